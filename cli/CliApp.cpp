@@ -1,7 +1,231 @@
 #include "cli/CliApp.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/Writers.h"
+#include "import3ds/Load3ds.h"
+#include "scene/Platform.h"
+#include "scene/SceneStore.h"
+
 namespace trivert {
 
-int RunCli(int, char**) { return 0; }
+namespace {
+
+// Error boxes become lines on standard error: the box's title, a colon, its text.
+class ConsolePlatform : public Platform {
+public:
+    void ShowErrorBox(const char* text) override {
+        std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text);
+        errorShown = true;
+    }
+    void SetWindowTitle(const char*) override {}
+    void RebuildObjectList() override {}
+
+    bool errorShown = false;
+};
+
+enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Include, Zeb };
+
+struct Step {
+    Action action;
+    std::string argument;
+};
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "trivert-cli: %s (see --help)\n", message.c_str());
+    return 2;
+}
+
+// Resolves SEL ("all", or comma-separated indices and names) into object indices.
+// Returns false with a message when a token names no loaded object.
+bool ResolveSelection(const SceneStore& store, const std::string& sel, std::vector<int>& indices,
+                      std::string& message) {
+    indices.clear();
+    if (sel == "all") {
+        for (int i = 0; i < store.ObjectCount; ++i) indices.push_back(i);
+        return true;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = sel.find(',', start);
+        const std::string token = sel.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (token.empty()) {
+            message = "empty object in selection '" + sel + "'";
+            return false;
+        }
+        if (token.find_first_not_of("0123456789") == std::string::npos) {
+            // An index; object names never begin with a digit.
+            long long value = 0;
+            for (char ch : token) {
+                value = value * 10 + (ch - '0');
+                if (value >= store.ObjectCount) break;
+            }
+            if (value >= store.ObjectCount) {
+                message = "object index " + token + " out of range (" + std::to_string(store.ObjectCount) +
+                          " objects loaded)";
+                return false;
+            }
+            indices.push_back(static_cast<int>(value));
+        } else {
+            bool found = false;
+            for (int i = 0; i < store.ObjectCount; ++i) {
+                if (TextView(store.Objects[i].Name) == token) {
+                    indices.push_back(i);
+                    found = true;
+                }
+            }
+            if (!found) {
+                message = "no loaded object is named '" + token + "'";
+                return false;
+            }
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+void PrintInfo(const SceneStore& store) {
+    std::printf("%s\n\n%d OBJECTS    %d MATERIALS    %d VERTICES    %d FACES\n", store.LoadedFileName,
+                store.ObjectCount, store.MaterialCount, store.TotalVertices, store.TotalFaces);
+}
+
+const char* YesNo(int value) { return value != 0 ? "Yes" : "No"; }
+
+void PrintList(const SceneStore& store) {
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const ObjectRow& row = store.Rows[i];
+        std::printf("%d\t%s\t%s\t%d\t%d\t%s\t%s\t%s\n", i, row.Name, row.Material, row.Vertices, row.Faces,
+                    YesNo(row.Wrap), YesNo(row.UVMap), YesNo(row.Add));
+    }
+}
+
+void ApplySwitch(SceneStore& store, Action action, const std::vector<int>& indices) {
+    for (int i : indices) {
+        ObjectRow& row = store.Rows[i];
+        switch (action) {
+            case Action::Wrap: row.Wrap = 1; break;
+            case Action::NoWrap: row.Wrap = 0; break;
+            case Action::UVMap: row.UVMap = 1; break;
+            case Action::NoUVMap: row.UVMap = 0; break;
+            case Action::Add: row.Add = 1; break;
+            case Action::Skip: row.Add = 0; break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    CLI::App app{"trivert-cli: converts a 3D Studio .3ds file into a C include file (.h) or a binary\n"
+                 "chunk file (.zeb) for Vexalon applications, without a window.",
+                 "trivert-cli"};
+    app.set_help_flag("-h,--help", "Print this help and exit");
+
+    std::string input;
+    bool info = false;
+    bool list = false;
+    app.add_option("INPUT", input, "The .3ds file to convert")->required();
+    app.add_flag("--info", info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
+    app.add_flag("--list", list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
+
+    struct OptionSpec {
+        const char* name;
+        Action action;
+        const char* help;
+        const char* type;
+    };
+    const OptionSpec specs[] = {
+        {"--wrap", Action::Wrap, "Set Wrap for the selected objects", "SEL"},
+        {"--no-wrap", Action::NoWrap, "Clear Wrap for the selected objects", "SEL"},
+        {"--uvmap", Action::UVMap, "Set UVMap for the selected objects", "SEL"},
+        {"--no-uvmap", Action::NoUVMap, "Clear UVMap for the selected objects", "SEL"},
+        {"--add", Action::Add, "Set Add (export) for the selected objects", "SEL"},
+        {"--skip", Action::Skip, "Clear Add for the selected objects", "SEL"},
+        {"--include", Action::Include, "Save as C include file", "PATH"},
+        {"--zeb", Action::Zeb, "Save as binary chunk file", "PATH"},
+    };
+    std::map<const CLI::Option*, Action> actions;
+    std::vector<std::vector<std::string>> values(std::size(specs));
+    for (std::size_t k = 0; k < std::size(specs); ++k) {
+        CLI::Option* option = app.add_option(specs[k].name, values[k], specs[k].help)
+                                  ->type_name(specs[k].type)
+                                  ->expected(1)
+                                  ->allow_extra_args(false)
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        actions[option] = specs[k].action;
+    }
+    app.footer(
+        "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
+        "Switches are applied in command-line order, then the saves run in command-line order;\n"
+        "each save splits texture seams first, as the desktop tool does.\n"
+        "Exit status: 0 success, 1 an error was reported, 2 usage error.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    // The options that take a value, in command-line order.
+    std::vector<Step> steps;
+    std::map<const CLI::Option*, std::size_t> used;
+    for (const CLI::Option* option : app.parse_order()) {
+        auto found = actions.find(option);
+        if (found == actions.end()) continue;
+        const std::size_t k = used[option]++;
+        const auto& results = option->results();
+        if (k < results.size()) steps.push_back({found->second, results[k]});
+    }
+
+    auto store = std::make_unique<SceneStore>();
+    ConsolePlatform platform;
+    if (!StorePath(store->LoadedFileName, input)) {
+        platform.ShowErrorBox("File name too long");
+        return 1;
+    }
+    store->FileLoaded = 1;
+    Load3dsFile(*store, platform);
+    if (platform.errorShown) return 1;
+
+    if (info) PrintInfo(*store);
+    if (list) PrintList(*store);
+    std::fflush(stdout);
+
+    // Resolve every selection before anything changes.
+    std::vector<std::vector<int>> selections(steps.size());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        if (steps[s].action == Action::Include || steps[s].action == Action::Zeb) continue;
+        std::string message;
+        if (!ResolveSelection(*store, steps[s].argument, selections[s], message)) return UsageError(message);
+    }
+    for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(*store, steps[s].action, selections[s]);
+
+    for (const Step& step : steps) {
+        if (step.action == Action::Include) {
+            if (!StorePath(store->IncludeFileName, step.argument)) {
+                platform.ShowErrorBox("File name too long");
+                continue;
+            }
+            WriteIncludeFile(*store, platform);
+        } else if (step.action == Action::Zeb) {
+            if (!StorePath(store->BinaryFileName, step.argument)) {
+                platform.ShowErrorBox("File name too long");
+                continue;
+            }
+            WriteBinaryFile(*store, platform);
+        }
+    }
+    return platform.errorShown ? 1 : 0;
+}
 
 }  // namespace trivert

@@ -1,8 +1,140 @@
 #include "import3ds/Load3ds.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "geometry/Geometry.h"
+#include "import3ds/ChunkReader.h"
+#include "import3ds/Readers.h"
+
 namespace trivert {
 
-void Load3dsFile(SceneStore&, Platform&) {}
-void Load3dsFromMemory(SceneStore&, Platform&, std::span<const std::uint8_t>) {}
+namespace {
+
+constexpr int MAX_SCAN_HEADERS = 200;
+
+// Finds the MDATA chunk among the top-level chunks; returns false when there is none.
+bool FindMdata(ChunkCursor& cursor, std::uint64_t mainLength, std::uint64_t& mdata) {
+    bool found = false;
+    WalkChunks(cursor, 6, mainLength, MAX_SCAN_HEADERS, [&](std::uint64_t position, const ChunkHeader& header) {
+        if (header.id != MDATA) return true;
+        mdata = position;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// Scans for triangle-mesh objects and material entries, filling names and chunk offsets.
+void ScanChunks(ChunkCursor& cursor, SceneStore& store, std::uint64_t mdata, std::uint64_t mainLength) {
+    int objects = 0;
+    int materials = 0;
+    WalkChunks(cursor, mdata + 6, mainLength, MAX_SCAN_HEADERS, [&](std::uint64_t position, const ChunkHeader& header) {
+        if (header.id == NAMED_OBJECT && objects < MAX_OBJECTS) {
+            MeshObject& candidate = store.Objects[objects];
+            CopyText(candidate.MaterialName, "NULL");
+            CopyText(candidate.Name, "");
+            cursor.Seek(position + 6);
+            const NameReadResult name = ReadChunkName(cursor, candidate.Name, NAME_SIZE, true);
+            if (candidate.Name[0] >= '0' && candidate.Name[0] <= '9') candidate.Name[0] = 'N';
+            // Only a terminated name followed directly by a triangle mesh is accepted.
+            if (name.terminated && cursor.ReadU16() == N_TRI_OBJECT) {
+                candidate.ChunkOffset = static_cast<std::uint32_t>(position + name.length + 7);
+                ++objects;
+            }
+        } else if (header.id == MAT_ENTRY && materials < MAX_MATERIALS) {
+            store.Materials[materials].ChunkOffset = static_cast<std::uint32_t>(position);
+            ++materials;
+        }
+        return true;
+    });
+    store.MaterialCount = materials;
+    store.ObjectCount = objects;
+}
+
+void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) {
+    cursor.Seek(0);
+    const ChunkHeader magic = cursor.ReadHeader();
+    if (magic.id != M3DMAGIC) {
+        platform.ShowErrorBox("This is not a 3DStudio File");
+        return;
+    }
+    const std::uint64_t mainLength = magic.length;
+
+    store.ReleaseObjects();
+
+    std::uint64_t mdata = 0;
+    if (!FindMdata(cursor, mainLength, mdata)) {
+        platform.ShowErrorBox("3DS MDATA not found");
+        return;
+    }
+
+    ScanChunks(cursor, store, mdata, mainLength);
+
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        if (!ReadMeshObject(cursor, store, i)) {
+            // Leave nothing half-read behind: the store holds no objects, as after a
+            // failed search for MDATA.
+            store.ReleaseObjects();
+            store.ObjectCount = 0;
+            platform.ShowErrorBox("No Memory");
+            return;
+        }
+    }
+    for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
+
+    ComputeVertexNormals(store);
+    ComputeCenters(store);
+    GeneratePlanarUVs(store);
+
+    store.TotalVertices = 0;
+    store.TotalFaces = 0;
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const MeshObject& object = store.Objects[i];
+        ObjectRow& row = store.Rows[i];
+        std::copy(std::begin(object.Name), std::end(object.Name), row.Name);
+        std::copy(std::begin(object.MaterialName), std::end(object.MaterialName), row.Material);
+        row.Vertices = object.NumVertex;
+        row.Faces = object.NumFaces;
+        row.UVMap = object.HasTexVerts;
+        row.Wrap = 0;
+        row.Add = 1;
+        store.TotalVertices += object.NumVertex;
+        store.TotalFaces += object.NumFaces;
+    }
+
+    platform.RebuildObjectList();
+    const std::string title = std::string("ZEB Data Translation -  ") + store.LoadedFileName;
+    platform.SetWindowTitle(title.c_str());
+}
+
+}  // namespace
+
+void Load3dsFromMemory(SceneStore& store, Platform& platform, std::span<const std::uint8_t> bytes) {
+    store.ObjectCount = 0;
+    ChunkCursor cursor(bytes);
+    LoadFromCursor(store, platform, cursor);
+}
+
+void Load3dsFile(SceneStore& store, Platform& platform) {
+    store.ObjectCount = 0;
+    // Read-only: the loader never writes, so read-only files load like any other.
+    const int fd = ::open(store.LoadedFileName, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        platform.ShowErrorBox("Can't open this File");
+        return;
+    }
+    {
+        ChunkCursor cursor(fd, static_cast<std::uint64_t>(info.st_size));
+        LoadFromCursor(store, platform, cursor);
+    }
+    ::close(fd);
+}
 
 }  // namespace trivert
