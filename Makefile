@@ -1,0 +1,37 @@
+# TRIVERT build entry points. `make test` and `make run` install what is missing first.
+BUILD_DIR  ?= build
+ASAN_DIR   ?= build-asan
+CMAKE_GEN  ?= -G Ninja
+CTEST_ARGS ?= --output-on-failure -j2
+
+.PHONY: all deps build test run clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh core
+
+build:
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR)
+
+# The sanitizer build runs the core, command-line and writer tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+build-asan:
+	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTRIVERT_SANITIZE=ON -DTRIVERT_BUILD_UI=OFF
+	cmake --build $(ASAN_DIR)
+.PHONY: build-asan
+
+test: deps
+	$(MAKE) build
+	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
+	$(MAKE) build-asan
+	ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+
+run: deps
+	$(MAKE) build
+	./$(BUILD_DIR)/trivert
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

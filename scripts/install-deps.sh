@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, only those that are missing.
+# Usage: scripts/install-deps.sh [core] [bench] [screenshot]
+set -euo pipefail
+
+declare -A GROUPS_PACKAGES=(
+  [core]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libcli11-dev clang libclang-rt-14-dev locales"
+  [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
+  [screenshot]="xvfb xauth imagemagick"
+)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(core)
+
+missing=()
+for group in "${groups[@]}"; do
+  for package in ${GROUPS_PACKAGES[$group]}; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+done
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    echo "install-deps: need root to run: $*" >&2; exit 1; fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The locale tests write files under a comma-decimal locale.
+if [[ " ${groups[*]} " == *" core "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ -f /etc/locale.gen ]; then
+    as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null || echo "install-deps: could not generate de_DE.UTF-8" >&2
+  fi
+fi
+exit 0
