@@ -1,0 +1,122 @@
+// Splitting of faces that straddle the texture seam: the corners on the low side of the
+// seam are re-pointed at duplicates of their vertices whose u is raised past it.
+#include <cmath>
+
+#include "geometry/Geometry.h"
+#include "geometry/GeometryInternal.h"
+
+namespace trivert {
+
+using namespace geometry_detail;
+
+namespace {
+
+// At most this many seam faces are taken up per object and call; later ones wait for
+// the next call.
+constexpr int kMaxSeamFaces = 451;
+constexpr int kSeamListSize = 500;
+// Corner indices are 16-bit, so no vertex number may reach this.
+constexpr int kVertexNumberLimit = 65536;
+
+bool IsSeamFace(float ua, float ub, float uc) {
+    const double a = ua, b = ub, c = uc;
+    return std::fabs(a - b) > 0.5 || std::fabs(a - c) > 0.5 || std::fabs(b - c) > 0.5;
+}
+
+// Position of `vertex` in the object's SplitList, or -1.
+int FindSplit(const MeshObject& o, int vertex) {
+    for (int s = 0; s < o.SplitCount; ++s) {
+        if (o.SplitList[s] == vertex) return s;
+    }
+    return -1;
+}
+
+void SplitObject(MeshObject& o) {
+    const int start = UsableVertexCount(o);
+    const int faceCount = UsableFaceCount(o);
+    // Duplicates are numbered start, start + 1, ...; they must fit the arrays and
+    // the 16-bit corner indices.
+    const int limit = std::min(o.VertexCapacity, kVertexNumberLimit);
+
+    // Collect the seam faces, in face order. A face with a corner outside the vertex
+    // list is never one.
+    int seam[kSeamListSize];
+    int seamCount = 0;
+    const TexCoord* uv = o.UV.get();
+    for (int f = 0; f < faceCount && seamCount < kMaxSeamFaces; ++f) {
+        const Face& face = o.Faces[f];
+        if (!CornersBelow(face, start)) continue;
+        if (IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u)) seam[seamCount++] = f;
+    }
+
+    for (int k = 0; k < seamCount; ++k) {
+        Face& face = o.Faces[seam[k]];
+        const int corners[3] = {face.a, face.b, face.c};
+        const float u[3] = {uv[corners[0]].u, uv[corners[1]].u, uv[corners[2]].u};
+        const double centroid =
+            (static_cast<double>(u[0]) + static_cast<double>(u[1]) + static_cast<double>(u[2])) * (1.0 / 3.0);
+
+        // The first corner above the centroid sets the shift. Only non-finite u values
+        // leave none; such a face stays as it is.
+        int high = -1;
+        for (int c = 0; c < 3; ++c) {
+            if (static_cast<double>(u[c]) > centroid) {
+                high = c;
+                break;
+            }
+        }
+        if (high < 0) continue;
+        const float shift = static_cast<float>(std::trunc(static_cast<double>(u[high])) + 1.0);
+
+        // Corners at or below the centroid move. Count the distinct vertices among them
+        // that have no duplicate yet; if they do not fit, this face and every later one
+        // stay unchanged in this call.
+        bool moves[3];
+        int fresh[3];
+        int needed = 0;
+        for (int c = 0; c < 3; ++c) {
+            moves[c] = !(static_cast<double>(u[c]) > centroid);
+            if (!moves[c] || FindSplit(o, corners[c]) >= 0) continue;
+            bool counted = false;
+            for (int j = 0; j < needed; ++j) counted = counted || fresh[j] == corners[c];
+            if (!counted) fresh[needed++] = corners[c];
+        }
+        if (o.SplitCount + needed > SPLIT_RESERVE || start + o.SplitCount + needed > limit) break;
+
+        std::uint16_t* slots[3] = {&face.a, &face.b, &face.c};
+        for (int c = 0; c < 3; ++c) {
+            if (!moves[c]) continue;
+            const int p = corners[c];
+            int s = FindSplit(o, p);
+            if (s < 0) {
+                s = o.SplitCount;
+                o.SplitList[s] = p;
+                o.SplitCount = s + 1;
+                const int n = start + s;
+                o.Vertex[n] = o.Vertex[p];
+                o.Normals[n] = o.Normals[p];
+                const float raised = o.UV[p].u + shift;
+                o.UV[n] = {raised, o.UV[p].v};
+            }
+            *slots[c] = static_cast<std::uint16_t>(start + s);
+        }
+    }
+
+    o.NumVertex += o.SplitCount;
+}
+
+}  // namespace
+
+void SplitWrapSeams(SceneStore& store) {
+    const int objects = UsableObjectCount(store);
+    for (int i = 0; i < objects; ++i) {
+        const ObjectRow& row = store.Rows[i];
+        if (row.UVMap == 0 || row.Wrap == 0) continue;
+        MeshObject& o = store.Objects[i];
+        o.SplitCount = 0;
+        if (UsableVertexCount(o) == 0) continue;
+        SplitObject(o);
+    }
+}
+
+}  // namespace trivert
