@@ -14,6 +14,10 @@ void ComputeVertexNormals(SceneStore& store);
 void ComputeCenters(SceneStore& store);
 void GeneratePlanarUVs(SceneStore& store);
 
+// True when the face with these corner u values crosses the texture seam: two of its u
+// values lie more than 0.5 apart.
+bool IsSeamFace(float ua, float ub, float uc);
+
 // Splits the faces that straddle the texture seam in every object whose row has both
 // UVMap and Wrap set; the changes stay in the store until the next load.
 void SplitWrapSeams(SceneStore& store);

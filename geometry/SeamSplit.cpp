@@ -18,11 +18,6 @@ constexpr int kSeamListSize = 500;
 // Corner indices are 16-bit, so no vertex number may reach this.
 constexpr int kVertexNumberLimit = 65536;
 
-bool IsSeamFace(float ua, float ub, float uc) {
-    const double a = ua, b = ub, c = uc;
-    return std::fabs(a - b) > 0.5 || std::fabs(a - c) > 0.5 || std::fabs(b - c) > 0.5;
-}
-
 // Position of `vertex` in the object's SplitList, or -1.
 int FindSplit(const MeshObject& o, int vertex) {
     for (int s = 0; s < o.SplitCount; ++s) {
@@ -106,6 +101,11 @@ void SplitObject(MeshObject& o) {
 }
 
 }  // namespace
+
+bool IsSeamFace(float ua, float ub, float uc) {
+    const double a = ua, b = ub, c = uc;
+    return std::fabs(a - b) > 0.5 || std::fabs(a - c) > 0.5 || std::fabs(b - c) > 0.5;
+}
 
 void SplitWrapSeams(SceneStore& store) {
     const int objects = UsableObjectCount(store);
