@@ -309,11 +309,25 @@ TEST(LoadFile, ReadOnlyFileLoads) {
     const std::string path = TempPath("readonly.3ds");
     WriteFile(path, File({Mdata({Triangle("a")})}));
     chmod(path.c_str(), 0444);
-    auto store = std::make_unique<SceneStore>();
-    RecordingPlatform platform = testing::LoadPath(*store, path);
-    EXPECT_TRUE(platform.errors.empty());
-    EXPECT_EQ(store->ObjectCount, 1);
+    // Root may open any file for writing, so the load runs in a child that gives up root
+    // first; there a read-write open of the file fails.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+        if (FILE* f = std::fopen(path.c_str(), "rb+")) {
+            std::fclose(f);
+            _exit(3);  // the file is still writable: the test would prove nothing
+        }
+        auto store = std::make_unique<SceneStore>();
+        RecordingPlatform platform = testing::LoadPath(*store, path);
+        _exit(platform.errors.empty() && store->ObjectCount == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
     std::remove(path.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not drop root, 3: file writable, 1: load failed";
 }
 
 TEST(LoadFile, TruncatedFileLoadsWithZeros) {
