@@ -39,4 +39,8 @@ void WriteBinaryFile(SceneStore& store, Platform& platform);
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
+// Header of one chunk of the binary file: the id, then the chunk's whole length, which is
+// `payloadLength` plus the 8 header bytes. Returns false when the sink failed.
+bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out);
+
 }  // namespace trivert
