@@ -1,9 +1,312 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <algorithm>
+#include <string>
+
+#include "export/Writers.h"
+#include "import3ds/Load3ds.h"
+#include "ui/Artwork.h"
+#include "ui/ObjectList.h"
+
 namespace trivert {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("3DS to ZEB Data Translation");
+namespace {
+
+// The wait cursor for as long as a load or a save runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+enum SelectMode { SELECT_ALL, SELECT_NONE, SELECT_INVERT };
+
+const SaveKindSpec& SaveKind(OutputKind kind) {
+    for (const SaveKindSpec& spec : SAVE_KINDS) {
+        if (spec.kind == kind) return spec;
+    }
+    return SAVE_KINDS[0];
 }
+
+}  // namespace
+
+MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), store_(std::make_unique<SceneStore>()), dialogs_(std::move(dialogs)) {
+    if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>();
+    setObjectName(QString::fromLatin1(MAIN_WINDOW_CLASS));
+    setWindowTitle(QString::fromLatin1(MAIN_WINDOW_TITLE));
+    setWindowIcon(AppIcon());
+
+    // The client area below the menu bar: white, with the toolbar band along its top and
+    // the object list filling the rest.
+    client_ = new QWidget(this);
+    client_->setObjectName("ClientArea");
+    QPalette white = client_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    client_->setPalette(white);
+    client_->setAutoFillBackground(true);
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    BuildMenu();
+    BuildToolBar();
+    BuildObjectView();
+    RebuildObjectList();
+
+    // The help file lies in the folder that is current now, at start-up; later file
+    // dialogs do not move it.
+    helpFilePath_ = QDir::currentPath() + QDir::separator() + QString::fromLatin1(HELP_FILE_NAME);
+
+    // Room for all seven columns.
+    resize(790, 440);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenu() {
+    for (const MenuPopupSpec& popup : MAIN_MENU) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
+        for (int k = 0; k < popup.itemCount; ++k) {
+            const MenuItemSpec& item = popup.items[k];
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromLatin1(item.text));
+            action->setData(item.command);
+            const int id = item.command;
+            connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        }
+    }
+}
+
+void MainWindow::BuildToolBar() {
+    toolBar_ = new QToolBar(client_);
+    toolBar_->setObjectName("ToolBar");
+    toolBar_->setProperty("controlId", IDC_TOOLBAR);
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const QPixmap strip = ToolbarStrip();
+    for (const ToolbarEntrySpec& entry : TOOLBAR_ENTRIES) {
+        if (entry.command == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        // Image only: no text, no tooltip.
+        auto* action = new QAction(QIcon(ToolbarImage(strip, entry.image)), QString(), toolBar_);
+        action->setData(entry.command);
+        action->setProperty("image", entry.image);
+        const int id = entry.command;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        toolBar_->addAction(action);
+    }
+}
+
+void MainWindow::BuildObjectView() {
+    objectView_ = new QTableView(client_);
+    objectView_->setObjectName("ObjectList");
+    objectView_->setProperty("controlId", IDC_OBJECT_LIST);
+    objectView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    objectView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    objectView_->setSortingEnabled(false);
+    objectView_->setShowGrid(false);
+    objectView_->setWordWrap(false);
+    objectView_->setAlternatingRowColors(false);
+    objectView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    objectView_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A click on a selected row's name, or F2, edits the name in place. A double click is
+    // left free for other uses.
+    objectView_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    objectView_->setItemDelegateForColumn(COLUMN_NAME, new NameEditDelegate(objectView_));
+    objectView_->verticalHeader()->hide();
+    objectView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    objectView_->verticalHeader()->setDefaultSectionSize(objectView_->fontMetrics().height() + 5);
+    QHeaderView* header = objectView_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    connect(header, &QHeaderView::sectionClicked, this, &MainWindow::HandleColumnClick);
+}
+
+void MainWindow::RebuildObjectList() {
+    // A new model for the rows the store holds now: the selection and the scroll position
+    // start afresh. The view itself stays, so whatever is connected to it stays connected.
+    ObjectListModel* old = model_;
+    QItemSelectionModel* oldSelection = objectView_->selectionModel();
+    model_ = new ObjectListModel(*store_, store_->ObjectCount, this);
+    objectView_->setModel(model_);
+    delete oldSelection;
+    delete old;
+    for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) objectView_->setColumnWidth(c, OBJECT_LIST_COLUMNS[c].width);
+    objectView_->scrollToTop();
+    objectView_->horizontalScrollBar()->setValue(0);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) LayoutClientArea();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::LayoutClientArea() {
+    const int width = client_->width();
+    const int height = client_->height();
+    toolBar_->setGeometry(0, 0, width, TOOLBAR_BAND_HEIGHT);
+    objectView_->setGeometry(0, TOOLBAR_BAND_HEIGHT, width, std::max(0, height - TOOLBAR_BAND_HEIGHT));
+}
+
+bool MainWindow::RunCommand(int id) {
+    switch (id) {
+        case IDM_OPEN: OpenFileCommand(); return true;
+        case IDM_SAVE_INCLUDE: SaveFileCommand(OutputKind::Include); return true;
+        case IDM_SAVE_ZEB: SaveFileCommand(OutputKind::Binary); return true;
+        case IDM_GENERAL_INFO: ShowGeneralInfo(); return true;
+        case IDM_EXIT: close(); return true;
+        case IDM_SELECT_ALL: SetRowsSelected(SELECT_ALL); return true;
+        case IDM_SELECT_NONE: SetRowsSelected(SELECT_NONE); return true;
+        case IDM_SELECT_INVERT: SetRowsSelected(SELECT_INVERT); return true;
+        case IDM_RESET_WRAP:
+            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Wrap = 0;
+            model_->RefreshRows(0, store_->ObjectCount - 1);
+            return true;
+        case IDM_RESET_UVMAP:
+            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].UVMap = store_->Objects[i].HasTexVerts;
+            model_->RefreshRows(0, store_->ObjectCount - 1);
+            return true;
+        case IDM_RESET_ADD:
+            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Add = 1;
+            model_->RefreshRows(0, store_->ObjectCount - 1);
+            return true;
+        case IDM_HELP: OpenHelp(); return true;
+        case IDM_ABOUT: dialogs_->RunAboutBox(this); return true;
+        default: return false;
+    }
+}
+
+void MainWindow::SetRowsSelected(int mode) {
+    objectView_->setFocus(Qt::OtherFocusReason);
+    QItemSelectionModel* selection = objectView_->selectionModel();
+    // The commands go by the loaded object count; rows the list does not hold are passed by.
+    const int rows = std::min(store_->ObjectCount, model_->rowCount());
+    for (int i = 0; i < rows; ++i) {
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
+        if (mode == SELECT_ALL) {
+            flags |= QItemSelectionModel::Select;
+        } else if (mode == SELECT_NONE) {
+            flags |= QItemSelectionModel::Deselect;
+        } else {
+            flags |= selection->isRowSelected(i, QModelIndex()) ? QItemSelectionModel::Deselect
+                                                                 : QItemSelectionModel::Select;
+        }
+        selection->select(model_->index(i, 0), flags);
+    }
+}
+
+void MainWindow::HandleColumnClick(int column) {
+    if (column < COLUMN_WRAP || column > COLUMN_ADD) return;
+    QList<int> rows;
+    for (const QModelIndex& index : objectView_->selectionModel()->selectedRows()) rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        int* value = RowSwitch(store_->Rows[row], column);
+        *value = (*value == 0) ? 1 : 0;
+    }
+    model_->RefreshRows(0, model_->rowCount() - 1);
+}
+
+void MainWindow::OpenFileCommand() {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = QString::fromLatin1(OPEN_DIALOG_TITLE);
+    request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
+    request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
+    request.initialName = QStringLiteral(" ");
+    const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
+    if (!chosen) return;
+
+    const QByteArray path = QFile::encodeName(*chosen);
+    if (!StorePath(store_->LoadedFileName, std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
+        dialogs_->ShowErrorBox(QString::fromLatin1(NAME_TOO_LONG_TEXT));
+        return;
+    }
+    repaint();
+    {
+        WaitCursor wait;
+        Load3dsFile(*store_, *this);
+    }
+    store_->FileLoaded = 1;
+}
+
+void MainWindow::SaveFileCommand(OutputKind kind) {
+    if (store_->FileLoaded == 0) return;
+    const SaveKindSpec& spec = SaveKind(kind);
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = QString::fromLatin1(SAVE_DIALOG_TITLE);
+    request.filterDescription = QString::fromLatin1(spec.filterDescription);
+    request.filterPattern = QString::fromLatin1(spec.filterPattern);
+    // The default name: the loaded path up to its first '.', then the kind's extension.
+    const std::string_view loaded = TextView(store_->LoadedFileName);
+    if (!loaded.empty()) {
+        std::string name(loaded.substr(0, loaded.find('.')));
+        name += spec.extension;
+        request.initialName = QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
+    if (!chosen) return;
+
+    char(&field)[PATH_SIZE] = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
+    const QByteArray path = QFile::encodeName(*chosen);
+    if (!StorePath(field, std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
+        dialogs_->ShowErrorBox(QString::fromLatin1(NAME_TOO_LONG_TEXT));
+        return;
+    }
+    repaint();
+    WaitCursor wait;
+    if (kind == OutputKind::Include) {
+        WriteIncludeFile(*store_, *this);
+    } else {
+        WriteBinaryFile(*store_, *this);
+    }
+}
+
+void MainWindow::ShowGeneralInfo() {
+    // One multi-argument substitution, so that a '%' in the path is left alone.
+    const QString text = QStringLiteral("%1\n\n%2 OBJECTS    %3 MATERIALS    %4 VERTICES    %5 FACES")
+                             .arg(QFile::decodeName(store_->LoadedFileName), QString::number(store_->ObjectCount),
+                                  QString::number(store_->MaterialCount), QString::number(store_->TotalVertices),
+                                  QString::number(store_->TotalFaces));
+    dialogs_->ShowInformation(QString::fromLatin1(GENERAL_INFO_TITLE), text);
+}
+
+void MainWindow::OpenHelp() {
+    const QFileInfo help(helpFilePath_);
+    if (!help.isFile() || !help.isReadable() || !dialogs_->OpenHelpFile(helpFilePath_)) {
+        dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
+    }
+}
+
+void MainWindow::ShowErrorBox(const char* text) { dialogs_->ShowErrorBox(QString::fromUtf8(text)); }
+
+void MainWindow::SetWindowTitle(const char* title) { setWindowTitle(QFile::decodeName(title)); }
 
 }  // namespace trivert

@@ -1,14 +1,73 @@
-// The main window of the desktop application.
+// The main window: menu, toolbar, object list, and every command of the tool.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "scene/Platform.h"
+#include "scene/SceneStore.h"
+#include "ui/Commands.h"
+#include "ui/UserDialogs.h"
+
+class QTableView;
+class QToolBar;
 
 namespace trivert {
 
-class MainWindow : public QMainWindow {
+class ObjectListModel;
+
+class MainWindow : public QMainWindow, private Platform {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `dialogs` answers the file dialogs and message boxes; null means Qt's own.
+    explicit MainWindow(std::unique_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the command with this id; false (and nothing done) for ids the tool does not have.
+    bool RunCommand(int id);
+
+    void OpenFileCommand();
+    void SaveFileCommand(OutputKind kind);
+
+    // A click on the header of `column`: columns 4, 5 and 6 flip their switch in every
+    // selected row; the others do nothing.
+    void HandleColumnClick(int column);
+
+    SceneStore& Store() { return *store_; }
+    QTableView* ObjectView() const { return objectView_; }
+    ObjectListModel* ObjectModel() const { return model_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    QWidget* ClientArea() const { return client_; }
+    const QString& HelpFilePath() const { return helpFilePath_; }
+
+    // The interface through which the loader and the writers reach this window.
+    Platform& WindowPlatform() { return *this; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Platform: error box, window title, list rebuild.
+    void ShowErrorBox(const char* text) override;
+    void SetWindowTitle(const char* title) override;
+    void RebuildObjectList() override;
+
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildObjectView();
+    void LayoutClientArea();
+    void SetRowsSelected(int mode);
+    void ShowGeneralInfo();
+    void OpenHelp();
+
+    std::unique_ptr<SceneStore> store_;
+    std::unique_ptr<UserDialogs> dialogs_;
+    QWidget* client_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QTableView* objectView_ = nullptr;
+    ObjectListModel* model_ = nullptr;
+    QString helpFilePath_;
 };
 
 }  // namespace trivert

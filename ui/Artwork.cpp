@@ -1,0 +1,186 @@
+#include "ui/Artwork.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QtMath>
+
+#include "ui/Commands.h"
+
+namespace trivert {
+
+namespace {
+
+// The application's emblem: a small triangle mesh (one triangle cut into four) in white and
+// yellow on a blue tile, drawn into `box`. Used for icon 101 and toolbar image 2.
+void DrawMeshTile(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = box.width();
+    const qreal r = s * 0.14;
+    QLinearGradient tile(box.topLeft(), box.bottomRight());
+    tile.setColorAt(0.0, QColor(0x2a, 0x5d, 0xc8));
+    tile.setColorAt(1.0, QColor(0x0b, 0x24, 0x70));
+    p.setPen(QPen(QColor(0x06, 0x14, 0x40), s >= 24 ? 1.0 : 0.8));
+    p.setBrush(tile);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+
+    const QPointF a(box.left() + s * 0.50, box.top() + s * 0.14);
+    const QPointF b(box.left() + s * 0.12, box.top() + s * 0.84);
+    const QPointF c(box.left() + s * 0.88, box.top() + s * 0.84);
+    const QPointF ab = (a + b) / 2, bc = (b + c) / 2, ca = (c + a) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xd4, 0x2a));
+    p.drawPolygon(QPolygonF({ab, bc, ca}));
+    QPen wire(Qt::white, s >= 24 ? 1.6 : 1.0);
+    wire.setJoinStyle(Qt::RoundJoin);
+    p.setPen(wire);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({a, b, c}));
+    p.drawPolygon(QPolygonF({ab, bc, ca}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const qreal dot = s >= 24 ? 2.2 : 1.2;
+    for (const QPointF& v : {a, b, c}) p.drawEllipse(v, dot, dot);
+    p.restore();
+}
+
+// Icon 104: the same mesh on a round badge, for the About box.
+void DrawAboutBadge(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QRadialGradient disc(box.center(), box.width() / 2);
+    disc.setColorAt(0.0, QColor(0x3c, 0x7c, 0xe8));
+    disc.setColorAt(1.0, QColor(0x0b, 0x24, 0x70));
+    p.setPen(QPen(QColor(0x06, 0x14, 0x40), 1.0));
+    p.setBrush(disc);
+    p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.restore();
+    const qreal inset = box.width() * 0.16;
+    QRectF inner = box.adjusted(inset, inset, -inset, -inset);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF a(inner.left() + inner.width() * 0.50, inner.top() + inner.height() * 0.08);
+    const QPointF b(inner.left(), inner.bottom() - inner.height() * 0.08);
+    const QPointF c(inner.right(), inner.bottom() - inner.height() * 0.08);
+    const QPointF ab = (a + b) / 2, bc = (b + c) / 2, ca = (c + a) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xd4, 0x2a));
+    p.drawPolygon(QPolygonF({ab, bc, ca}));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({a, b, c}));
+    p.drawPolygon(QPolygonF({ab, bc, ca}));
+    p.restore();
+}
+
+// Image 1: a purple star with eight sharp spikes.
+void DrawSpikyStar(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre = box.center();
+    const qreal outer = box.height() / 2.0;
+    const qreal inner = outer * 0.38;
+    QPolygonF star;
+    const int spikes = 8;
+    for (int k = 0; k < spikes * 2; ++k) {
+        const qreal angle = -M_PI / 2 + k * M_PI / spikes;
+        const qreal radius = (k % 2 == 0) ? outer : inner;
+        star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    p.setPen(QPen(QColor(0x40, 0x00, 0x50), 0.9));
+    p.setBrush(QColor(0xa0, 0x20, 0xd0));
+    p.drawPolygon(star);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xe8, 0xb0, 0xff));
+    p.drawEllipse(centre, 1.3, 1.3);
+    p.restore();
+}
+
+// Image 3: ".h", the dot in red and the letter in black, drawn pixel by pixel so that it
+// looks the same whatever fonts are installed.
+void DrawDotH(QPainter& p, int x0) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor red(0xd0, 0x00, 0x00);
+    p.fillRect(x0 + 2, 10, 3, 3, red);
+    const QColor black(0x00, 0x00, 0x00);
+    p.fillRect(x0 + 7, 1, 2, 12, black);   // stem
+    p.fillRect(x0 + 9, 5, 3, 2, black);    // shoulder
+    p.fillRect(x0 + 11, 6, 2, 7, black);   // right leg
+    p.fillRect(x0 + 12, 6, 1, 1, black);
+    p.fillRect(x0 + 6, 1, 1, 1, black);    // serif
+    p.restore();
+}
+
+// Image 7: a yellow question mark with a dark outline.
+void DrawQuestionMark(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal x = box.left();
+    QPainterPath hook;
+    hook.moveTo(x + 4.5, 5.0);
+    hook.cubicTo(x + 4.5, 1.2, x + 11.5, 1.2, x + 11.5, 4.8);
+    hook.cubicTo(x + 11.5, 7.0, x + 8.0, 7.2, x + 8.0, 9.6);
+    p.setBrush(Qt::NoBrush);
+    QPen outline(QColor(0x60, 0x40, 0x00), 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(outline);
+    p.drawPath(hook);
+    p.drawPoint(QPointF(x + 8.0, 12.6));
+    QPen fill(QColor(0xff, 0xe0, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(fill);
+    p.drawPath(hook);
+    p.drawPoint(QPointF(x + 8.0, 12.6));
+    p.restore();
+}
+
+}  // namespace
+
+QPixmap IconPixmap(int id) {
+    if (id != IDI_MAIN && id != IDI_ABOUT) return QPixmap();
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    if (id == IDI_MAIN) {
+        DrawMeshTile(p, QRectF(0, 0, 32, 32));
+    } else {
+        DrawAboutBadge(p, QRectF(0, 0, 32, 32));
+    }
+    return pixmap;
+}
+
+QIcon AppIcon() {
+    QIcon icon;
+    icon.addPixmap(IconPixmap(IDI_MAIN));
+    QPixmap small(16, 16);
+    small.fill(Qt::transparent);
+    QPainter p(&small);
+    DrawMeshTile(p, QRectF(0, 0, 16, 16));
+    p.end();
+    icon.addPixmap(small);
+    return icon;
+}
+
+QPixmap ToolbarStrip() {
+    QPixmap strip(TOOLBAR_STRIP_WIDTH, TOOLBAR_STRIP_HEIGHT);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    auto cell = [](int n) { return QRectF(n * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT); };
+    DrawSpikyStar(p, cell(1));
+    DrawMeshTile(p, QRectF(2 * TOOLBAR_IMAGE_WIDTH + 0.5, 0, 15, 15));
+    DrawDotH(p, 3 * TOOLBAR_IMAGE_WIDTH);
+    DrawQuestionMark(p, cell(7));
+    return strip;
+}
+
+QPixmap ToolbarImage(const QPixmap& strip, int n) {
+    QPixmap image(TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT);
+    image.fill(Qt::transparent);
+    if (n >= 0 && n < TOOLBAR_IMAGE_COUNT) {
+        QPainter p(&image);
+        p.drawPixmap(0, 0, strip, n * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT);
+    }
+    return image;
+}
+
+}  // namespace trivert

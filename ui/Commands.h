@@ -1,0 +1,127 @@
+// Command ids, resource numbers and the tables that build the menu, the toolbar and the
+// two save commands. The menu, the toolbar and tests all go through these tables.
+#pragma once
+
+#include <iterator>
+
+namespace trivert {
+
+// Resource numbers.
+inline constexpr int IDI_MAIN = 101;        // window icon
+inline constexpr int IDI_ABOUT = 104;       // icon in the About box
+inline constexpr int IDR_MAIN_MENU = 107;   // the main menu
+inline constexpr int IDB_TOOLBAR = 108;     // toolbar image strip
+inline constexpr int IDC_TOOLBAR = 108;     // toolbar control id
+inline constexpr int IDC_OBJECT_LIST = 107; // object list control id
+
+// Command ids of the menu and toolbar.
+enum CommandId : int {
+    IDM_OPEN = 101,
+    IDM_SAVE_INCLUDE = 102,
+    IDM_EXIT = 40006,
+    IDM_ABOUT = 40007,
+    IDM_SAVE_ZEB = 40008,
+    IDM_SELECT_ALL = 40015,
+    IDM_SELECT_NONE = 40016,
+    IDM_SELECT_INVERT = 40017,
+    IDM_RESET_WRAP = 40018,
+    IDM_RESET_UVMAP = 40020,
+    IDM_GENERAL_INFO = 40021,
+    IDM_RESET_ADD = 40022,
+    IDM_HELP = 40024,
+};
+
+// One menu entry: a command with its text (an ampersand marks the mnemonic), or a
+// separator when command is 0.
+struct MenuItemSpec {
+    const char* text;
+    int command;
+};
+
+struct MenuPopupSpec {
+    const char* title;
+    const MenuItemSpec* items;
+    int itemCount;
+};
+
+inline constexpr MenuItemSpec FILE_MENU_ITEMS[] = {
+    {"&Open 3DS File", IDM_OPEN},
+    {nullptr, 0},
+    {"Save as ZEB File", IDM_SAVE_ZEB},
+    {"&Save as C Include File", IDM_SAVE_INCLUDE},
+    {nullptr, 0},
+    {"General Info", IDM_GENERAL_INFO},
+    {nullptr, 0},
+    {"E&xit", IDM_EXIT},
+};
+
+inline constexpr MenuItemSpec OPTIONS_MENU_ITEMS[] = {
+    {"Select All", IDM_SELECT_ALL},
+    {"Select None", IDM_SELECT_NONE},
+    {"Select Invert", IDM_SELECT_INVERT},
+    {nullptr, 0},
+    {"Reset Wrap", IDM_RESET_WRAP},
+    {"Reset UV Map", IDM_RESET_UVMAP},
+    {"Reset Add", IDM_RESET_ADD},
+};
+
+inline constexpr MenuItemSpec HELP_MENU_ITEMS[] = {
+    {"Help", IDM_HELP},
+    {nullptr, 0},
+    {"&About...", IDM_ABOUT},
+};
+
+// Menu 107.
+inline constexpr MenuPopupSpec MAIN_MENU[] = {
+    {"&File", FILE_MENU_ITEMS, static_cast<int>(std::size(FILE_MENU_ITEMS))},
+    {"&Options", OPTIONS_MENU_ITEMS, static_cast<int>(std::size(OPTIONS_MENU_ITEMS))},
+    {"&Help", HELP_MENU_ITEMS, static_cast<int>(std::size(HELP_MENU_ITEMS))},
+};
+
+// Toolbar entries, left to right: a separator (command 0) or a button showing image
+// `image` of the strip.
+struct ToolbarEntrySpec {
+    int image;
+    int command;
+};
+
+inline constexpr int TOOLBAR_IMAGE_COUNT = 12;  // images declared for the strip
+inline constexpr int TOOLBAR_IMAGE_WIDTH = 16;
+inline constexpr int TOOLBAR_STRIP_WIDTH = 144;
+inline constexpr int TOOLBAR_STRIP_HEIGHT = 15;
+inline constexpr int TOOLBAR_BAND_HEIGHT = 28;  // the object list starts below this band
+
+inline constexpr ToolbarEntrySpec TOOLBAR_ENTRIES[] = {
+    {0, 0}, {1, IDM_OPEN}, {0, 0}, {0, 0}, {2, IDM_SAVE_ZEB},
+    {3, IDM_SAVE_INCLUDE}, {0, 0}, {0, 0}, {7, IDM_HELP}, {0, 0},
+};
+
+// The two save commands.
+enum class OutputKind { Include, Binary };
+
+struct SaveKindSpec {
+    OutputKind kind;
+    int command;
+    const char* extension;
+    const char* filterDescription;
+    const char* filterPattern;
+};
+
+inline constexpr SaveKindSpec SAVE_KINDS[] = {
+    {OutputKind::Include, IDM_SAVE_INCLUDE, ".h", "Include File (*.h)", "*.h"},
+    {OutputKind::Binary, IDM_SAVE_ZEB, ".zeb", "ZEB Binary File (*.zeb)", "*.zeb"},
+};
+
+inline constexpr const char* MAIN_WINDOW_TITLE = "3DS to ZEB Data Translation";
+inline constexpr const char* MAIN_WINDOW_CLASS = "MainWClass";
+inline constexpr const char* OPEN_DIALOG_TITLE = "Open a 3DStudio File";
+inline constexpr const char* OPEN_FILTER_DESCRIPTION = "3D Studio data file (*.3ds)";
+inline constexpr const char* OPEN_FILTER_PATTERN = "*.3ds";
+inline constexpr const char* SAVE_DIALOG_TITLE = "Save as ZEB include file";
+inline constexpr const char* GENERAL_INFO_TITLE = "3DS File Information";
+inline constexpr const char* ABOUT_TITLE = "About";
+inline constexpr const char* HELP_FILE_NAME = "trivert.hlp";
+inline constexpr const char* NAME_TOO_LONG_TEXT = "File name too long";
+inline constexpr const char* HELP_FAILED_TEXT = "Can't open the help file";
+
+}  // namespace trivert

@@ -1,0 +1,144 @@
+#include "ui/UserDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "scene/Platform.h"
+#include "ui/Artwork.h"
+#include "ui/Commands.h"
+
+namespace trivert {
+
+TrivertFileDialog::TrivertFileDialog(QWidget* owner, const FileDialogRequest& request)
+    : QFileDialog(owner, request.title) {
+    setNameFilter(request.filterDescription);
+    selectNameFilter(request.filterDescription);
+    if (request.mode == FileDialogRequest::Mode::Open) {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::ExistingFile);
+    } else {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+    setOption(QFileDialog::ReadOnly, false);
+    // The open dialog's name field starts with a single blank; Qt's name field takes a
+    // leading blank literally, so the field starts empty there.
+    const QString initial = request.initialName.trimmed();
+    if (!initial.isEmpty()) selectFile(initial);
+}
+
+void TrivertFileDialog::accept() {
+    if (acceptMode() == QFileDialog::AcceptSave) {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo info(files.first());
+            if (!info.isDir() && !info.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nThe folder does not exist.\nCheck the path and try again.")
+                                         .arg(QDir::toNativeSeparators(info.absolutePath())));
+                return;
+            }
+        }
+    }
+    QFileDialog::accept();
+}
+
+std::optional<QString> QtUserDialogs::AskFileName(QWidget* owner, const FileDialogRequest& request) {
+    TrivertFileDialog dialog(owner, request);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first();
+}
+
+void QtUserDialogs::ShowErrorBox(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ERROR_BOX_TITLE), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtUserDialogs::RunAboutBox(QWidget* owner) {
+    AboutBox box(owner);
+    box.exec();
+}
+
+bool QtUserDialogs::OpenHelpFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
+    setObjectName("AboutBox");
+    setWindowTitle(QString::fromLatin1(ABOUT_TITLE));
+    // A title bar with a close box and nothing else.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName("AboutIcon");
+    icon->setPixmap(IconPixmap(IDI_ABOUT));
+    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto* text = new QLabel(this);
+    text->setObjectName("AboutText");
+    text->setText(QStringLiteral("<b>TRIVERT</b> version 1.0<br><br>"
+                                 "3DS to ZEB Data Translation<br><br>"
+                                 "Converts 3D Studio scenes into mesh data<br>"
+                                 "for Vexalon applications."));
+    text->setTextFormat(Qt::RichText);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addSpacing(10);
+    row->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 10);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Centred on the screen rather than on the owner.
+    adjustSize();
+    if (QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void AboutBox::reject() {
+    // Escape (and any other cancel) leaves the box open: only OK closes it.
+}
+
+void AboutBox::closeEvent(QCloseEvent* event) {
+    // The close box is ignored too; the dialog's own close after OK goes through.
+    if (result() == QDialog::Accepted || !isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+}  // namespace trivert

@@ -1,0 +1,79 @@
+// The dialogs and message boxes the application shows, behind one small interface so that
+// tests can answer them. QtUserDialogs is the real thing.
+#pragma once
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class QCloseEvent;
+
+namespace trivert {
+
+// What a file dialog is asked to show.
+struct FileDialogRequest {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    QString title;
+    QString filterDescription;  // e.g. "Include File (*.h)"; also the Qt name filter
+    QString filterPattern;      // e.g. "*.h"
+    QString initialName;        // text the name field starts with
+    // Open: only an existing file can be confirmed. Save: the folder must exist, and
+    // confirming an existing file first asks whether to replace it.
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // Runs a modal file dialog owned by `owner`; the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+
+    // Error box with no owner: title "I/O Error", critical icon, OK, application-modal.
+    virtual void ShowErrorBox(const QString& text) = 0;
+
+    // Information box with no owner and no icon, OK only.
+    virtual void ShowInformation(const QString& title, const QString& text) = 0;
+
+    // Runs the About box modally, owned by `owner`.
+    virtual void RunAboutBox(QWidget* owner) = 0;
+
+    // Asks the desktop to open the help file with its default viewer; false when it cannot.
+    virtual bool OpenHelpFile(const QString& path) = 0;
+};
+
+class QtUserDialogs : public UserDialogs {
+public:
+    std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) override;
+    void ShowErrorBox(const QString& text) override;
+    void ShowInformation(const QString& title, const QString& text) override;
+    void RunAboutBox(QWidget* owner) override;
+    bool OpenHelpFile(const QString& path) override;
+};
+
+// The file dialog used by QtUserDialogs, set up from a request. A save is refused while the
+// chosen folder does not exist.
+class TrivertFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    TrivertFileDialog(QWidget* owner, const FileDialogRequest& request);
+
+    void accept() override;
+};
+
+// The About box: caption "About", icon 104, a few lines about the tool and an OK button.
+// Only OK closes it; Escape and the title bar's close box are ignored.
+class AboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutBox(QWidget* owner);
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace trivert
