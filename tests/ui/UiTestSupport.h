@@ -1,0 +1,136 @@
+// Shared pieces of the desktop tests: dialogs answered from a script, a window built with
+// them, and small fixture files.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QString>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "support/Build3ds.h"
+#include "ui/MainWindow.h"
+#include "ui/ObjectList.h"
+#include "ui/UserDialogs.h"
+
+namespace trivert::uitest {
+
+// Answers every dialog from a script and records what was asked.
+class ScriptedDialogs : public UserDialogs {
+public:
+    std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) override {
+        fileRequests.push_back(request);
+        owners.push_back(owner);
+        if (fileAnswers.empty()) return std::nullopt;
+        const QString answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        if (answer.isNull()) return std::nullopt;
+        return std::make_optional(answer);
+    }
+    void ShowErrorBox(const QString& text) override {
+        errors.push_back(text);
+        const QCursor* cursor = QApplication::overrideCursor();
+        errorCursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    }
+    void ShowInformation(const QString& title, const QString& text) override { infos.push_back({title, text}); }
+    void RunAboutBox(QWidget* owner) override { aboutOwners.push_back(owner); }
+    bool OpenHelpFile(const QString& path) override {
+        helpPaths.push_back(path);
+        return helpOpens;
+    }
+
+    std::deque<QString> fileAnswers;  // a null QString: the user cancels
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<QWidget*> owners;
+    std::vector<QString> errors;
+    std::vector<Qt::CursorShape> errorCursors;  // override cursor while each error showed
+    struct Info {
+        QString title, text;
+    };
+    std::vector<Info> infos;
+    std::vector<QWidget*> aboutOwners;
+    std::vector<QString> helpPaths;
+    bool helpOpens = true;
+};
+
+// A main window whose dialogs the test answers.
+struct Harness {
+    Harness() {
+        auto owned = std::make_unique<ScriptedDialogs>();
+        dialogs = owned.get();
+        window = std::make_unique<MainWindow>(std::move(owned));
+    }
+    // Opens `path` through the Open command, as the user would.
+    void Open(const QString& path) {
+        dialogs->fileAnswers.push_back(path);
+        window->RunCommand(IDM_OPEN);
+    }
+    QTableView* view() const { return window->ObjectView(); }
+    QAbstractItemModel* model() const { return window->ObjectView()->model(); }
+    QString Cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    void SelectRows(std::initializer_list<int> rows) const {
+        QItemSelectionModel* selection = view()->selectionModel();
+        selection->clearSelection();
+        for (int r : rows) selection->select(model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            if (view()->selectionModel()->isRowSelected(r, QModelIndex())) rows.push_back(r);
+        }
+        return rows;
+    }
+    // A real click on the header section of `column`.
+    void ClickHeader(int column) const;
+
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+inline void Harness::ClickHeader(int column) const {
+    QHeaderView* header = view()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline QString TestData(const char* relative) {
+    return QString::fromUtf8(TRIVERT_TESTDATA_DIR) + QLatin1Char('/') + QString::fromUtf8(relative);
+}
+
+inline bool WriteBytes(const QString& path, const build3ds::Bytes& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
+}
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Three small meshes: "Alpha" has texture coordinates in its file, "Beta" and "Gamma" have
+// none. Material "Steel" is used by Alpha and Gamma.
+inline build3ds::Bytes ThreeMeshes() {
+    using namespace build3ds;
+    const std::vector<V3> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<F4> faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};
+    return File({Version(), Mdata({
+        MatEntry({MatName("Steel"), Diffuse(Color24(200, 200, 210))}),
+        Mesh("Alpha", {PointArray(quad), TexVerts({{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}}),
+                       FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
+        Mesh("Beta", {PointArray(quad), FaceArray(faces)}),
+        Mesh("Gamma", {PointArray({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}), FaceArray({{0, 1, 2, 7}}, {MatGroup("Steel", {0})})}),
+    })});
+}
+
+}  // namespace trivert::uitest

@@ -1,0 +1,230 @@
+// The main window at start-up, its menu and toolbar, its layout, and the commands that need
+// no loaded file: General Info, Help, About, Exit.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "UiTestSupport.h"
+#include "ui/Artwork.h"
+
+using namespace trivert;
+using namespace trivert::uitest;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithTitleClassAndWhiteBackground() {
+        Harness h;
+        QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
+        QCOMPARE(h.window->objectName(), QString("MainWClass"));
+        QCOMPARE(h.window->ClientArea()->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(h.window->ClientArea()->autoFillBackground());
+        QVERIFY(!h.window->windowIcon().isNull());
+        QCOMPARE(IconPixmap(IDI_MAIN).size(), QSize(32, 32));
+        QCOMPARE(IconPixmap(IDI_ABOUT).size(), QSize(32, 32));
+        QCOMPARE(h.window->Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+    }
+
+    void menuHasThePopupsItemsIdsAndSeparators() {
+        Harness h;
+        // Each pop-up as "text=id" entries, "-" for a separator.
+        const QStringList expected[] = {
+            {"&Open 3DS File=101", "-", "Save as ZEB File=40008", "&Save as C Include File=102", "-",
+             "General Info=40021", "-", "E&xit=40006"},
+            {"Select All=40015", "Select None=40016", "Select Invert=40017", "-", "Reset Wrap=40018",
+             "Reset UV Map=40020", "Reset Add=40022"},
+            {"Help=40024", "-", "&About...=40007"},
+        };
+        const QStringList titles = {"&File", "&Options", "&Help"};
+        const QList<QAction*> popups = h.window->menuBar()->actions();
+        QCOMPARE(popups.size(), 3);
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(popups[p]->text(), titles[p]);
+            QStringList items;
+            for (QAction* item : popups[p]->menu()->actions()) {
+                QVERIFY(item->isEnabled());
+                QVERIFY(!item->isCheckable());
+                QVERIFY(item->shortcut().isEmpty());
+                items << (item->isSeparator() ? QString("-") : item->text() + "=" + QString::number(item->data().toInt()));
+            }
+            QCOMPARE(items, expected[p]);
+        }
+    }
+
+    void menuItemsRunTheirCommandThroughTheDispatcher() {
+        Harness h;
+        QAction* info = nullptr;
+        for (QAction* item : h.window->menuBar()->actions()[0]->menu()->actions()) {
+            if (item->data().toInt() == IDM_GENERAL_INFO) info = item;
+        }
+        QVERIFY(info);
+        info->trigger();
+        QCOMPARE(h.dialogs->infos.size(), std::size_t(1));
+        QVERIFY(!h.window->RunCommand(12345));
+        QVERIFY(!h.window->RunCommand(0));
+    }
+
+    void toolbarHasTenEntriesWithTheirImagesAndNoTexts() {
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        const QList<QAction*> entries = h.window->ToolBar()->actions();
+        QCOMPARE(entries.size(), 10);
+        // Separator = -1; buttons: command and image.
+        const int commands[10] = {-1, 101, -1, -1, 40008, 102, -1, -1, 40024, -1};
+        const int images[10] = {-1, 1, -1, -1, 2, 3, -1, -1, 7, -1};
+        for (int k = 0; k < 10; ++k) {
+            QAction* entry = entries[k];
+            QCOMPARE(entry->isSeparator(), commands[k] == -1);
+            if (commands[k] == -1) continue;
+            QCOMPARE(entry->data().toInt(), commands[k]);
+            QCOMPARE(entry->property("image").toInt(), images[k]);
+            QVERIFY(entry->isEnabled());
+            QVERIFY(entry->text().isEmpty());
+            QVERIFY(entry->toolTip().isEmpty());
+            QVERIFY(!entry->icon().isNull());
+            auto* button = qobject_cast<QToolButton*>(h.window->ToolBar()->widgetForAction(entry));
+            QVERIFY(button);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+        QCOMPARE(h.window->ToolBar()->iconSize(), QSize(16, 16));
+        // A toolbar button runs its command: the Help button reaches the help viewer.
+        entries[8]->trigger();
+        QCOMPARE(h.dialogs->errors.size() + h.dialogs->helpPaths.size(), std::size_t(1));
+    }
+
+    void toolbarStripHoldsTheFourPicturesWhereTheButtonsLook() {
+        const QPixmap strip = ToolbarStrip();
+        QCOMPARE(strip.size(), QSize(144, 15));
+        const QImage image = strip.toImage();
+        auto count = [&](int n, auto predicate) {
+            int hits = 0;
+            for (int y = 0; y < 15; ++y) {
+                for (int x = 16 * n; x < 16 * n + 16; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 200 && predicate(c)) ++hits;
+                }
+            }
+            return hits;
+        };
+        auto purple = [](const QColor& c) { return c.red() > 120 && c.blue() > 150 && c.green() < 90; };
+        auto blue = [](const QColor& c) { return c.blue() > 90 && c.red() < 80; };
+        auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() < 60; };
+        auto black = [](const QColor& c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; };
+        auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 180 && c.blue() < 90; };
+        auto any = [](const QColor&) { return true; };
+        QVERIFY(count(1, purple) > 20);
+        QVERIFY(count(2, blue) > 60);
+        QVERIFY(count(3, red) >= 9);
+        QVERIFY(count(3, black) > 20);
+        QVERIFY(count(7, yellow) > 10);
+        for (int unused : {0, 4, 5, 6, 8}) QCOMPARE(count(unused, any), 0);
+        // Images 9 to 11 are declared but lie beyond the strip.
+        QVERIFY(ToolbarImage(strip, 10).toImage().pixelColor(8, 8).alpha() == 0);
+    }
+
+    void objectListStartsEmptyWithSevenColumns() {
+        Harness h;
+        QAbstractItemModel* model = h.model();
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->columnCount(), 7);
+        const QStringList titles = {" 3D Object", "Material", "Vertices", "Faces", "Wrap", "UVMap", "Add"};
+        const int widths[7] = {169, 169, 80, 80, 80, 80, 80};
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), titles[c]);
+            QCOMPARE(h.view()->columnWidth(c), widths[c]);
+            const int align = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+            QCOMPARE(align & Qt::AlignHorizontal_Mask, c == 0 ? int(Qt::AlignLeft) : int(Qt::AlignHCenter));
+        }
+        QCOMPARE(h.view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(h.view()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(!h.view()->isSortingEnabled());
+        QVERIFY(!(h.view()->editTriggers() & QAbstractItemView::DoubleClicked));
+    }
+
+    void listFillsTheClientAreaBelowTheToolbarBand() {
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        for (QSize size : {QSize(700, 400), QSize(500, 300)}) {
+            h.window->resize(size);
+            QCoreApplication::processEvents();
+            const QWidget* client = h.window->ClientArea();
+            QCOMPARE(h.view()->geometry(), QRect(0, 28, client->width(), client->height() - 28));
+            QCOMPARE(h.window->ToolBar()->geometry(), QRect(0, 0, client->width(), 28));
+        }
+        // A client area lower than the band leaves the list with no height.
+        h.window->ClientArea()->resize(300, 20);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.view()->geometry().y(), 28);
+        QCOMPARE(h.view()->height(), 0);
+    }
+
+    void generalInfoBeforeAnyOpen() {
+        Harness h;
+        h.window->RunCommand(IDM_GENERAL_INFO);
+        QCOMPARE(h.dialogs->infos.size(), std::size_t(1));
+        QCOMPARE(h.dialogs->infos[0].title, QString("3DS File Information"));
+        QCOMPARE(h.dialogs->infos[0].text,
+                 QString("No Loaded File\n\n0 OBJECTS    0 MATERIALS    0 VERTICES    0 FACES"));
+    }
+
+    void aboutRunsOwnedByTheWindow() {
+        Harness h;
+        h.window->RunCommand(IDM_ABOUT);
+        QCOMPARE(h.dialogs->aboutOwners.size(), std::size_t(1));
+        QCOMPARE(h.dialogs->aboutOwners[0], static_cast<QWidget*>(h.window.get()));
+    }
+
+    void exitClosesTheWindow() {
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.window->RunCommand(IDM_EXIT);
+        QVERIFY(!h.window->isVisible());
+    }
+
+    // The help file is looked for in the start-up folder, even after the current folder
+    // has moved; without it, an error box says so.
+    void helpOpensTheFileOfTheStartUpFolder() {
+        QTemporaryDir startup, elsewhere;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startup.path()));
+        Harness h;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QString expected = QDir(startup.path()).canonicalPath() + "/trivert.hlp";
+        QCOMPARE(QFileInfo(h.window->HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
+
+        h.window->RunCommand(IDM_HELP);  // no help file yet
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open the help file"});
+        QVERIFY(h.dialogs->helpPaths.empty());
+
+        QFile help(expected);
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("help");
+        help.close();
+        QFile decoy(elsewhere.path() + "/trivert.hlp");
+        QVERIFY(decoy.open(QIODevice::WriteOnly));
+        decoy.close();
+        h.window->RunCommand(IDM_HELP);
+        QCOMPARE(h.dialogs->helpPaths.size(), std::size_t(1));
+        QCOMPARE(QFileInfo(h.dialogs->helpPaths[0]).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        QCOMPARE(h.dialogs->errors.size(), std::size_t(1));
+
+        h.dialogs->helpOpens = false;  // the desktop has no viewer for it
+        h.window->RunCommand(IDM_HELP);
+        QCOMPARE(h.dialogs->errors.size(), std::size_t(2));
+        QCOMPARE(h.dialogs->errors[1], QString("Can't open the help file"));
+        QDir::setCurrent(previous);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
