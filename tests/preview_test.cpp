@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "geometry/Geometry.h"
+#include "preview/Preview.h"
+#include "support/Build3ds.h"
+#include "support/LoadHelpers.h"
+
+namespace trivert {
+namespace {
+
+using namespace build3ds;
+using testing::LoadedStore;
+
+// Light factor of a pixel that is a shade of `base`, or -1 when it is not one.
+float ShadeFactor(std::uint32_t pixel, std::uint32_t base) {
+    if (pixel == PREVIEW_BACKGROUND) return -1.0f;
+    float factor = -1.0f;
+    for (int shift : {16, 8, 0}) {
+        const float b = static_cast<float>((base >> shift) & 0xFF);
+        const float p = static_cast<float>((pixel >> shift) & 0xFF);
+        if (b < 64.0f) continue;  // dim channels say little about the ratio
+        const float k = p / b;
+        if (factor < 0.0f) {
+            factor = k;
+        } else if (std::fabs(k - factor) > 0.02f) {
+            return -1.0f;
+        }
+    }
+    return factor;
+}
+
+::testing::AssertionResult IsShadeOf(std::uint32_t pixel, std::uint32_t base) {
+    const float k = ShadeFactor(pixel, base);
+    if (k >= PREVIEW_AMBIENT - 0.01f && k <= PREVIEW_FULL_LIGHT + 0.01f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << "pixel 0x" << pixel << " is not a shade of 0x" << base;
+}
+
+// A cube of side 2 around the origin, its UVs all within one half of the texture.
+Bytes CubeFile(float offset = 0.0f) {
+    std::vector<V3> v;
+    std::vector<UV2> uv;
+    for (int i = 0; i < 8; ++i) {
+        v.push_back({(i & 1 ? 1.0f : -1.0f) + offset, (i & 2 ? 1.0f : -1.0f) + offset, (i & 4 ? 1.0f : -1.0f) + offset});
+        uv.push_back({0.1f + 0.05f * i, 0.5f});
+    }
+    const std::vector<F4> faces = {
+        {0, 1, 3, 0}, {0, 3, 2, 0}, {4, 6, 7, 0}, {4, 7, 5, 0}, {0, 4, 5, 0}, {0, 5, 1, 0},
+        {2, 3, 7, 0}, {2, 7, 6, 0}, {0, 2, 6, 0}, {0, 6, 4, 0}, {1, 5, 7, 0}, {1, 7, 3, 0},
+    };
+    return File({Mdata({Mesh("Cube", {PointArray(v), TexVerts(uv), FaceArray(faces)})})});
+}
+
+// A square in the file's x-z plane (facing a viewer with yaw and pitch 0), split along
+// its diagonal: the lower-right triangle is an ordinary face, the upper-left one crosses
+// the seam (u 0.7, 0.9, 0.1).
+Bytes HalfSeamSquareFile() {
+    const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const std::vector<UV2> uv = {{0.7f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}};
+    return File({Mdata({Mesh("Square", {PointArray(v), TexVerts(uv), FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}})})})});
+}
+
+constexpr PreviewView kFront{0.0f, 0.0f, 1.0f};
+
+TEST(PreviewRender, CubeShowsFaceColourWhereItIsAndBackgroundElsewhere) {
+    auto store = LoadedStore(CubeFile());
+    PreviewImage image;
+    image.Resize(200, 160);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, PreviewView{}, image);
+    EXPECT_EQ(stats.Vertices, 8);
+    EXPECT_EQ(stats.Faces, 12);
+    EXPECT_EQ(stats.SeamFaces, 0);
+    EXPECT_TRUE(stats.UVFromFile);
+
+    EXPECT_TRUE(IsShadeOf(image.Pixel(100, 80), PREVIEW_FACE_COLOUR));
+    EXPECT_TRUE(IsShadeOf(image.Pixel(90, 70), PREVIEW_FACE_COLOUR));
+    EXPECT_EQ(image.Pixel(0, 0), PREVIEW_BACKGROUND);
+    EXPECT_EQ(image.Pixel(199, 159), PREVIEW_BACKGROUND);
+    EXPECT_EQ(image.Pixel(5, 80), PREVIEW_BACKGROUND);
+    EXPECT_EQ(image.Pixel(100, 2), PREVIEW_BACKGROUND);
+
+    // Seen from the front the cube is a square: its side is the sphere fit (radius
+    // sqrt(3)) scaled to the image, so a point just inside it is drawn and one just
+    // outside is not.
+    image.Resize(300, 300);
+    RenderObjectPreview(*store, 0, kFront, image);
+    const double half = 0.47 * 300 / std::sqrt(3.0);  // half the side in pixels
+    EXPECT_TRUE(IsShadeOf(image.Pixel(static_cast<int>(150 + half - 2), 150), PREVIEW_FACE_COLOUR));
+    EXPECT_EQ(image.Pixel(static_cast<int>(150 + half + 2), 150), PREVIEW_BACKGROUND);
+    EXPECT_EQ(image.Pixel(150, static_cast<int>(150 - half - 2)), PREVIEW_BACKGROUND);
+    // Visible faces turned differently get different light.
+    image.Resize(200, 200);
+    RenderObjectPreview(*store, 0, PreviewView{0.6f, 0.45f, 1.0f}, image);
+    EXPECT_NE(image.Pixel(100, 60), image.Pixel(100, 130));
+}
+
+// Whatever the rotation, the object stays centred and inside the image at zoom 1,
+// wherever it sits in the file's space.
+TEST(PreviewRender, ObjectIsCentredAndFittedAtEveryRotation) {
+    struct Case {
+        float offset, yaw, pitch;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{0, 0.78f, 0.6f}, Case{0, 2.5f, -1.5f}, Case{1000, 0.78f, 0.6f},
+                         Case{-250, 4.0f, 1.2f}}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " yaw " << c.yaw << " pitch " << c.pitch);
+        auto store = LoadedStore(CubeFile(c.offset));
+        PreviewImage image;
+        image.Resize(120, 100);
+        RenderObjectPreview(*store, 0, PreviewView{c.yaw, c.pitch, 1.0f}, image);
+        EXPECT_TRUE(IsShadeOf(image.Pixel(60, 50), PREVIEW_FACE_COLOUR));
+        int drawnOnBorder = 0;
+        for (int x = 0; x < 120; ++x) drawnOnBorder += (image.Pixel(x, 0) != PREVIEW_BACKGROUND) + (image.Pixel(x, 99) != PREVIEW_BACKGROUND);
+        for (int y = 0; y < 100; ++y) drawnOnBorder += (image.Pixel(0, y) != PREVIEW_BACKGROUND) + (image.Pixel(119, y) != PREVIEW_BACKGROUND);
+        EXPECT_EQ(drawnOnBorder, 0);
+    }
+}
+
+TEST(PreviewRender, ZoomScalesAboutTheCentre) {
+    auto store = LoadedStore(CubeFile());
+    PreviewImage image;
+    image.Resize(200, 200);
+    RenderObjectPreview(*store, 0, PreviewView{0, 0, 0.5f}, image);
+    EXPECT_TRUE(IsShadeOf(image.Pixel(100, 100), PREVIEW_FACE_COLOUR));
+    EXPECT_EQ(image.Pixel(50, 100), PREVIEW_BACKGROUND);
+    RenderObjectPreview(*store, 0, PreviewView{0, 0, 4.0f}, image);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{199, 199}, std::pair{100, 100}}) {
+        EXPECT_TRUE(IsShadeOf(image.Pixel(x, y), PREVIEW_FACE_COLOUR)) << x << "," << y;
+    }
+}
+
+TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
+    auto store = LoadedStore(HalfSeamSquareFile());
+    PreviewImage image;
+    image.Resize(100, 100);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, image);
+    EXPECT_EQ(stats.SeamFaces, 1);
+    EXPECT_TRUE(IsShadeOf(image.Pixel(65, 65), PREVIEW_FACE_COLOUR));  // lower right
+    EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_SEAM_COLOUR));  // upper left
+    EXPECT_EQ(image.Pixel(50, 5), PREVIEW_BACKGROUND);
+
+    // Once a save has split the seam, the same face is drawn as an ordinary one.
+    store->Rows[0].Wrap = 1;
+    SplitWrapSeams(*store);
+    EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).SeamFaces, 0);
+    EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_FACE_COLOUR));
+}
+
+// Two squares, one behind the other as seen from the front; the nearer one crosses the
+// seam. Whichever comes first in the face list, the nearer one is what shows.
+TEST(PreviewRender, NearerFacesHideFartherOnesInEitherOrder) {
+    const std::vector<V3> v = {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},
+                               {-1, 1, -1},  {1, 1, -1},  {1, 1, 1},  {-1, 1, 1}};
+    const std::vector<UV2> uv = {{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1},
+                                 {0.4f, 0}, {0.5f, 0}, {0.5f, 1}, {0.4f, 1}};
+    const std::vector<F4> nearFaces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    const std::vector<F4> farFaces = {{4, 5, 6, 0}, {4, 6, 7, 0}};
+    for (bool nearFirst : {true, false}) {
+        std::vector<F4> faces = nearFirst ? nearFaces : farFaces;
+        const std::vector<F4>& rest = nearFirst ? farFaces : nearFaces;
+        faces.insert(faces.end(), rest.begin(), rest.end());
+        auto store = LoadedStore(File({Mdata({Mesh("Two", {PointArray(v), TexVerts(uv), FaceArray(faces)})})}));
+        PreviewImage image;
+        image.Resize(100, 100);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).SeamFaces, 2);
+        EXPECT_TRUE(IsShadeOf(image.Pixel(50, 50), PREVIEW_SEAM_COLOUR)) << "near first: " << nearFirst;
+        // Turned half round, the other square is in front.
+        RenderObjectPreview(*store, 0, PreviewView{3.14159265f, 0, 1}, image);
+        EXPECT_TRUE(IsShadeOf(image.Pixel(50, 50), PREVIEW_FACE_COLOUR)) << "near first: " << nearFirst;
+    }
+}
+
+// An oracle independent of the seam test's own form: a face crosses the seam when its
+// u values spread over more than half the texture.
+int SpreadSeamFaces(const MeshObject& o) {
+    int count = 0;
+    for (int f = 0; f < o.NumFaces; ++f) {
+        const Face& face = o.Faces[f];
+        const double u[3] = {o.UV[face.a].u, o.UV[face.b].u, o.UV[face.c].u};
+        if (*std::max_element(u, u + 3) - *std::min_element(u, u + 3) > 0.5) ++count;
+    }
+    return count;
+}
+
+// `count` separate triangles, each crossing the seam once (u 0.875, 0.9375, 0.125), then
+// a ring of ordinary faces.
+Bytes ManySeamFacesFile(int count) {
+    std::vector<V3> v;
+    std::vector<UV2> uv;
+    std::vector<F4> faces;
+    for (int i = 0; i < count; ++i) {
+        const auto base = static_cast<std::uint16_t>(v.size());
+        const float x = static_cast<float>(i % 40), z = static_cast<float>(i / 40);
+        v.insert(v.end(), {{x, 0, z}, {x + 0.8f, 0, z}, {x, 0, z + 0.8f}});
+        uv.insert(uv.end(), {{0.875f, 0}, {0.9375f, 0}, {0.125f, 1}});
+        faces.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2), 0});
+    }
+    for (int i = 0; i < 4; ++i) faces.push_back({0, 1, 1, 0});  // thin ordinary faces
+    return File({Mdata({Mesh("Many", {PointArray(v), TexVerts(uv), FaceArray(faces)})})});
+}
+
+TEST(PreviewStats, SeamFaceCountFollowsTheSavesThatSplitSeams) {
+    auto store = LoadedStore(ManySeamFacesFile(460));
+    ASSERT_EQ(store->Rows[0].UVMap, 1);
+    const MeshObject& o = store->Objects[0];
+    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 460);
+    EXPECT_EQ(SpreadSeamFaces(o), 460);
+
+    // Wrap alone, or UVMap alone, changes nothing.
+    store->Rows[0].UVMap = 0;
+    store->Rows[0].Wrap = 1;
+    SplitWrapSeams(*store);
+    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 460);
+
+    // One save splits the first 451 seam faces, the next one the rest.
+    store->Rows[0].UVMap = 1;
+    SplitWrapSeams(*store);
+    PreviewStats stats = CountPreviewStats(*store, 0);
+    EXPECT_EQ(stats.SeamFaces, SpreadSeamFaces(o));
+    EXPECT_EQ(stats.SeamFaces, 9);
+    EXPECT_EQ(stats.Vertices, 1380 + 451);  // the store as it stands, not the row's count
+    EXPECT_EQ(stats.Faces, 464);
+    PreviewImage image;
+    image.Resize(64, 48);
+    EXPECT_EQ(RenderObjectPreview(*store, 0, PreviewView{}, image).SeamFaces, 9);
+
+    SplitWrapSeams(*store);
+    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 0);
+    EXPECT_EQ(SpreadSeamFaces(o), 0);
+}
+
+TEST(PreviewStats, TextGivesTheCountsAndWhereTheUVsCameFrom) {
+    PreviewStats stats;
+    stats.Vertices = 26;
+    stats.Faces = 12;
+    stats.SeamFaces = 3;
+    stats.UVFromFile = true;
+    EXPECT_EQ(PreviewStatsText(stats), "Vertices: 26   Faces: 12   Seam faces: 3   UV: from file");
+    stats.UVFromFile = false;
+    stats.SkippedFaces = 2;
+    EXPECT_EQ(PreviewStatsText(stats), "Vertices: 26   Faces: 12   Seam faces: 3   UV: generated   Faces not drawn: 2");
+}
+
+// Objects that have nothing to draw render as background with their counts.
+TEST(PreviewRender, ObjectsWithoutFacesOrVerticesRenderEmpty) {
+    const std::vector<V3> three = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    struct Case {
+        const char* what;
+        Bytes file;
+        int object;
+        int vertices, faces, skipped;
+    };
+    const Case cases[] = {
+        {"no faces", File({Mdata({Mesh("Points", {PointArray(three)})})}), 0, 3, 0, 0},
+        {"no vertices", File({Mdata({Mesh("Hollow", {PointArray({}), FaceArray({{0, 1, 2, 0}})})})}), 0, 0, 1, 1},
+        {"no arrays", File({Mdata({Mesh("Bare", {})})}), 0, 0, 0, 0},
+        {"faces beyond the vertices", File({Mdata({Mesh("Stray", {PointArray(three), FaceArray({{0, 1, 7, 0}, {9, 1, 2, 0}})})})}), 0, 3, 2, 2},
+        {"one point", File({Mdata({Mesh("Dot", {PointArray({{5, 5, 5}}), FaceArray({{0, 0, 0, 0}})})})}), 0, 1, 1, 0},
+        {"no such object", CubeFile(), 1, 0, 0, 0},
+        {"negative index", CubeFile(), -1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = LoadedStore(c.file);
+        PreviewImage image;
+        image.Resize(40, 30);
+        const PreviewStats stats = RenderObjectPreview(*store, c.object, PreviewView{}, image);
+        EXPECT_EQ(stats.Vertices, c.vertices);
+        EXPECT_EQ(stats.Faces, c.faces);
+        EXPECT_EQ(stats.SkippedFaces, c.skipped);
+        EXPECT_EQ(stats.SeamFaces, 0);
+        const PreviewStats counted = CountPreviewStats(*store, c.object);
+        EXPECT_EQ(counted.SkippedFaces, c.skipped);
+        EXPECT_EQ(counted.Vertices, c.vertices);
+        EXPECT_TRUE(std::all_of(image.Pixels(), image.Pixels() + 40 * 30,
+                                [](std::uint32_t p) { return p == PREVIEW_BACKGROUND; }));
+    }
+}
+
+// Non-finite or huge positions and images of no size neither crash nor write outside
+// the image.
+TEST(PreviewRender, HostilePositionsAndEmptyImagesAreSafe) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
+                               {inf, 0, 0}, {std::nanf(""), 0, 0}, {3e38f, 0, -3e38f}};
+    const std::vector<F4> faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 4, 1, 0}, {5, 2, 3, 0}, {6, 0, 3, 0}};
+    auto store = LoadedStore(File({Mdata({Mesh("Odd", {PointArray(v), FaceArray(faces)})})}));
+    PreviewImage image;
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 50}, std::pair{64, 64}}) {
+        image.Resize(w, h);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).Faces, 5);
+    }
+}
+
+TEST(PreviewStats, RealFileCounts) {
+    auto store = std::make_unique<SceneStore>();
+    testing::LoadPath(*store, testing::TestDataPath("celestia/toutatis.3ds"));
+    ASSERT_EQ(store->ObjectCount, 1);
+    PreviewImage image;
+    image.Resize(160, 120);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, PreviewView{}, image);
+    EXPECT_EQ(stats.Vertices, 6518);
+    EXPECT_EQ(stats.Faces, 12796);
+    EXPECT_TRUE(stats.UVFromFile);
+    EXPECT_EQ(stats.SeamFaces, SpreadSeamFaces(store->Objects[0]));
+    EXPECT_TRUE(IsShadeOf(image.Pixel(80, 60), PREVIEW_FACE_COLOUR) || IsShadeOf(image.Pixel(80, 60), PREVIEW_SEAM_COLOUR));
+}
+
+}  // namespace
+}  // namespace trivert
