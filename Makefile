@@ -4,7 +4,7 @@ ASAN_DIR   ?= build-asan
 CMAKE_GEN  ?= -G Ninja
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: all deps build test run clean
+.PHONY: all deps build test run clean bench float-sweep
 
 all: build
 
@@ -33,5 +33,13 @@ run: deps
 	$(MAKE) build
 	./$(BUILD_DIR)/trivert
 
+# Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
+bench:
+	scripts/bench.sh
+
+# FormatFixed6 against snprintf("%f") on every float bit pattern (long).
+float-sweep:
+	scripts/bench.sh float-sweep
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-bench build-fuzz
