@@ -20,6 +20,7 @@
 #include "import3ds/Load3ds.h"
 #include "ui/Artwork.h"
 #include "ui/ObjectList.h"
+#include "ui/PreviewWindow.h"
 
 namespace trivert {
 
@@ -67,6 +68,8 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     BuildToolBar();
     BuildObjectView();
     RebuildObjectList();
+    // A double-click on a row opens the preview of its object.
+    AttachObjectPreview(objectView_, *store_, this);
 
     // The help file lies in the folder that is current now, at start-up; later file
     // dialogs do not move it.
