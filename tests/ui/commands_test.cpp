@@ -1,0 +1,277 @@
+// The Open and Save commands: their dialogs, the load and the writers behind them, failed
+// loads, long paths, default save names, and saves compared with the command-line tool.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "support/Process.h"
+
+using namespace trivert;
+using namespace trivert::uitest;
+
+namespace {
+
+QString Info(const Harness& h) {
+    h.window->RunCommand(IDM_GENERAL_INFO);
+    return h.dialogs->infos.empty() ? QString() : h.dialogs->infos.back().text;
+}
+
+// A path of exactly `bytes` bytes inside `dir` (which must be shorter).
+QString PathOfLength(const QString& dir, int bytes) {
+    const QString prefix = dir + "/";
+    return prefix + QString(bytes - static_cast<int>(prefix.toUtf8().size()), QChar('n'));
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString threeMeshes_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        threeMeshes_ = dir_.filePath("three.3ds");
+        QVERIFY(WriteBytes(threeMeshes_, ThreeMeshes()));
+    }
+
+    void openAsksWithTheOpenDialogAndLoads() {
+        Harness h;
+        const QString path = TestData("assimp/test1.3ds");
+        h.Open(path);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
+        const FileDialogRequest& asked = h.dialogs->fileRequests[0];
+        QCOMPARE(asked.mode, FileDialogRequest::Mode::Open);
+        QCOMPARE(asked.title, QString("Open a 3DStudio File"));
+        QCOMPARE(asked.filterDescription, QString("3D Studio data file (*.3ds)"));
+        QCOMPARE(asked.filterPattern, QString("*.3ds"));
+        QCOMPARE(asked.initialName, QString(" "));
+        QCOMPARE(h.dialogs->owners[0], static_cast<QWidget*>(h.window.get()));
+
+        QVERIFY(h.dialogs->errors.empty());
+        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.window->windowTitle(), "ZEB Data Translation -  " + path);
+        QCOMPARE(h.model()->rowCount(), 9);
+        QCOMPARE(h.Cell(0, 0), QString("Box01"));
+        QCOMPARE(h.Cell(8, 1), QString("2___Default"));
+        QCOMPARE(Info(h), path + "\n\n9 OBJECTS    3 MATERIALS    288 VERTICES    108 FACES");
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void cancelledOpenChangesNothing() {
+        Harness h;
+        h.dialogs->fileAnswers.push_back(QString());
+        h.window->RunCommand(IDM_OPEN);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
+        QCOMPARE(h.window->Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
+    }
+
+    // Every loader failure is shown under the wait cursor; the previous rows and title stay,
+    // and saving is enabled all the same.
+    void failedOpenKeepsRowsAndEnablesSaving_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        const QString noMdata = dir_.filePath("nomdata.3ds");
+        WriteBytes(noMdata, build3ds::File({build3ds::Version()}));
+        QTest::newRow("empty file") << TestData("assimp/empty.3ds") << "This is not a 3DStudio File";
+        QTest::newRow("text file") << TestData("online3dviewer/wrong.3ds") << "This is not a 3DStudio File";
+        QTest::newRow("no MDATA") << noMdata << "3DS MDATA not found";
+        QTest::newRow("missing") << dir_.filePath("missing.3ds") << "Can't open this File";
+        QTest::newRow("folder") << dir_.path() << "Can't open this File";
+    }
+    void failedOpenKeepsRowsAndEnablesSaving() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        Harness h;
+        h.Open(threeMeshes_);
+        const QString title = h.window->windowTitle();
+        h.Open(path);
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{message});
+        QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(h.model()->rowCount(), 3);
+        QCOMPARE(h.Cell(2, 0), QString("Gamma"));
+        QCOMPARE(h.window->windowTitle(), title);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), path);
+        QCOMPARE(h.window->Store().FileLoaded, 1);
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(3));
+    }
+
+    void failedFirstOpenStillEnablesSaving() {
+        Harness h;
+        h.Open(dir_.filePath("missing.3ds"));
+        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.model()->rowCount(), 0);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(2));
+        QCOMPARE(h.dialogs->fileRequests[1].initialName, dir_.filePath("missing.h"));
+    }
+
+    // Paths longer than 199 bytes are refused with "File name too long"; 199 bytes fit.
+    void longPathsAreRefused() {
+        Harness h;
+        h.Open(threeMeshes_);
+        const QString longPath = PathOfLength(dir_.path(), 200);
+        const QString fitting = PathOfLength(dir_.path(), 199);
+        QCOMPARE(longPath.toUtf8().size(), 200);
+
+        h.Open(longPath);
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{"File name too long"});
+        QCOMPARE(QString(h.window->Store().LoadedFileName), threeMeshes_);
+        QCOMPARE(h.window->Store().ObjectCount, 3);
+
+        const QString includePath = dir_.filePath("kept.h");
+        h.dialogs->fileAnswers = {includePath, longPath};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->errors.size(), std::size_t(2));
+        QCOMPARE(h.dialogs->errors[1], QString("File name too long"));
+        QCOMPARE(QString(h.window->Store().IncludeFileName), includePath);
+        QVERIFY(!QFileInfo::exists(longPath));
+
+        h.Open(fitting);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), fitting);
+        QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
+
+        // Bytes, not characters, count: 100 two-byte characters make 200 bytes.
+        Harness wide;
+        wide.Open(QString(100, QChar(0x00E9)));
+        QCOMPARE(wide.dialogs->errors, std::vector<QString>{"File name too long"});
+        QCOMPARE(wide.window->Store().FileLoaded, 0);
+    }
+
+    void saveBeforeAnyOpenDoesNothing() {
+        Harness h;
+        h.dialogs->fileAnswers.push_back(dir_.filePath("never.h"));
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QVERIFY(h.dialogs->fileRequests.empty());
+        QVERIFY(h.dialogs->errors.empty());
+        QVERIFY(!QFileInfo::exists(dir_.filePath("never.h")));
+    }
+
+    void saveDialogsOfferTheDefaultName_data() {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("include");
+        QTest::addColumn<QString>("binary");
+        QTest::newRow("plain") << "/data/ship.3ds" << "/data/ship.h" << "/data/ship.zeb";
+        QTest::newRow("dotted folder") << "/data/set.a/ship.3ds" << "/data/set.h" << "/data/set.zeb";
+        QTest::newRow("no dot") << "/data/ship" << "/data/ship.h" << "/data/ship.zeb";
+    }
+    void saveDialogsOfferTheDefaultName() {
+        QFETCH(QString, loaded);
+        QFETCH(QString, include);
+        QFETCH(QString, binary);
+        Harness h;
+        h.Open(loaded);  // the load fails, the path stays
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(3));
+        const FileDialogRequest& inc = h.dialogs->fileRequests[1];
+        const FileDialogRequest& zeb = h.dialogs->fileRequests[2];
+        QCOMPARE(inc.mode, FileDialogRequest::Mode::Save);
+        QCOMPARE(inc.title, QString("Save as ZEB include file"));
+        QCOMPARE(zeb.title, QString("Save as ZEB include file"));
+        QCOMPARE(inc.filterDescription, QString("Include File (*.h)"));
+        QCOMPARE(inc.filterPattern, QString("*.h"));
+        QCOMPARE(zeb.filterDescription, QString("ZEB Binary File (*.zeb)"));
+        QCOMPARE(zeb.filterPattern, QString("*.zeb"));
+        QCOMPARE(inc.initialName, include);
+        QCOMPARE(zeb.initialName, binary);
+        // Cancelled: the output paths stay empty.
+        QCOMPARE(QString(h.window->Store().IncludeFileName), QString());
+        QCOMPARE(QString(h.window->Store().BinaryFileName), QString());
+        QCOMPARE(QString(h.window->Store().LoadedFileName), loaded);
+    }
+
+    // A save leaves the loaded path alone: General Info shows it whole and the next save
+    // offers the same name. A cancelled save keeps the previous output path.
+    void savesKeepTheLoadedPath() {
+        Harness h;
+        h.Open(threeMeshes_);
+        const QString first = dir_.filePath("first.h");
+        h.dialogs->fileAnswers = {first, QString()};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(QString(h.window->Store().IncludeFileName), first);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(QString(h.window->Store().IncludeFileName), first);
+        QCOMPARE(h.dialogs->fileRequests[1].initialName, dir_.filePath("three.h"));
+        QCOMPARE(h.dialogs->fileRequests[2].initialName, dir_.filePath("three.h"));
+        QVERIFY(Info(h).startsWith(threeMeshes_ + "\n\n3 OBJECTS"));
+        QVERIFY(h.dialogs->errors.empty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The window writes the same bytes as trivert-cli given the same switches.
+    void savesMatchTheCommandLineTool_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("test1") << TestData("assimp/test1.3ds");
+        QTest::newRow("gemini") << TestData("celestia/gemini.3ds");
+    }
+    void savesMatchTheCommandLineTool() {
+        QFETCH(QString, fixture);
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.Open(fixture);
+        QVERIFY(h.dialogs->errors.empty());
+        QVERIFY(h.model()->rowCount() >= 4);
+        // Wrap and UVMap on for rows 0 and 2, row 1 left out, row 3's UVMap flipped.
+        h.SelectRows({0, 2});
+        h.ClickHeader(COLUMN_WRAP);
+        if (h.Cell(0, COLUMN_UVMAP) == "No") h.ClickHeader(COLUMN_UVMAP);
+        h.SelectRows({1});
+        h.ClickHeader(COLUMN_ADD);
+        h.SelectRows({3});
+        h.ClickHeader(COLUMN_UVMAP);
+        const bool uv3 = h.window->Store().Rows[3].UVMap != 0;
+        QCOMPARE(h.window->Store().Rows[2].UVMap, 1);
+
+        QTemporaryDir out;
+        const QString guiH = out.filePath("gui.h"), guiZeb = out.filePath("gui.zeb");
+        const QString cliH = out.filePath("cli.h"), cliZeb = out.filePath("cli.zeb");
+        // Saved twice each: seam splitting builds on itself from save to save.
+        const QString guiH2 = out.filePath("gui2.h"), cliH2 = out.filePath("cli2.h");
+        h.dialogs->fileAnswers = {guiH, guiZeb, guiH2};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QVERIFY(h.dialogs->errors.empty());
+
+        const testing::ProcessResult cli = testing::RunProcess(
+            {TRIVERT_CLI_PATH, fixture.toStdString(), "--wrap", "0,2", "--uvmap", "0,2", "--skip", "1",
+             uv3 ? "--uvmap" : "--no-uvmap", "3", "--include", cliH.toStdString(), "--zeb", cliZeb.toStdString(),
+             "--include", cliH2.toStdString()});
+        QCOMPARE(cli.status, 0);
+        const QByteArray gui = ReadAll(guiH);
+        QVERIFY(!gui.isEmpty());
+        QCOMPARE(gui, ReadAll(cliH));
+        QCOMPARE(ReadAll(guiZeb), ReadAll(cliZeb));
+        QVERIFY(!ReadAll(guiZeb).isEmpty());
+        QCOMPARE(ReadAll(guiH2), ReadAll(cliH2));
+        // The list keeps showing the counts read at load.
+        QCOMPARE(h.Cell(0, COLUMN_VERTICES).toInt(), h.window->Store().Rows[0].Vertices);
+    }
+
+    void writeFailureIsShownAndTheCursorRestored() {
+        Harness h;
+        h.Open(threeMeshes_);
+        h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/out.zeb")};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't write this File"});
+        QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
