@@ -1,0 +1,358 @@
+// Saving to disk: seam splitting before every save, locale independence, and what a failed
+// or a successful save leaves on disk.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <locale.h>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "export/Writers.h"
+#include "support/StoreBuilder.h"
+#include "support/TestPlatform.h"
+#include "support/ZebReader.h"
+
+namespace trivert {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AddMaterial;
+using testing::AddObject;
+using testing::Named;
+using testing::ObjectSpec;
+using testing::RecordingPlatform;
+
+constexpr const char* kWriteError = "Can't write this File";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string RenderInclude(const SceneStore& store) {
+    StringSink sink;
+    RenderIncludeFile(store, sink);
+    return sink.text;
+}
+
+std::string RenderBinary(const SceneStore& store) {
+    StringSink sink;
+    RenderBinaryFile(store, sink);
+    return sink.text;
+}
+
+// An object big enough that its files take more than one write of the output buffer.
+std::unique_ptr<SceneStore> LargeStore(int vertices = 20000) {
+    auto store = std::make_unique<SceneStore>();
+    ObjectSpec o = Named("big").HasTexVerts(1).UVMap(1);
+    for (int j = 0; j < vertices; ++j) {
+        o.vertices.push_back({j * 0.001f, -j * 0.5f, 3.25f});
+        o.normals.push_back({0.0f, 1.0f, 0.0f});
+        o.uv.push_back({0.5f, j * 0.0001f});
+        o.faces.push_back({static_cast<std::uint16_t>(j % 65536), 1, 2, 0});
+    }
+    AddObject(*store, o);
+    AddMaterial(*store, {"m", "tex.png", 0, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.25f, 0.5f, 1});
+    return store;
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("trivert_save_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+enum class Kind { Include, Binary };
+
+void Save(Kind kind, SceneStore& store, const std::string& path, RecordingPlatform& platform) {
+    if (kind == Kind::Include) {
+        CopyText(store.IncludeFileName, path);
+        WriteIncludeFile(store, platform);
+    } else {
+        CopyText(store.BinaryFileName, path);
+        WriteBinaryFile(store, platform);
+    }
+}
+
+TEST_F(SaveTest, NoObjectsMeansNoFileAndNoMessage) {
+    SceneStore store;
+    AddMaterial(store, {"m", "", 0, {}, {}, {}, 0, 0, 0});
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        RecordingPlatform platform;
+        Save(kind, store, (dir / "out").string(), platform);
+        EXPECT_TRUE(platform.errors.empty());
+    }
+    EXPECT_TRUE(Listing(dir).empty());
+}
+
+// The face (1.75, 1.0, 1.0) is split by each save, and each save starts from the last.
+TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
+    SceneStore store;
+    AddObject(store, Named("s")
+                         .Vertices({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})
+                         .UV({{1.75f, 0.1f}, {1.0f, 0.2f}, {1.0f, 0.3f}})
+                         .Faces({{0, 1, 2, 0}})
+                         .HasTexVerts(1)
+                         .UVMap(1)
+                         .Wrap(1));
+    RecordingPlatform platform;
+    const fs::path h = dir / "s.h", zeb = dir / "s.zeb";
+    Save(Kind::Include, store, h.string(), platform);
+    const std::string text = ReadAll(h);
+    EXPECT_EQ(text, RenderInclude(store));
+    EXPECT_NE(text.find("int   NumVertex_s = 5;"), std::string::npos);
+    // New vertices 3 and 4 copy vertices 1 and 2, with u raised by 2.
+    EXPECT_NE(text.find("   { 4.000000f, 6.000000f, 5.000000f },\r\n"
+                        "   { 7.000000f, 9.000000f, 8.000000f },\r\n{ 0.0f"),
+              std::string::npos);
+    EXPECT_NE(text.find("   { 3.000000f, 0.200000f },\r\n   { 3.000000f, 0.300000f },\r\n{0.0f"), std::string::npos);
+    EXPECT_NE(text.find("   {   4,   3,   0 },{0, 0, 0}"), std::string::npos);
+
+    Save(Kind::Binary, store, zeb.string(), platform);
+    const testing::ZebFile file = testing::ReadZeb(ReadAll(zeb));
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.Ids(), (std::vector<std::int32_t>{1, 3, 16, 14, 18, 19, 17, 8, 9, 15, 20, -1}));
+    const testing::ZebChunk& vertices = file.chunks[8];
+    EXPECT_EQ(vertices.Int(0), 6);
+    EXPECT_EQ(vertices.length, 32 * 6 + 20);
+    const std::size_t uv = 4 + 72 + 4 + 72 + 4;
+    EXPECT_EQ(vertices.Float(uv + 5 * 8), 5.75f);
+    EXPECT_EQ(vertices.Float(4 + 5 * 12), 1.0f);  // position of vertex 0, x
+    const testing::ZebChunk& faces = file.chunks[9];
+    EXPECT_EQ(faces.Int(8), 4);
+    EXPECT_EQ(faces.Int(12), 3);
+    EXPECT_EQ(faces.Int(16), 5);
+    EXPECT_TRUE(platform.errors.empty());
+}
+
+// A comma-decimal locale changes nothing in either file.
+TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "locale de_DE.UTF-8 is not available on this machine";
+    freelocale(german);
+
+    auto store = LargeStore(50);
+    store->GroupCenter = {1.5f, -2.25f, 1e-7f};
+    const std::string include = RenderInclude(*store), binary = RenderBinary(*store);
+    ASSERT_NE(include.find("1.500000f"), std::string::npos);
+
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    const std::string germanInclude = RenderInclude(*store), germanBinary = RenderBinary(*store);
+    std::setlocale(LC_ALL, previous.c_str());
+
+    EXPECT_STREQ(probe, "1,5") << "the locale did not take effect";
+    EXPECT_EQ(germanInclude, include);
+    EXPECT_EQ(germanBinary, binary);
+}
+
+// Each failure shows the message once and leaves the folder as it was.
+TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string name, path;
+    } cases[] = {
+        {"missing folder", (dir / "nope" / "out.h").string()},
+        {"target is a folder", (dir / "folder").string()},
+        {"empty path", ""},
+        {"full device", "/dev/full"},
+    };
+    auto store = LargeStore(100);
+    for (const Case& c : cases) {
+        for (Kind kind : {Kind::Include, Kind::Binary}) {
+            RecordingPlatform platform;
+            Save(kind, *store, c.path, platform);
+            EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError}) << c.name;
+        }
+    }
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Restores the file size limit and the signal it raises.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+    bool ok = false;
+};
+
+// Writing stops halfway (the disk is full): the earlier file survives untouched.
+TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
+    auto store = LargeStore();
+    const std::size_t limitBytes = 100000;
+    ASSERT_GT(RenderBinary(*store).size(), limitBytes);
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        const fs::path target = dir / (kind == Kind::Include ? "old.h" : "old.zeb");
+        WriteText(target, "earlier contents");
+        RecordingPlatform platform;
+        {
+            FileSizeLimit limit(limitBytes);
+            ASSERT_TRUE(limit.ok);
+            Save(kind, *store, target.string(), platform);
+        }
+        EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(ReadAll(target), "earlier contents");
+    }
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
+}
+
+// A read-only folder, and a read-only file in a writable one. Root may write anywhere, so
+// the saves run in a child that gives up root first.
+TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
+    const fs::path locked = dir / "locked", open = dir / "open";
+    fs::create_directories(locked);
+    fs::create_directories(open);
+    WriteText(locked / "kept.h", "kept");
+    WriteText(open / "kept.h", "kept");
+    chmod(locked.c_str(), 0555);
+    chmod(open.c_str(), 0777);
+    chmod((open / "kept.h").c_str(), 0444);
+    chmod(dir.c_str(), 0755);
+    auto store = LargeStore(10);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        if (access(locked.c_str(), W_OK) == 0) _exit(3);  // still writable: nothing to prove
+        int failures = 0;
+        for (const fs::path& target : {locked / "new.h", locked / "kept.h", open / "kept.h"}) {
+            for (Kind kind : {Kind::Include, Kind::Binary}) {
+                RecordingPlatform platform;
+                Save(kind, *store, target.string(), platform);
+                if (platform.errors != std::vector<std::string>{kWriteError}) ++failures;
+            }
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "could not give up root to make a folder read-only";
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the folder stayed writable";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save into a read-only place did not show the message";
+    EXPECT_EQ(Listing(locked), std::set<std::string>{"kept.h"});
+    EXPECT_EQ(Listing(open), std::set<std::string>{"kept.h"});
+    EXPECT_EQ(ReadAll(locked / "kept.h"), "kept");
+    EXPECT_EQ(ReadAll(open / "kept.h"), "kept");
+}
+
+// A successful save replaces an earlier file completely, keeps its permissions and leaves no
+// temporary file behind.
+TEST_F(SaveTest, SuccessfulSaveReplacesTheTarget) {
+    auto store = LargeStore(2000);
+    const fs::path target = dir / "out.h";
+    WriteText(target, std::string(10 << 20, 'x'));  // longer than the new contents
+    chmod(target.c_str(), 0640);
+    RecordingPlatform platform;
+    Save(Kind::Include, *store, target.string(), platform);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(ReadAll(target), RenderInclude(*store));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"out.h"});
+
+    // A new file gets the mode of any new file.
+    const fs::path fresh = dir / "fresh.zeb";
+    Save(Kind::Binary, *store, fresh.string(), platform);
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    EXPECT_EQ(ReadAll(fresh), RenderBinary(*store));
+}
+
+// Through a symbolic link the file it names is rewritten and the link stays.
+TEST_F(SaveTest, SymbolicLinkTargetKeepsTheLink) {
+    auto store = LargeStore(10);
+    WriteText(dir / "real.zeb", "old");
+    fs::create_symlink("real.zeb", dir / "link.zeb");
+    RecordingPlatform platform;
+    Save(Kind::Binary, *store, (dir / "link.zeb").string(), platform);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.zeb"));
+    EXPECT_EQ(ReadAll(dir / "real.zeb"), RenderBinary(*store));
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"link.zeb", "real.zeb"}));
+}
+
+// A pipe is written directly, never replaced by a file.
+TEST_F(SaveTest, PipeTargetIsWrittenDirectly) {
+    auto store = LargeStore(5000);
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The test holds both ends open, so neither the save nor the reader waits for the other
+    // to open, and the reader sees the end only once the test lets go of its writing end.
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    const int holdEnd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(holdEnd, 0);
+    fcntl(readEnd, F_SETFL, 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(readEnd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    });
+    RecordingPlatform platform;
+    Save(Kind::Include, *store, fifo.string(), platform);
+    close(holdEnd);
+    reader.join();
+    close(readEnd);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(received, RenderInclude(*store));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"pipe"});
+}
+
+}  // namespace
+}  // namespace trivert
