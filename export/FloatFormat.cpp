@@ -76,8 +76,10 @@ char* FormatFixed6(char* out, float value) {
         return out + 8;
     }
     // The sign is written even when the value rounds to zero, as "%f" does ("-0.000000").
-    char* p = out;
-    if (bits >> 31) *p++ = '-';
+    // Written unconditionally and kept only for negative values: signs of normals and
+    // coordinates are unpredictable for the branch predictor.
+    *out = '-';
+    char* p = out + (bits >> 31);
 
     std::uint64_t mantissa = bits & 0x7FFFFF;
     int exponent;
@@ -107,10 +109,19 @@ char* FormatFixed6(char* out, float value) {
         scaled = product >> shift;
         const std::uint64_t remainder = product & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (remainder > half || (remainder == half && (scaled & 1))) ++scaled;
+        scaled += static_cast<std::uint64_t>((remainder > half) | ((remainder == half) & (scaled & 1)));
     }
-    p = WriteUnsigned(p, scaled / MICRO);
-    return WriteSixDecimals(p, static_cast<std::uint32_t>(scaled % MICRO));
+    const std::uint64_t integer = scaled / MICRO;
+    // Most coordinates, normals and texture coordinates have one or two integer digits.
+    if (integer < 10) {
+        *p++ = static_cast<char>('0' + integer);
+    } else if (integer < 100) {
+        WritePair(p, static_cast<std::uint32_t>(integer));
+        p += 2;
+    } else {
+        p = WriteUnsigned(p, integer);
+    }
+    return WriteSixDecimals(p, static_cast<std::uint32_t>(scaled - integer * MICRO));
 }
 
 }  // namespace trivert
