@@ -1,0 +1,152 @@
+// The C include file of real scenes compiles as C, and a program that includes it finds the
+// meshes in Mesh[] after calling CreateMeshesArray().
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "export/Writers.h"
+#include "support/LoadHelpers.h"
+#include "support/Process.h"
+
+namespace trivert {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Prints the counts, then for every element of Mesh[] its fields and a few values: the last
+// vertex, the first normal, the first texture coordinate, the last face and the terminator
+// row after the vertices.
+const char* const kProgram = R"(#include <stdio.h>
+#define TRUE 1
+#define FALSE 0
+#undef NULL
+#define NULL ((void *)0)
+#include "scene.h"
+
+int main(void) {
+    int i;
+    CreateMeshesArray();
+    printf("%d %d %s\n", NUM_MESHES, NumMaterials, MatInfo[NumMaterials].MatName == NULL ? "end" : "?");
+    for (i = 0; i < NUM_MESHES; ++i) {
+        const int nv = Mesh[i].NumVertex, nf = Mesh[i].NumFaces;
+        if (Mesh[i].Vertex == NULL) {
+            printf("%d -\n", i);
+            continue;
+        }
+        printf("%d %d %d %d %d", i, nv, nf, Mesh[i].TexMap, Mesh[i].Material);
+        printf(" c %f %f %f", Mesh[i].Center[0], Mesh[i].Center[1], Mesh[i].Center[2]);
+        if (nv > 0) {
+            printf(" v %f %f %f", Mesh[i].Vertex[3 * nv - 3], Mesh[i].Vertex[3 * nv - 2], Mesh[i].Vertex[3 * nv - 1]);
+            printf(" n %f %f %f", Mesh[i].Normals[0], Mesh[i].Normals[1], Mesh[i].Normals[2]);
+            if (Mesh[i].TexMap) printf(" t %f %f", Mesh[i].UV[0], Mesh[i].UV[1]);
+        }
+        if (nf > 0) printf(" f %d %d %d", Mesh[i].Faces[3 * nf - 3], Mesh[i].Faces[3 * nf - 2], Mesh[i].Faces[3 * nf - 1]);
+        printf(" z %f %f %f\n", Mesh[i].Vertex[3 * nv], Mesh[i].Vertex[3 * nv + 1], Mesh[i].Vertex[3 * nv + 2]);
+    }
+    return 0;
+}
+)";
+
+std::string F(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string F(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// What the program must print for the store as it was written.
+std::string ExpectedOutput(const SceneStore& store) {
+    std::string out = F("%d %d end\n", store.ObjectCount, store.MaterialCount);
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const MeshObject& o = store.Objects[i];
+        if (store.Rows[i].Add == 0) {
+            out += F("%d -\n", i);
+            continue;
+        }
+        int material = 0;
+        for (int m = store.MaterialCount - 1; m >= 0; --m) {
+            if (TextView(store.Materials[m].MatName) == TextView(o.MaterialName)) material = m;
+        }
+        const int nv = o.NumVertex, nf = o.NumFaces;
+        out += F("%d %d %d %d %d", i, nv, nf, store.Rows[i].UVMap, material);
+        out += F(" c %f %f %f", o.Center.x, o.Center.z, o.Center.y);
+        if (nv > 0) {
+            const Vec3& v = o.Vertex[nv - 1];
+            out += F(" v %f %f %f", v.x, v.z, v.y);
+            out += F(" n %f %f %f", o.Normals[0].x, o.Normals[0].z, o.Normals[0].y);
+            if (store.Rows[i].UVMap) out += F(" t %f %f", o.UV[0].u, o.UV[0].v);
+        }
+        if (nf > 0) {
+            const Face& f = o.Faces[nf - 1];
+            out += F(" f %d %d %d", f.c, f.b, f.a);
+        }
+        out += " z 0.000000 0.000000 0.000000\n";
+    }
+    return out;
+}
+
+class CompileInclude : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("trivert_compile_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
+    auto store = std::make_unique<SceneStore>();
+    ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam())).errors.empty());
+    // Texture coordinates and seam splitting on everywhere; the first object is left out,
+    // so the indices of the others are not renumbered.
+    for (int i = 0; i < store->ObjectCount; ++i) {
+        store->Rows[i].UVMap = 1;
+        store->Rows[i].Wrap = 1;
+    }
+    if (store->ObjectCount > 1) store->Rows[0].Add = 0;
+
+    testing::RecordingPlatform platform;
+    CopyText(store->IncludeFileName, (dir / "scene.h").string());
+    WriteIncludeFile(*store, platform);
+    ASSERT_TRUE(platform.errors.empty());
+    std::ofstream(dir / "main.c") << kProgram;
+
+    // The material table gives no braces of its own to each material, by design of the format.
+    const testing::ProcessResult compiled =
+        testing::RunProcess({TRIVERT_C_COMPILER, "-std=c99", "-Wall", "-Wextra", "-Wno-missing-braces", "-o",
+                             (dir / "program").string(), (dir / "main.c").string()},
+                            dir.string());
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "") << "the compiler warned";
+
+    const testing::ProcessResult run = testing::RunProcess({(dir / "program").string()});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ExpectedOutput(*store));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude,
+                         ::testing::Values("assimp/test1.3ds", "assimp/cubes_with_alpha.3DS", "assimp/fels.3ds",
+                                           "assimp/testFormatDetection", "celestia/bacchus.3ds",
+                                           "celestia/gemini.3ds", "celestia/marsglobalsurvr.3ds",
+                                           "online3dviewer/cube_hierarchy.3ds"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+}  // namespace
+}  // namespace trivert
