@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -188,6 +189,27 @@ private slots:
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         h.window->RunCommand(IDM_EXIT);
+        QVERIFY(!h.window->isVisible());
+    }
+
+    // Exit ends the event loop even while another top-level window is open.
+    void exitEndsTheProgramWithOtherWindowsOpen() {
+        Harness h;
+        QWidget other;
+        h.window->show();
+        other.show();
+        bool timedOut = false;
+        QTimer::singleShot(0, h.window.get(), [&] { h.window->RunCommand(IDM_EXIT); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(5000);
+        const int code = QApplication::exec();
+        QVERIFY(!timedOut);
+        QCOMPARE(code, 0);
         QVERIFY(!h.window->isVisible());
     }
 

@@ -1,7 +1,8 @@
 // Drives the real main window for the README screenshot: opens the file given as the
 // first argument through the Open command, selects a few rows and flips some switches by
 // header clicks, then prints "READY x y width height" (the window's place on the screen)
-// and keeps the window up until it is killed or 60 seconds have passed.
+// and keeps the window up until it is killed or 60 seconds have passed. A second argument
+// "about" or "info" also opens the About box or the General Info box over the window.
 // Run by scripts/screenshot.sh under xvfb-run; not part of the application.
 #include <QApplication>
 #include <QHeaderView>
@@ -32,7 +33,7 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: trivert-screenshot FILE.3ds\n");
+        std::fprintf(stderr, "usage: trivert-screenshot FILE.3ds [about|info]\n");
         return 2;
     }
     trivert::MainWindow window(std::make_unique<AnsweringDialogs>(QString::fromLocal8Bit(argv[1])));
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
         view->setFocus();
         window.activateWindow();
     });
+    const QString extra = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    if (!extra.isEmpty()) {
+        QTimer::singleShot(800, [&window, extra] {
+            window.RunCommand(extra == "about" ? trivert::IDM_ABOUT : trivert::IDM_GENERAL_INFO);
+        });
+    }
     QTimer::singleShot(1500, [&] {
         const QRect frame = window.frameGeometry();
         std::printf("READY %d %d %d %d\n", frame.x(), frame.y(), frame.width(), frame.height());
