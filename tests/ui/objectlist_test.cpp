@@ -1,6 +1,7 @@
 // The object list: cells formatted from the rows, header clicks that flip switches, the
 // selection and reset commands, and in-place editing of names.
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +176,21 @@ private slots:
         QCOMPARE(h->Cell(0, 0), QString("Alpha"));
         QCOMPARE(h->view()->columnWidth(0), 169);
         QCOMPARE(h->view()->columnWidth(6), 80);
+    }
+
+    void reloadScrollsBackToTheTop() {
+        Harness h;
+        h.window->resize(600, 250);
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.Open(TestData("celestia/apollo.3ds"));
+        QCOMPARE(h.model()->rowCount(), 41);
+        h.view()->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(h.view()->verticalScrollBar()->value() > 0);
+        h.Open(TestData("celestia/apollo.3ds"));
+        QCoreApplication::processEvents();
+        QCOMPARE(h.view()->verticalScrollBar()->value(), 0);
     }
 
     // The in-place editor, as the user drives it: F2 on the current row, type, then Enter
