@@ -10,6 +10,7 @@
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
+#include "support/ZebReader.h"
 
 namespace trivert {
 namespace {
@@ -154,6 +155,111 @@ TEST_F(CliFiles, TooLongSavePathSkipsThatSaveOnly) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "I/O Error: File name too long\n");
     EXPECT_TRUE(fs::exists(zeb));
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The object constants of an include file, in order.
+std::string Constants(const std::string& text) {
+    std::string found;
+    const std::regex define(R"(#define ([A-Z0-9_]+) (\d+)\r\n)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), define); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] != "NUM_MESHES" && (*it)[1] != "M_NULL" && (*it)[1].str().rfind("M_", 0) != 0) {
+            found += (*it)[1].str() + "=" + (*it)[2].str() + " ";
+        }
+    }
+    return found;
+}
+
+// Switches apply in command-line order, all of them before any save, whatever their place.
+TEST_F(CliFiles, SwitchesApplyInOrderBeforeTheSaves) {
+    struct Case {
+        std::vector<std::string> switches;
+        std::string constants;
+    } cases[] = {
+        {{}, "BOX01=0 BOX02=1 BOX04=2 BOX05=3 BOX06=4 BOX07=5 BOX08=6 BOX09=7 BOX10=8 "},
+        {{"--skip", "all", "--add", "1"}, "BOX02=1 "},
+        {{"--add", "1", "--skip", "all"}, ""},
+        {{"--skip", "0,Box04,8"}, "BOX02=1 BOX05=3 BOX06=4 BOX07=5 BOX08=6 BOX09=7 "},
+        {{"--skip", "all", "--add", "Box10,3", "--add", "3"}, "BOX05=3 BOX10=8 "},
+    };
+    const std::string out = (dir / "out.h").string();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--include", out};  // the save is named first
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        args.push_back("assimp/test1.3ds");
+        const ProcessResult r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Constants(ReadAll(out)), c.constants) << ::testing::PrintToString(c.switches);
+    }
+}
+
+TEST_F(CliFiles, UVMapSwitchReachesTheIncludeFile) {
+    const std::string out = (dir / "out.h").string();
+    const ProcessResult r = Cli({"--no-uvmap", "all", "--uvmap", "Box02", "--include", out, "assimp/test1.3ds"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(out);
+    EXPECT_NE(text.find("int   TexMap_Box01    = FALSE;"), std::string::npos);
+    EXPECT_NE(text.find("int   TexMap_Box02    = TRUE;"), std::string::npos);
+    EXPECT_NE(text.find("float UV_Box01[][2] = {\r\n\r\n{0.0f, 0.0f} };"), std::string::npos);
+}
+
+// One face across the seam, u = 1.75, 1.0, 1.0: every save splits it again, each starting
+// from what the save before it left.
+TEST_F(CliFiles, SavesInOneCallBuildOnEachOther) {
+    using namespace build3ds;
+    const std::string input = Write(
+        "seam.3ds",
+        File({Mdata({Mesh("s", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                                TexVerts({{1.75f, 0.1f}, {1.0f, 0.2f}, {1.0f, 0.3f}}), FaceArray({{0, 1, 2, 0}})})})}));
+    const fs::path a = dir / "a.h", b = dir / "b.h", c = dir / "c.zeb";
+    const ProcessResult plain = Cli({"--include", a.string(), input});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(ReadAll(a).find("int   NumVertex_s = 3;"), std::string::npos);
+
+    const ProcessResult r =
+        Cli({"--include", a.string(), "--wrap", "s", "--include", b.string(), "--zeb", c.string(), input});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadAll(a).find("int   NumVertex_s = 5;"), std::string::npos);
+    EXPECT_NE(ReadAll(a).find("   {   4,   3,   0 },{0, 0, 0}"), std::string::npos);
+    EXPECT_NE(ReadAll(b).find("int   NumVertex_s = 6;"), std::string::npos);
+    EXPECT_NE(ReadAll(b).find("   {   4,   3,   5 },{0, 0, 0}"), std::string::npos);
+    const testing::ZebFile zeb = testing::ReadZeb(ReadAll(c));
+    ASSERT_EQ(zeb.error, "");
+    ASSERT_EQ(zeb.Ids(), (std::vector<std::int32_t>{1, 3, 16, 14, 18, 19, 17, 8, 9, 15, 20, -1}));
+    EXPECT_EQ(zeb.chunks[8].Int(0), 8);  // the third save splits once more: two new vertices
+    EXPECT_EQ(zeb.chunks[9].Int(8), 7);
+    EXPECT_EQ(zeb.chunks[9].Int(12), 6);
+    EXPECT_EQ(zeb.chunks[9].Int(16), 5);
+}
+
+// A failed save prints the error box and sets the exit status; later saves still run.
+TEST_F(CliFiles, FailedSaveExitsOneAndLaterSavesRun) {
+    const fs::path zeb = dir / "out.zeb", h = dir / "out.h";
+    const ProcessResult r =
+        Cli({"--zeb", (dir / "missing" / "x.zeb").string(), "--zeb", zeb.string(), "--include", "/dev/full",
+             "--include", h.string(), "assimp/cubes_with_alpha.3DS"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "I/O Error: Can't write this File\nI/O Error: Can't write this File\n");
+    EXPECT_EQ(testing::ReadZeb(ReadAll(zeb)).error, "");
+    EXPECT_NE(ReadAll(h).find("} // End of CreateMeshesArray() \r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(CliFiles, SuccessfulSavesExitZeroAndPrintNothing) {
+    const fs::path zeb = dir / "out.zeb", h = dir / "out.h";
+    const ProcessResult r =
+        Cli({"--zeb", zeb.string(), "--include", h.string(), "assimp/cube_with_diffuse_texture.3DS"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(testing::ReadZeb(ReadAll(zeb)).error, "");
+    EXPECT_TRUE(ReadAll(h).starts_with(
+        "/* Mesh data for Vexalon applications, generated by TRIVERT. */\r\n\r\n#define QUADER01 0\r\n"));
 }
 
 }  // namespace
