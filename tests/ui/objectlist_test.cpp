@@ -104,10 +104,13 @@ private slots:
         auto h = Loaded();
         QVERIFY(h);
         h->window->Store().Rows[1].Wrap = 1;
-        h->window->ClientArea()->setFocus();
+        auto* elsewhere = new QLineEdit(h->window->ClientArea());
+        elsewhere->show();
+        elsewhere->setFocus();
+        QCOMPARE(h->window->focusWidget(), static_cast<QWidget*>(elsewhere));
         h->window->RunCommand(IDM_SELECT_ALL);
         QCOMPARE(h->SelectedRows(), std::vector<int>({0, 1, 2}));
-        QVERIFY(h->view()->hasFocus());
+        QCOMPARE(h->window->focusWidget(), static_cast<QWidget*>(h->view()));
         h->window->RunCommand(IDM_SELECT_NONE);
         QCOMPARE(h->SelectedRows(), std::vector<int>());
         h->SelectRows({1});
