@@ -65,7 +65,10 @@ std::optional<QString> QtUserDialogs::AskFileName(QWidget* owner, const FileDial
 void QtUserDialogs::ShowErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ERROR_BOX_TITLE), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // A failing load or save runs under the wait cursor; the box itself gets the arrow.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    QApplication::restoreOverrideCursor();
 }
 
 void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {

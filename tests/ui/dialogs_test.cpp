@@ -65,8 +65,14 @@ private slots:
             QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(box->parentWidget(), nullptr);
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+            // Shown with the arrow even while a load holds the wait cursor.
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         });
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         QtUserDialogs().ShowErrorBox("Can't open this File");
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QApplication::restoreOverrideCursor();
         QVERIFY(seen);
     }
 
