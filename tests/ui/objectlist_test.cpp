@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "export/Writers.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
@@ -242,17 +241,22 @@ private slots:
         QCOMPARE(StoredNameText(accented), std::string(18, 'a'));
     }
 
-    // An edited name lives only in the list: a saved file uses the file's name.
+    // An edited name lives only in the list: both writers use the file's name.
     void editedNameIsNotWritten() {
         auto h = Loaded();
         QVERIFY(h);
         QVERIFY(h->model()->setData(h->model()->index(0, 0), "Renamed"));
         QCOMPARE(h->Cell(0, 0), QString("Renamed"));
-        StringSink sink;
-        QVERIFY(RenderIncludeFile(h->window->Store(), sink));
-        const QString text = QString::fromLatin1(sink.text);
-        QVERIFY(!text.contains("Renamed"));
-        if (!text.isEmpty()) QVERIFY(text.contains("Alpha"));
+        QTemporaryDir out;
+        h->dialogs->fileAnswers = {out.filePath("a.h"), out.filePath("a.zeb")};
+        h->window->RunCommand(IDM_SAVE_INCLUDE);
+        h->window->RunCommand(IDM_SAVE_ZEB);
+        QVERIFY(h->dialogs->errors.empty());
+        for (const char* name : {"a.h", "a.zeb"}) {
+            const QByteArray written = ReadAll(out.filePath(name));
+            QVERIFY2(written.contains("Alpha"), name);
+            QVERIFY2(!written.contains("Renamed"), name);
+        }
     }
 };
 
