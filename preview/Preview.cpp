@@ -71,31 +71,37 @@ struct Rotation {
     }
 };
 
-// Light direction in view space (right, depth, up), pointing from the object towards
-// the light: above, a little to the left and in front of it.
+// Light direction in screen space (x right, y down, z away from the viewer), pointing
+// from the object towards the light: above, a little to the left and in front of it.
 struct Light {
-    double d[3];
+    float d[3];
     Light() {
-        const double raw[3] = {-0.35, -0.75, 0.55};
+        const double raw[3] = {-0.35, -0.55, -0.75};
         const double len = std::sqrt(raw[0] * raw[0] + raw[1] * raw[1] + raw[2] * raw[2]);
-        for (int i = 0; i < 3; ++i) d[i] = raw[i] / len;
+        for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(raw[i] / len);
     }
 };
 
-// Light factor for a face with view-space normal n (any length). Both sides of a face
-// are lit alike, so the winding of the file does not matter. Returns a negative value
-// when the normal has no direction.
-float LightFactor(const double n[3], const Light& light) {
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (!(len > 0.0) || !std::isfinite(len)) return -1.0f;
-    const double cosine = std::fabs(n[0] * light.d[0] + n[1] * light.d[1] + n[2] * light.d[2]) / len;
-    return static_cast<float>(PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * std::min(cosine, 1.0));
+// Colour of a face from its corners in screen space. The projection is orthographic and
+// depth is scaled like x and y, so the screen-space normal points the way the object's
+// face normal does. Both sides of a face are lit alike: the winding of the file does not
+// matter.
+std::uint32_t FaceColour(const float* p0, const float* p1, const float* p2, std::uint32_t base, const Light& light) {
+    const float e1[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
+    const float e2[3] = {p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2]};
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    float cosine = 0.0f;
+    if (len > 0.0f && std::isfinite(len)) {
+        cosine = std::min(std::fabs(n[0] * light.d[0] + n[1] * light.d[1] + n[2] * light.d[2]) / len, 1.0f);
+    }
+    return Shade(base, PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * cosine);
 }
 
-// Fills the triangle (screen x, y, depth per corner) with one colour, keeping the
-// nearest depth per pixel. Pixel centres on an edge belong to the triangle.
-void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32_t colour, int width,
-                  int height, std::uint32_t* pixels, float* depth) {
+// Fills the triangle (screen x, y, depth per corner) with its shade of `base`, keeping
+// the nearest depth per pixel. Pixel centres on an edge belong to the triangle.
+void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32_t base, const Light& light,
+                  int width, int height, std::uint32_t* pixels, float* depth) {
     for (const float* p : {p0, p1, p2}) {
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return;
     }
@@ -107,16 +113,16 @@ void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32
         area = -area;
     }
 
-    // Clamp the bounding box in float before converting, so that far-away corners
-    // never overflow an int.
+    // Bounding box, clamped in float before converting so that far-away corners never
+    // overflow an int. Truncating the clamped, non-negative values is enough: a pixel
+    // whose centre lies inside lies within floor(min) .. floor(max).
     const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-    const float minXf = std::clamp(std::floor(std::min({p0[0], p1[0], p2[0]})), 0.0f, fw);
-    const float maxXf = std::clamp(std::ceil(std::max({p0[0], p1[0], p2[0]})), 0.0f, fw);
-    const float minYf = std::clamp(std::floor(std::min({p0[1], p1[1], p2[1]})), 0.0f, fh);
-    const float maxYf = std::clamp(std::ceil(std::max({p0[1], p1[1], p2[1]})), 0.0f, fh);
-    const int minX = static_cast<int>(minXf), maxX = std::min(static_cast<int>(maxXf), width - 1);
-    const int minY = static_cast<int>(minYf), maxY = std::min(static_cast<int>(maxYf), height - 1);
+    const int minX = static_cast<int>(std::clamp(std::min({p0[0], p1[0], p2[0]}), 0.0f, fw));
+    const int maxX = std::min(static_cast<int>(std::clamp(std::max({p0[0], p1[0], p2[0]}), 0.0f, fw)), width - 1);
+    const int minY = static_cast<int>(std::clamp(std::min({p0[1], p1[1], p2[1]}), 0.0f, fh));
+    const int maxY = std::min(static_cast<int>(std::clamp(std::max({p0[1], p1[1], p2[1]}), 0.0f, fh)), height - 1);
     if (minX > maxX || minY > maxY) return;
+    const std::uint32_t colour = FaceColour(p0, p1, p2, base, light);
 
     // Edge functions E_i(x, y) = A_i x + B_i y + C_i, positive inside; E_i is the weight
     // of the corner opposite edge i, times twice the area.
@@ -130,31 +136,47 @@ void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32
     const double dzdy = (b0 * p0[2] + b1 * p1[2] + b2 * p2[2]) * inv;
     const double dzc = (c0 * p0[2] + c1 * p1[2] + c2 * p2[2]) * inv;
 
+    // Each row's run of covered pixel centres comes straight from the three edges, so
+    // only covered pixels are visited. An edge with A_i != 0 bounds x from one side:
+    // E_i >= 0 at x + 0.5 <= or >= slope_i * (y + 0.5) + offset_i, a lower bound when
+    // A_i > 0. An edge with A_i == 0 only admits or rejects whole rows.
+    const double as[3] = {a0, a1, a2}, bs[3] = {b0, b1, b2}, cs[3] = {c0, c1, c2};
+    double slope[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (as[i] != 0.0) {
+            const double invA = -1.0 / as[i];
+            slope[i] = bs[i] * invA;
+            offset[i] = cs[i] * invA - 0.5;
+        }
+    }
+    const double rowMin = minX, rowMax = maxX;
     for (int y = minY; y <= maxY; ++y) {
         const double py = y + 0.5;
-        const double startX = minX + 0.5;
-        double e0 = a0 * startX + b0 * py + c0;
-        double e1 = a1 * startX + b1 * py + c1;
-        double e2 = a2 * startX + b2 * py + c2;
-        double z = dzdx * startX + dzdy * py + dzc;
+        double lo = rowMin, hi = rowMax;
+        bool empty = false;
+        for (int i = 0; i < 3; ++i) {
+            if (as[i] > 0.0) {
+                lo = std::max(lo, slope[i] * py + offset[i]);
+            } else if (as[i] < 0.0) {
+                hi = std::min(hi, slope[i] * py + offset[i]);
+            } else if (bs[i] * py + cs[i] < 0.0) {
+                empty = true;
+            }
+        }
+        if (empty || !(lo <= hi)) continue;
+        // lo and hi lie within the row's bounds here, so they convert safely.
+        int first = static_cast<int>(lo);
+        first += first < lo;  // ceiling
+        const int last = static_cast<int>(hi);  // floor: hi >= 0
         std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
         float* zrow = depth + static_cast<std::size_t>(y) * width;
-        bool entered = false;
-        for (int x = minX; x <= maxX; ++x) {
-            if (e0 >= 0.0 && e1 >= 0.0 && e2 >= 0.0) {
-                entered = true;
-                const float zf = static_cast<float>(z);
-                if (zf < zrow[x]) {
-                    zrow[x] = zf;
-                    row[x] = colour;
-                }
-            } else if (entered) {
-                break;  // a triangle's row is one run of pixels
+        float z = static_cast<float>(dzdx * (first + 0.5) + dzdy * py + dzc);
+        const float dz = static_cast<float>(dzdx);
+        for (int x = first; x <= last; ++x, z += dz) {
+            if (z < zrow[x]) {
+                zrow[x] = z;
+                row[x] = colour;
             }
-            e0 += a0;
-            e1 += a1;
-            e2 += a2;
-            z += dzdx;
         }
     }
 }
@@ -213,7 +235,6 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
     const int faceCount = DrawableFaceCount(*o);
     stats.SkippedFaces = std::max(0, o->NumFaces - faceCount);
     const Vec3* vertex = o->Vertex.get();
-    const Vec3* normals = o->Normals.get();
     const TexCoord* uv = o->UV.get();
 
     // Centre on the bounding box of the finite vertices; fit the sphere around it.
@@ -251,7 +272,7 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
         rot.Apply(vertex[i].x - centre[0], vertex[i].y - centre[1], vertex[i].z - centre[2], v);
         screen[3 * i + 0] = static_cast<float>(cx + v[0] * scale);
         screen[3 * i + 1] = static_cast<float>(cy - v[2] * scale);
-        screen[3 * i + 2] = static_cast<float>(v[1]);
+        screen[3 * i + 2] = static_cast<float>(v[1] * scale);
     }
 
     for (int f = 0; f < faceCount; ++f) {
@@ -264,30 +285,9 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
         if (seam) ++stats.SeamFaces;
         if (w == 0 || h == 0) continue;
 
-        // Face normal from the positions; a face too thin to have one takes the mean of
-        // its stored vertex normals.
-        const Vec3& A = vertex[face.a];
-        const Vec3& B = vertex[face.b];
-        const Vec3& C = vertex[face.c];
-        const double e1[3] = {static_cast<double>(A.x) - B.x, static_cast<double>(A.y) - B.y,
-                              static_cast<double>(A.z) - B.z};
-        const double e2[3] = {static_cast<double>(A.x) - C.x, static_cast<double>(A.y) - C.y,
-                              static_cast<double>(A.z) - C.z};
-        double n[3];
-        rot.Apply(e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0], n);
-        float factor = LightFactor(n, light);
-        if (factor < 0.0f) {
-            const Vec3& na = normals[face.a];
-            const Vec3& nb = normals[face.b];
-            const Vec3& nc = normals[face.c];
-            rot.Apply(static_cast<double>(na.x) + nb.x + nc.x, static_cast<double>(na.y) + nb.y + nc.y,
-                      static_cast<double>(na.z) + nb.z + nc.z, n);
-            factor = LightFactor(n, light);
-            if (factor < 0.0f) factor = PREVIEW_AMBIENT;
-        }
-        const std::uint32_t colour = Shade(seam ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR, factor);
-        FillTriangle(screen + 3 * face.a, screen + 3 * face.b, screen + 3 * face.c, colour, w, h,
-                     image.pixels_.data(), image.depth_.data());
+        FillTriangle(screen + 3 * face.a, screen + 3 * face.b, screen + 3 * face.c,
+                     seam ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR, light, w, h, image.pixels_.data(),
+                     image.depth_.data());
     }
     return stats;
 }

@@ -62,7 +62,8 @@ private:
     std::vector<float> screen_;
 };
 
-// Draws object `object` into `image` (at its current size) and returns its counts. The
+// Draws object `object` into `image` (at its current size) and returns its counts. Each
+// face is lit by its own normal (both sides alike), orthographically projected. The
 // object is centred on its bounding box and fitted so that it stays inside the image at
 // any rotation when Zoom is 1. Faces with a corner at or beyond NumVertex are skipped;
 // an object without faces or vertices, or an index outside the scene, leaves the
