@@ -1,4 +1,17 @@
 // The main window: menu, toolbar, object list, and every command of the tool.
+//
+// How the parts of the window are built with Qt:
+// - window class "MainWClass": the QMainWindow's object name; icon 101 (Artwork.h) is the
+//   window icon; the client area is a white widget below the menu bar.
+// - menu 107: a QMenuBar built from MAIN_MENU (Commands.h); each QAction carries its
+//   command id in data() and goes through RunCommand, the one dispatcher.
+// - toolbar 108: a QToolBar placed at the top of the client area, 28 pixels high, built
+//   from TOOLBAR_ENTRIES with images cut from the 144 x 15 strip (bitmap 108).
+// - object list 107: a QTableView over an ObjectListModel (ObjectList.h), placed at y 28
+//   and sized with the client area. A load gives the view a new model, so the rows, the
+//   selection and the scroll position start afresh while the view itself stays.
+// - message boxes, file dialogs, About box and help viewer: behind UserDialogs.
+// - wait cursor: an application override cursor for the length of a load or a save.
 #pragma once
 
 #include <QMainWindow>

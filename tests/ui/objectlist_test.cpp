@@ -215,7 +215,7 @@ private slots:
         QFETCH(QString, shown);
         auto h = Loaded();
         QVERIFY(h);
-        QApplication::setActiveWindow(h->window.get());
+        h->window->activateWindow();
         h->view()->setFocus();
         h->view()->setCurrentIndex(h->model()->index(1, 0));
         QTest::keyClick(h->view(), Qt::Key_F2);
