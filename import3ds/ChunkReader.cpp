@@ -13,7 +13,10 @@ static_assert(std::endian::native == std::endian::little,
               "3DS data is little-endian and is copied into the store as it is");
 
 namespace {
-constexpr std::size_t WINDOW_SIZE = 64 * 1024;
+// Headers, counts and names go through this window. It is small on purpose: every list is
+// read straight into its array, and a header in front of a large list would otherwise pull
+// a window's worth of the list through the window as well.
+constexpr std::size_t WINDOW_SIZE = 4 * 1024;
 // Reads of this size or more bypass the window and go straight into their destination.
 constexpr std::size_t DIRECT_READ_SIZE = 4096;
 }  // namespace
