@@ -1,9 +1,11 @@
 // Compares FormatFixed6 with snprintf("%f") on every float bit pattern (or a range of them).
 //
-//   float_sweep [--threads N] [--from HEX] [--to HEX]
+//   float_sweep [--threads N] [--from HEX] [--to HEX] [--spread]
 //
 // The range is [from, to] inclusive, 0 .. FFFFFFFF by default. Non-finite patterns must give
-// "0.000000". Prints progress to stderr, the mismatch count at the end, and exits with 1 when
+// "0.000000". With --spread the whole space is visited in the order i * 9E3779B1 (mod 2^32),
+// a permutation of all patterns, so that a sweep stopped early has checked an even sample of
+// every binade instead of the smallest magnitudes only. Prints progress to stderr, the mismatch count at the end, and exits with 1 when
 // any pattern differs.
 #include <atomic>
 #include <bit>
@@ -30,12 +32,14 @@ std::mutex reportMutex;
 std::atomic<std::uint64_t> mismatches{0};
 std::atomic<std::uint64_t> nextBlock{0};
 std::atomic<std::uint64_t> done{0};
+bool spread = false;
 
 void Report(std::uint32_t bits, const char* got, std::size_t gotLength, const char* want) {
     const std::uint64_t n = ++mismatches;
     if (n > 20) return;
     std::lock_guard<std::mutex> lock(reportMutex);
     std::printf("MISMATCH bits %08" PRIX32 ": got %.*s, %%f gives %s\n", bits, static_cast<int>(gotLength), got, want);
+    std::fflush(stdout);
 }
 
 void Worker(std::uint64_t from, std::uint64_t to) {
@@ -46,7 +50,7 @@ void Worker(std::uint64_t from, std::uint64_t to) {
         if (start > to) return;
         const std::uint64_t end = std::min<std::uint64_t>(start + BLOCK - 1, to);
         for (std::uint64_t b = start; b <= end; ++b) {
-            const auto bits = static_cast<std::uint32_t>(b);
+            const auto bits = spread ? static_cast<std::uint32_t>(b * 0x9E3779B1u) : static_cast<std::uint32_t>(b);
             const float value = std::bit_cast<float>(bits);
             const char* end_ = trivert::FormatFixed6(got, value);
             const auto length = static_cast<std::size_t>(end_ - got);
@@ -76,12 +80,18 @@ int main(int argc, char** argv) {
             from = std::strtoull(argv[++i], nullptr, 16);
         } else if (i + 1 < argc && arg == "--to") {
             to = std::strtoull(argv[++i], nullptr, 16);
+        } else if (arg == "--spread") {
+            spread = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--threads N] [--from HEX] [--to HEX]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--threads N] [--from HEX] [--to HEX] [--spread]\n", argv[0]);
             return 2;
         }
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (spread && (from != 0 || to != 0xFFFFFFFFu)) {
+        std::fprintf(stderr, "float_sweep: --spread covers the whole space\n");
+        return 2;
+    }
     if (to > 0xFFFFFFFFu || from > to) {
         std::fprintf(stderr, "float_sweep: bad range\n");
         return 2;
@@ -100,8 +110,8 @@ int main(int argc, char** argv) {
         if (now - lastReport >= std::chrono::seconds(60)) {
             lastReport = now;
             const double seconds = std::chrono::duration<double>(now - started).count();
-            std::fprintf(stderr, "float_sweep: %.1f%% after %.0f s, %" PRIu64 " mismatches\n", 100.0 * d / total, seconds,
-                         mismatches.load());
+            std::fprintf(stderr, "float_sweep: %" PRIu64 " patterns (%.2f%%) after %.0f s, %" PRIu64 " mismatches\n", d,
+                         100.0 * d / total, seconds, mismatches.load());
         }
     }
     for (std::thread& t : pool) t.join();
