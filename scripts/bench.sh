@@ -2,7 +2,7 @@
 # Builds the benchmarks in build-bench and runs them.
 #   scripts/bench.sh [trivert_bench options]   conversion benchmark (default: the largest scene,
 #                                               100 objects x 64770 vertices x 65535 faces, 5 runs)
-#   scripts/bench.sh float-sweep [options]     FormatFixed6 against snprintf("%f") on all 2^32
+#   scripts/bench.sh float-sweep               FormatFixed6 against snprintf("%f") on all 2^32
 #                                               float bit patterns (uses every core; takes hours)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVERT_BUILD_B
 if [ "${1:-}" = "float-sweep" ]; then
   shift
   cmake --build "$BENCH_DIR" --target float_sweep
-  exec "$BENCH_DIR/bench/float_sweep" --threads 0 "$@"
+  exec "$BENCH_DIR/bench/float_sweep" --threads 0 --spread "$@"
 fi
 cmake --build "$BENCH_DIR" --target trivert_bench
 exec "$BENCH_DIR/bench/trivert_bench" "$@"
