@@ -3,8 +3,10 @@ BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
 CMAKE_GEN  ?= -G Ninja
 CTEST_ARGS ?= --output-on-failure -j2
+FUZZ_TIME  ?= 600
+FUZZ_SMOKE_TIME ?= 60
 
-.PHONY: all deps build test run clean bench float-sweep
+.PHONY: all deps build test run clean bench float-sweep fuzz screenshot
 
 all: build
 
@@ -28,10 +30,22 @@ test: deps
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
 	$(MAKE) build-asan
 	ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+	scripts/fuzz.sh $(FUZZ_SMOKE_TIME)
 
 run: deps
 	$(MAKE) build
 	./$(BUILD_DIR)/trivert
+
+# Fuzzes the whole conversion for FUZZ_TIME seconds; failing inputs land in tests/corpus/.
+fuzz: deps
+	scripts/fuzz.sh $(FUZZ_TIME)
+
+# Refreshes the README pictures (docs/screenshot.png, docs/preview.png) on a virtual display.
+screenshot: deps
+	@scripts/install-deps.sh screenshot
+	$(MAKE) build
+	scripts/screenshot.sh
+	scripts/screenshot_preview.sh
 
 # Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
 bench:
