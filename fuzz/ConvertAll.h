@@ -129,8 +129,8 @@ inline std::string CheckStore(const SceneStore& store) {
 }
 
 // For each object, which faces have every corner inside the vertex list.
-inline std::vector<std::vector<bool>> UsableFaces(const SceneStore& store) {
-    std::vector<std::vector<bool>> usable(static_cast<std::size_t>(store.ObjectCount));
+inline std::vector<std::vector<char>> UsableFaces(const SceneStore& store) {
+    std::vector<std::vector<char>> usable(static_cast<std::size_t>(store.ObjectCount));
     for (int i = 0; i < store.ObjectCount; ++i) {
         const MeshObject& o = store.Objects[i];
         if (!o.Faces) continue;
