@@ -59,6 +59,29 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+double ProcessCpuSeconds() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Elapsed time and the processor time (user + system) the process used meanwhile. On a
+// machine shared with other work the processor time is the steadier figure.
+struct Timing {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+class Timer {
+public:
+    Timer() : wall_(Clock::now()), cpu_(ProcessCpuSeconds()) {}
+    Timing Stop() const { return {Seconds(wall_, Clock::now()), ProcessCpuSeconds() - cpu_}; }
+
+private:
+    Clock::time_point wall_;
+    double cpu_;
+};
+
 // The store is large (fixed tables); it lives on the heap.
 std::unique_ptr<SceneStore> LoadScene() {
     auto store = std::make_unique<SceneStore>();
@@ -123,16 +146,16 @@ std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
 std::size_t g_floatCount = 0;
 
 // Formats the written floats with `format(char* buffer, float)`, which returns the length,
-// into a 1 MiB buffer that is reused (the text is thrown away). Returns the seconds taken.
+// into a 1 MiB buffer that is reused (the text is thrown away). Returns the time taken.
 template <typename Format>
-double TimeFormatting(Format&& format) {
+Timing TimeFormatting(Format&& format) {
     auto store = LoadScene();
     SetAllSwitches(*store);
     trivert::SplitWrapSeams(*store);
     std::vector<char> buffer(1 << 20);
     std::size_t used = 0;
     std::size_t total = 0;
-    const auto start = Clock::now();
+    const Timer timer;
     ForEachWrittenFloat(*store, [&](float value) {
         if (used > buffer.size() - 64) {
             total += used;
@@ -140,17 +163,18 @@ double TimeFormatting(Format&& format) {
         }
         used += static_cast<std::size_t>(format(buffer.data() + used, value));
     });
-    const double seconds = Seconds(start, Clock::now());
+    const Timing seconds = timer.Stop();
     total += used;
     if (total == 0) std::puts("");  // keeps the work observable
     return seconds;
 }
 
 struct Step {
-    Step(const char* n, std::function<double()> r) : name(n), run(std::move(r)) {}
+    Step(const char* n, std::function<Timing()> r) : name(n), run(std::move(r)) {}
     const char* name;
-    std::function<double()> run;  // returns the seconds of the measured part
-    std::vector<double> seconds;
+    std::function<Timing()> run;  // returns the time of the measured part
+    std::vector<double> seconds;  // processor time of each run
+    std::vector<double> wall;     // elapsed time of each run
     long peakKiB = 0;
     bool failed = false;
 };
@@ -170,24 +194,25 @@ void RunInChild(Step& step) {
     }
     if (pid == 0) {
         ::close(fds[0]);
-        const double seconds = step.run();
-        [[maybe_unused]] ssize_t n = ::write(fds[1], &seconds, sizeof seconds);
+        const Timing timing = step.run();
+        [[maybe_unused]] ssize_t n = ::write(fds[1], &timing, sizeof timing);
         ::close(fds[1]);
         std::fflush(stdout);
         std::_Exit(0);
     }
     ::close(fds[1]);
-    double seconds = -1.0;
-    const ssize_t got = ::read(fds[0], &seconds, sizeof seconds);
+    Timing timing;
+    const ssize_t got = ::read(fds[0], &timing, sizeof timing);
     ::close(fds[0]);
     int status = 0;
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
-    if (got != sizeof seconds || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (got != sizeof timing || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         step.failed = true;
         return;
     }
-    step.seconds.push_back(seconds);
+    step.seconds.push_back(timing.cpu);
+    step.wall.push_back(timing.wall);
     step.peakKiB = std::max(step.peakKiB, static_cast<long>(usage.ru_maxrss));
 }
 
@@ -272,26 +297,26 @@ int main(int argc, char** argv) {
         ::waitpid(pid, nullptr, 0);
     }
     std::printf("Floats in the C include file's arrays (all switches on): %zu\n", g_floatCount);
-    std::printf("Runs per step: %d, each in its own process; times in seconds, peak = max resident set\n\n", options.runs);
+    std::printf("Runs per step: %d, each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n", options.runs);
 
     std::vector<Step> steps;
-    steps.emplace_back("empty child (baseline)", [] { return 0.0; });
+    steps.emplace_back("empty child (baseline)", [] { return Timing{}; });
     steps.emplace_back("trivert load + geometry", [] {
                          auto store = std::make_unique<SceneStore>();
                          trivert::StorePath(store->LoadedFileName, g_scenePath);
                          trivert::SilentPlatform platform;
-                         const auto start = Clock::now();
+                         const Timer timer;
                          trivert::Load3dsFile(*store, platform);
-                         const double s = Seconds(start, Clock::now());
+                         const Timing s = timer.Stop();
                          if (store->ObjectCount == 0) std::_Exit(3);
                          return s;
                      });
     steps.emplace_back("trivert seam split", [] {
                          auto store = LoadScene();
                          SetAllSwitches(*store);
-                         const auto start = Clock::now();
+                         const Timer timer;
                          trivert::SplitWrapSeams(*store);
-                         return Seconds(start, Clock::now());
+                         return timer.Stop();
                      });
     steps.emplace_back("trivert binary writer", [] {
                          auto store = LoadScene();
@@ -299,9 +324,9 @@ int main(int argc, char** argv) {
                          SetOutputPaths(*store);
                          trivert::SplitWrapSeams(*store);
                          trivert::SilentPlatform platform;
-                         const auto start = Clock::now();
+                         const Timer timer;
                          trivert::WriteBinaryFile(*store, platform);
-                         const double s = Seconds(start, Clock::now());
+                         const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;
                      });
@@ -311,9 +336,9 @@ int main(int argc, char** argv) {
                          SetOutputPaths(*store);
                          trivert::SplitWrapSeams(*store);
                          trivert::SilentPlatform platform;
-                         const auto start = Clock::now();
+                         const Timer timer;
                          trivert::WriteIncludeFile(*store, platform);
-                         const double s = Seconds(start, Clock::now());
+                         const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;
                      });
@@ -322,12 +347,12 @@ int main(int argc, char** argv) {
                          SetAllSwitches(*store);
                          trivert::SplitWrapSeams(*store);
                          DiscardSink sink;
-                         const auto start = Clock::now();
+                         const Timer timer;
                          trivert::RenderIncludeFile(*store, sink);
-                         return Seconds(start, Clock::now());
+                         return timer.Stop();
                      });
     steps.emplace_back("trivert whole conversion", [] {
-                         const auto start = Clock::now();
+                         const Timer timer;
                          auto store = std::make_unique<SceneStore>();
                          trivert::StorePath(store->LoadedFileName, g_scenePath);
                          trivert::SilentPlatform platform;
@@ -336,7 +361,7 @@ int main(int argc, char** argv) {
                          SetOutputPaths(*store);
                          trivert::WriteIncludeFile(*store, platform);  // splits the seams first
                          trivert::WriteBinaryFile(*store, platform);
-                         const double s = Seconds(start, Clock::now());
+                         const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;
                      });
@@ -354,9 +379,9 @@ int main(int argc, char** argv) {
 #ifdef TRIVERT_HAVE_LIB3DS
     if (options.peers) {
         steps.emplace_back("lib3ds 1.3 load", [] {
-                             const auto start = Clock::now();
+                             const Timer timer;
                              Lib3dsFile* file = lib3ds_file_load(g_scenePath.c_str());
-                             const double s = Seconds(start, Clock::now());
+                             const Timing s = timer.Stop();
                              if (file == nullptr) std::_Exit(3);
                              return s;  // freeing is left to process exit, not timed
                          });
@@ -368,9 +393,9 @@ int main(int argc, char** argv) {
     if (options.peers) {
         steps.emplace_back("assimp import", [] {
                              Assimp::Importer importer;
-                             const auto start = Clock::now();
+                             const Timer timer;
                              const aiScene* scene = importer.ReadFile(g_scenePath, 0);
-                             const double s = Seconds(start, Clock::now());
+                             const Timing s = timer.Stop();
                              if (scene == nullptr) std::_Exit(3);
                              return s;
                          });
@@ -386,14 +411,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run %d of %d done\n", run + 1, options.runs);
     }
 
-    std::printf("%-30s %9s %9s %9s %10s\n", "step", "median", "min", "max", "peak MiB");
+    std::printf("%-30s %9s %9s %9s %10s %9s\n", "step", "cpu med", "cpu min", "cpu max", "wall med", "peak MiB");
     for (const Step& step : steps) {
         if (step.failed) {
             std::printf("%-30s failed\n", step.name);
             continue;
         }
         const auto [lo, hi] = std::minmax_element(step.seconds.begin(), step.seconds.end());
-        std::printf("%-30s %9.3f %9.3f %9.3f %10.1f\n", step.name, Median(step.seconds), *lo, *hi, step.peakKiB / 1024.0);
+        std::printf("%-30s %9.3f %9.3f %9.3f %10.3f %9.1f\n", step.name, Median(step.seconds), *lo, *hi, Median(step.wall),
+                    step.peakKiB / 1024.0);
     }
 
     auto find = [&](const char* name) -> const Step* {
@@ -409,25 +435,26 @@ int main(int argc, char** argv) {
     const Step* lib3ds = find("lib3ds 1.3 load");
     const Step* assimp = find("assimp import");
 
-    std::printf("\nRatios of medians (peer time / our time; target in brackets):\n");
+    std::printf("\nRatios of medians, peer time / our time (processor time, elapsed time; target):\n");
     auto ratio = [&](const char* text, const Step* peer, const Step* ours, const char* target) {
         if (peer == nullptr || ours == nullptr) {
-            std::printf("  %-52s not measured\n", text);
+            std::printf("  %-48s not measured\n", text);
             return;
         }
-        std::printf("  %-52s %7.1fx  [%s]\n", text, Median(peer->seconds) / Median(ours->seconds), target);
+        std::printf("  %-48s %7.1fx %7.1fx  %s\n", text, Median(peer->seconds) / Median(ours->seconds),
+                    Median(peer->wall) / Median(ours->wall), target);
     };
     ratio("lib3ds load / trivert load + geometry", lib3ds, load, ">= 10x");
     ratio("assimp import / trivert load + geometry", assimp, load, ">= 40x");
     ratio("lib3ds load / trivert whole conversion", lib3ds, conversion, "> 1x");
     ratio("snprintf baseline / trivert C include writer", printfBaseline, include, ">= 10x");
-    ratio("snprintf baseline / C include writer, no file", printfBaseline, includeNoFile, "");
+    ratio("snprintf baseline / C include writer, no file", printfBaseline, includeNoFile, "(no target)");
     if (conversion != nullptr && lib3ds != nullptr) {
-        std::printf("  %-52s %7.2f   [<= 0.5]\n", "peak memory: conversion / lib3ds load",
+        std::printf("  %-48s %7.2f            <= 0.5\n", "peak memory: conversion / lib3ds load",
                     static_cast<double>(conversion->peakKiB) / static_cast<double>(lib3ds->peakKiB));
     }
     if (conversion != nullptr && assimp != nullptr) {
-        std::printf("  %-52s %7.2f\n", "peak memory: conversion / assimp import",
+        std::printf("  %-48s %7.2f\n", "peak memory: conversion / assimp import",
                     static_cast<double>(conversion->peakKiB) / static_cast<double>(assimp->peakKiB));
     }
 
