@@ -214,11 +214,13 @@ private slots:
     // The window writes the same bytes as trivert-cli given the same switches.
     void savesMatchTheCommandLineTool_data() {
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("test1") << TestData("assimp/test1.3ds");
-        QTest::newRow("gemini") << TestData("celestia/gemini.3ds");
+        QTest::addColumn<bool>("splits");  // whether wrapping rows 0 and 2 adds vertices
+        QTest::newRow("test1") << TestData("assimp/test1.3ds") << true;
+        QTest::newRow("gemini") << TestData("celestia/gemini.3ds") << false;
     }
     void savesMatchTheCommandLineTool() {
         QFETCH(QString, fixture);
+        QFETCH(bool, splits);
         Harness h;
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
@@ -235,6 +237,8 @@ private slots:
         h.ClickHeader(COLUMN_UVMAP);
         const bool uv3 = h.window->Store().Rows[3].UVMap != 0;
         QCOMPARE(h.window->Store().Rows[2].UVMap, 1);
+
+        const QString vertices0 = h.Cell(0, COLUMN_VERTICES), vertices2 = h.Cell(2, COLUMN_VERTICES);
 
         QTemporaryDir out;
         const QString guiH = out.filePath("gui.h"), guiZeb = out.filePath("gui.zeb");
@@ -258,8 +262,12 @@ private slots:
         QCOMPARE(ReadAll(guiZeb), ReadAll(cliZeb));
         QVERIFY(!ReadAll(guiZeb).isEmpty());
         QCOMPARE(ReadAll(guiH2), ReadAll(cliH2));
-        // The list keeps showing the counts read at load.
-        QCOMPARE(h.Cell(0, COLUMN_VERTICES).toInt(), h.window->Store().Rows[0].Vertices);
+        // Seam splitting added vertices to the wrapped objects, yet the list keeps showing
+        // the counts read at load.
+        const SceneStore& store = h.window->Store();
+        QCOMPARE(h.Cell(0, COLUMN_VERTICES), vertices0);
+        QCOMPARE(h.Cell(2, COLUMN_VERTICES), vertices2);
+        if (splits) QVERIFY(store.Objects[0].NumVertex + store.Objects[2].NumVertex > vertices0.toInt() + vertices2.toInt());
     }
 
     void writeFailureIsShownAndTheCursorRestored() {
