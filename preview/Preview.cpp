@@ -131,7 +131,7 @@ void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32
     const double a1 = y2 - y0, b1 = x0 - x2, c1 = x2 * y0 - x0 * y2;  // opposite p1
     const double a2 = y0 - y1, b2 = x1 - x0, c2 = x0 * y1 - x1 * y0;  // opposite p2
     const double inv = 1.0 / area;
-    // Depth is affine on screen: z(x, y) = dzdx x + dzdy y + z0c.
+    // Depth is affine on screen: z(x, y) = dzdx x + dzdy y + dzc.
     const double dzdx = (a0 * p0[2] + a1 * p1[2] + a2 * p2[2]) * inv;
     const double dzdy = (b0 * p0[2] + b1 * p1[2] + b2 * p2[2]) * inv;
     const double dzc = (c0 * p0[2] + c1 * p1[2] + c2 * p2[2]) * inv;

@@ -11,7 +11,7 @@
 
 namespace trivert {
 
-// Pixels are 0xAARRGGBB words (QImage::Format_ARGB32 on this machine's byte order).
+// Pixels are 0xAARRGGBB words, the layout of QImage::Format_ARGB32.
 inline constexpr std::uint32_t PREVIEW_BACKGROUND = 0xFF26292Eu;
 // Base colours of the two kinds of face; the light scales their red, green and blue.
 inline constexpr std::uint32_t PREVIEW_FACE_COLOUR = 0xFF9FB4CCu;
