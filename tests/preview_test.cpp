@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "geometry/Geometry.h"
 #include "preview/Preview.h"
+#include "preview/PreviewPng.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 
@@ -310,6 +313,124 @@ TEST(PreviewStats, RealFileCounts) {
     EXPECT_TRUE(stats.UVFromFile);
     EXPECT_EQ(stats.SeamFaces, SpreadSeamFaces(store->Objects[0]));
     EXPECT_TRUE(IsShadeOf(image.Pixel(80, 60), PREVIEW_FACE_COLOUR) || IsShadeOf(image.Pixel(80, 60), PREVIEW_SEAM_COLOUR));
+}
+
+}  // namespace
+}  // namespace trivert
+
+namespace trivert {
+namespace {
+
+std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// CRC-32 bit by bit, as the PNG format defines it.
+std::uint32_t BitwiseCrc(const std::uint8_t* data, std::size_t n) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
+    }
+    return ~crc;
+}
+
+struct DecodedPng {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> scanlines;
+    std::vector<std::string> chunks;
+};
+
+// Reads back what the encoder writes: checks the signature, every CRC, the zlib frame
+// with its stored blocks and the Adler-32, and returns the scanlines.
+DecodedPng DecodeStoredPng(const std::vector<std::uint8_t>& png) {
+    DecodedPng out;
+    const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
+    std::vector<std::uint8_t> z;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = BigEndian32(png, at);
+        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+        EXPECT_EQ(BitwiseCrc(png.data() + at + 4, length + 4), BigEndian32(png, at + 8 + length)) << type;
+        out.chunks.push_back(type);
+        if (type == "IHDR") {
+            out.width = BigEndian32(png, at + 8);
+            out.height = BigEndian32(png, at + 12);
+            EXPECT_EQ(png[at + 16], 8);  // bit depth
+            EXPECT_EQ(png[at + 17], 2);  // RGB
+        } else if (type == "IDAT") {
+            z.insert(z.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        }
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
+    std::size_t p = 2;
+    for (bool last = false; !last;) {
+        last = z[p] & 1;
+        EXPECT_EQ(z[p] >> 1, 0);  // stored
+        const std::size_t n = z[p + 1] | (z[p + 2] << 8);
+        EXPECT_EQ(n ^ 0xFFFF, static_cast<std::size_t>(z[p + 3] | (z[p + 4] << 8)));
+        out.scanlines.insert(out.scanlines.end(), z.begin() + p + 5, z.begin() + p + 5 + n);
+        p += 5 + n;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : out.scanlines) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    EXPECT_EQ(BigEndian32(z, p), (b << 16) | a);
+    EXPECT_EQ(p + 4, z.size());
+    return out;
+}
+
+TEST(PreviewPng, HoldsThePixelsOfTheView) {
+    auto store = LoadedStore(HalfSeamSquareFile());
+    // Small, and large enough to need several stored blocks.
+    for (auto [w, h] : {std::pair{7, 5}, std::pair{300, 200}}) {
+        PreviewImage image;
+        image.Resize(w, h);
+        RenderObjectPreview(*store, 0, kFront, image);
+        const DecodedPng png = DecodeStoredPng(EncodePreviewPng(image));
+        EXPECT_EQ(png.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+        ASSERT_EQ(png.width, static_cast<std::uint32_t>(w));
+        ASSERT_EQ(png.height, static_cast<std::uint32_t>(h));
+        ASSERT_EQ(png.scanlines.size(), static_cast<std::size_t>(h) * (3 * w + 1));
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = png.scanlines.data() + static_cast<std::size_t>(y) * (3 * w + 1);
+            EXPECT_EQ(row[0], 0);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = image.Pixel(x, y);
+                mismatches += row[1 + 3 * x] != ((p >> 16) & 0xFF) || row[2 + 3 * x] != ((p >> 8) & 0xFF) ||
+                              row[3 + 3 * x] != (p & 0xFF);
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(PreviewPng, WritesTheFileOrSaysItCouldNot) {
+    auto store = LoadedStore(CubeFile());
+    PreviewImage image;
+    image.Resize(20, 10);
+    RenderObjectPreview(*store, 0, PreviewView{}, image);
+    const std::string path = ::testing::TempDir() + "preview_png_test.png";
+    ASSERT_TRUE(WritePreviewPng(image, path));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::uint8_t> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(bytes, EncodePreviewPng(image));
+
+    EXPECT_FALSE(WritePreviewPng(image, ::testing::TempDir() + "no/such/folder/x.png"));
+    EXPECT_FALSE(WritePreviewPng(image, "/dev/full"));
+    PreviewImage empty;
+    EXPECT_TRUE(EncodePreviewPng(empty).empty());
+    EXPECT_FALSE(WritePreviewPng(empty, path));
 }
 
 }  // namespace
