@@ -26,11 +26,12 @@ namespace trivert::fuzzing {
 // how the writer cuts its output, and hashing costs little next to the writing.
 class DigestSink : public ByteSink {
 public:
-    static constexpr std::size_t KEEP = 4096;
     static constexpr std::size_t BLOCK = 64 * 1024;
 
+    explicit DigestSink(std::size_t keep) : keep_(keep) {}
+
     bool Write(const char* data, std::size_t size) override {
-        if (head.size() < KEEP) head.append(data, std::min(size, KEEP - head.size()));
+        if (head.size() < keep_) head.append(data, std::min(size, keep_ - head.size()));
         bytes += size;
         while (size > 0) {
             const std::size_t take = std::min(size, BLOCK - pending_.size());
@@ -48,10 +49,14 @@ public:
         return hash_ ^ bytes;
     }
 
+    // Whether `head` holds everything written.
+    bool Complete() const { return head.size() == bytes; }
+
     std::uint64_t bytes = 0;
     std::string head;
 
 private:
+    std::size_t keep_;
     void Fold() {
         if (pending_.empty()) return;
         hash_ = (hash_ ^ std::hash<std::string>{}(pending_)) * 0x100000001B3ull;
@@ -145,6 +150,28 @@ inline std::vector<std::vector<char>> UsableFaces(const SceneStore& store) {
     return usable;
 }
 
+inline std::int32_t LittleInt(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    return static_cast<std::int32_t>(v);
+}
+
+// The binary file is the magic and a flat run of chunks whose lengths (header included)
+// lead exactly to the end chunk -1, which ends the file.
+inline std::string CheckBinaryLayout(const std::string& file) {
+    if (file.compare(0, 4, "ZEBB") != 0) return "no magic";
+    std::size_t at = 4;
+    while (at + 8 <= file.size()) {
+        const std::int32_t id = LittleInt(file, at);
+        const std::int32_t length = LittleInt(file, at + 4);
+        if (length < 8 || static_cast<std::size_t>(length) > file.size() - at)
+            return "chunk " + std::to_string(id) + " at " + std::to_string(at) + " has the length " + std::to_string(length);
+        at += static_cast<std::size_t>(length);
+        if (id == -1) return at == file.size() ? std::string() : "bytes after the end chunk";
+    }
+    return "no end chunk";
+}
+
 // Runs one save as the writers do (seam splitting, then the file) into a digest.
 inline std::string Save(SceneStore& store, bool include, ConversionResult& result) {
     const auto before = UsableFaces(store);
@@ -160,9 +187,12 @@ inline std::string Save(SceneStore& store, bool include, ConversionResult& resul
                        " outside its vertex list";
         }
     }
-    DigestSink sink;
+    DigestSink sink(include ? 4096 : 8u << 20);
     const bool ok = include ? RenderIncludeFile(store, sink) : RenderBinaryFile(store, sink);
     if (!ok) return include ? "include writer failed on a memory sink" : "binary writer failed on a memory sink";
+    if (!include && sink.Complete()) {
+        if (std::string p = CheckBinaryLayout(sink.head); !p.empty()) return "binary file: " + p;
+    }
     result.digests.push_back(sink.Digest());
     result.sizes.push_back(sink.bytes);
     if (std::string p = CheckStore(store); !p.empty()) return "after writing: " + p;
