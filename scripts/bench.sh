@@ -14,8 +14,8 @@ cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVERT_BUILD_B
 
 if [ "${1:-}" = "float-sweep" ]; then
   shift
-  cmake --build "$BENCH_DIR" --target float_sweep
+  cmake --build "$BENCH_DIR" -j2 --target float_sweep
   exec "$BENCH_DIR/bench/float_sweep" --threads 0 --spread "$@"
 fi
-cmake --build "$BENCH_DIR" --target trivert_bench
+cmake --build "$BENCH_DIR" -j2 --target trivert_bench
 exec "$BENCH_DIR/bench/trivert_bench" "$@"
