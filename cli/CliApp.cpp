@@ -9,6 +9,8 @@
 
 #include "export/Writers.h"
 #include "import3ds/Load3ds.h"
+#include "preview/Preview.h"
+#include "preview/PreviewPng.h"
 #include "scene/Platform.h"
 #include "scene/SceneStore.h"
 
@@ -29,11 +31,12 @@ public:
     bool errorShown = false;
 };
 
-enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Include, Zeb };
+enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Include, Zeb, Render };
 
 struct Step {
     Action action;
     std::string argument;
+    std::string output = {};  // --render: the picture's path
 };
 
 int UsageError(const std::string& message) {
@@ -161,10 +164,20 @@ int RunCli(int argc, char** argv) {
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         actions[option] = specs[k].action;
     }
+    // --render OBJECT PNG: two values per use.
+    std::vector<std::string> renderValues;
+    const CLI::Option* renderOption =
+        app.add_option("--render", renderValues,
+                       "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture")
+            ->type_name("OBJECT PNG")
+            ->expected(2)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
-        "Switches are applied in command-line order, then the saves run in command-line order;\n"
-        "each save splits texture seams first, as the desktop tool does.\n"
+        "Switches are applied in command-line order, then the saves and renders run in command-line\n"
+        "order; each save splits texture seams first, as the desktop tool does. OBJECT is one\n"
+        "object index or name.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
 
     try {
@@ -176,10 +189,20 @@ int RunCli(int argc, char** argv) {
         return UsageError(error.what());
     }
 
+    if (renderValues.size() % 2 != 0) return UsageError("--render needs an object and a picture path");
+
     // The options that take a value, in command-line order.
     std::vector<Step> steps;
     std::map<const CLI::Option*, std::size_t> used;
     for (const CLI::Option* option : app.parse_order()) {
+        if (option == renderOption) {
+            // The parse order lists an option once per value taken: twice per --render.
+            const std::size_t n = used[option]++;
+            if (n % 2 == 0 && n + 1 < renderValues.size()) {
+                steps.push_back({Action::Render, renderValues[n], renderValues[n + 1]});
+            }
+            continue;
+        }
         auto found = actions.find(option);
         if (found == actions.end()) continue;
         const std::size_t k = used[option]++;
@@ -207,6 +230,9 @@ int RunCli(int argc, char** argv) {
         if (steps[s].action == Action::Include || steps[s].action == Action::Zeb) continue;
         std::string message;
         if (!ResolveSelection(*store, steps[s].argument, selections[s], message)) return UsageError(message);
+        if (steps[s].action == Action::Render && selections[s].size() != 1) {
+            return UsageError("--render draws one object, not '" + steps[s].argument + "'");
+        }
     }
     for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(*store, steps[s].action, selections[s]);
 
@@ -223,6 +249,14 @@ int RunCli(int argc, char** argv) {
                 continue;
             }
             WriteBinaryFile(*store, platform);
+        } else if (step.action == Action::Render) {
+            std::vector<int> object;  // resolved and checked above
+            std::string unused;
+            ResolveSelection(*store, step.argument, object, unused);
+            PreviewImage image;
+            image.Resize(640, 480);
+            RenderObjectPreview(*store, object.at(0), PreviewView{}, image);
+            if (!WritePreviewPng(image, step.output)) platform.ShowErrorBox("Can't write this File");
         }
     }
     return platform.errorShown ? 1 : 0;
