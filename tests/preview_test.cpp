@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "support/Build3ds.h"
+#include "support/Process.h"
 #include "support/LoadHelpers.h"
 
 namespace trivert {
@@ -431,6 +433,76 @@ TEST(PreviewPng, WritesTheFileOrSaysItCouldNot) {
     PreviewImage empty;
     EXPECT_TRUE(EncodePreviewPng(empty).empty());
     EXPECT_FALSE(WritePreviewPng(empty, path));
+}
+
+}  // namespace
+}  // namespace trivert
+
+namespace trivert {
+namespace {
+
+// trivert-cli --render: the picture shows the store as each step leaves it.
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = ::testing::TempDir() + "trivert_render_" + std::to_string(::getpid()) + "/";
+        std::filesystem::create_directories(dir);
+        // A square whose two triangles both cross the seam; one save repairs both.
+        const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+        const std::vector<UV2> uv = {{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}};
+        const Bytes bytes = File({Mdata({Mesh("Square", {PointArray(v), TexVerts(uv), FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}})})})});
+        std::FILE* f = std::fopen((dir + "square.3ds").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    testing::ProcessResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {TRIVERT_CLI_PATH, dir + "square.3ds"});
+        return testing::RunProcess(args, dir);
+    }
+    // The centre pixel of a picture the CLI wrote.
+    std::uint32_t CentrePixel(const std::string& name) {
+        std::FILE* f = std::fopen((dir + name).c_str(), "rb");
+        if (f == nullptr) return 0;
+        std::vector<std::uint8_t> bytes(4 << 20);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        const DecodedPng png = DecodeStoredPng(bytes);
+        EXPECT_EQ(png.width, 640u);
+        EXPECT_EQ(png.height, 480u);
+        const std::uint8_t* p = png.scanlines.data() + 240 * (3 * 640 + 1) + 1 + 3 * 320;
+        return 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    std::string dir;
+};
+
+TEST_F(RenderCli, PicturesFollowTheSavesBeforeThem) {
+    const auto r = Cli({"--render", "Square", "before.png", "--wrap", "0", "--zeb", "out.zeb", "--render", "0", "after.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsShadeOf(CentrePixel("before.png"), PREVIEW_SEAM_COLOUR));
+    EXPECT_TRUE(IsShadeOf(CentrePixel("after.png"), PREVIEW_FACE_COLOUR));
+}
+
+TEST_F(RenderCli, UsageAndWriteErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--render", "0,Square", "x.png"}, 2, "--render draws one object"},
+        {{"--render", "Nothing", "x.png"}, 2, "no loaded object is named 'Nothing'"},
+        {{"--render", "0"}, 2, "--render needs an object and a picture path"},
+        {{"--render", "0", "missing/x.png"}, 1, "I/O Error: Can't write this File"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "x.png"));
 }
 
 }  // namespace
