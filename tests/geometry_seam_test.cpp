@@ -134,6 +134,14 @@ TEST(SeamSplit, OneFaceOverTwoSaves) {
         // The centroid is exactly 0.5: corner c, at the centroid, moves too.
         {"corner at the centroid", {1.0f, 0.0f, 0.5f}, {{0, 3, 4}, {1.0f, 2.0f, 2.5f}, 5},
          {{5, 3, 4}, {4.0f, 2.0f, 2.5f}, 6}},
+        // Two corners lie above the centroid (4/3): the first of them, not the largest, sets
+        // the shift 2. Next time the centroid is exactly 2 and corner b sets the shift 3.
+        {"first corner above the centroid", {1.5f, 2.5f, 0.0f}, {{0, 1, 3}, {1.5f, 2.5f, 2.0f}, 4},
+         {{4, 1, 5}, {4.5f, 2.5f, 5.0f}, 6}},
+        // The shift 2^24 + 1 rounds to the float 2^24 before it is added: 1 + 2^24 rounds to
+        // 2^24 again (one addition in double would give 2^24 + 2).
+        {"shift rounded to float", {16777216.0f, 1.0f, 1.0f}, {{0, 3, 4}, {16777216.0f, 16777216.0f, 16777216.0f}, 5},
+         {{0, 3, 4}, {16777216.0f, 16777216.0f, 16777216.0f}, 5}},
         // Only the double difference finds this seam; -1e-9 + 1 rounds to 1. The result is
         // 0.75 wide and splits again.
         {"seam found in double", {0.5f, -1e-9f, 0.25f}, {{0, 3, 2}, {0.5f, 1.0f, 0.25f}, 4},
