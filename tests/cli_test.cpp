@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -46,14 +45,20 @@ TEST(CliManifest, InfoAndListMatchForEveryFixture) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string manifest = text.str();
-    const std::regex section(R"(## (\S+)\n\n```\n([\s\S]*?)```)");
+    // Sections read "## FILE", an empty line, then the expected text between ``` fences.
     int files = 0;
-    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), section); it != std::sregex_iterator(); ++it) {
-        const std::string file = (*it)[1];
-        const std::string expected = (*it)[2];
+    std::size_t at = 0;
+    while ((at = manifest.find("\n## ", at)) != std::string::npos) {
+        const std::size_t nameEnd = manifest.find('\n', at + 4);
+        const std::string file = manifest.substr(at + 4, nameEnd - (at + 4));
+        const std::size_t fence = manifest.find("```\n", nameEnd);
+        const std::size_t fenceEnd = manifest.find("```", fence + 4);
+        ASSERT_TRUE(fence != std::string::npos && fenceEnd != std::string::npos) << file;
+        const std::string expected = manifest.substr(fence + 4, fenceEnd - (fence + 4));
         const ProcessResult r = Cli({"--info", "--list", file});
         EXPECT_EQ(r.out + r.err + "exit " + std::to_string(r.status) + "\n", expected) << file;
         ++files;
+        at = fenceEnd;
     }
     EXPECT_GT(files, 0);
 }
@@ -164,14 +169,18 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// The object constants of an include file, in order.
+// The object constants of an include file ("NAME=index "), in order: the #define lines
+// before NUM_MESHES.
 std::string Constants(const std::string& text) {
     std::string found;
-    const std::regex define(R"(#define ([A-Z0-9_]+) (\d+)\r\n)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), define); it != std::sregex_iterator(); ++it) {
-        if ((*it)[1] != "NUM_MESHES" && (*it)[1] != "M_NULL" && (*it)[1].str().rfind("M_", 0) != 0) {
-            found += (*it)[1].str() + "=" + (*it)[2].str() + " ";
-        }
+    std::size_t at = 0;
+    while ((at = text.find("#define ", at)) != std::string::npos) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at + 8, end - (at + 8));
+        if (line.starts_with("NUM_MESHES")) break;
+        const std::size_t space = line.find(' ');
+        found += line.substr(0, space) + "=" + line.substr(space + 1) + " ";
+        at = end;
     }
     return found;
 }
