@@ -276,6 +276,7 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    chmod(locked.c_str(), 0755);  // so that the folder can be removed afterwards
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "could not give up root to make a folder read-only";
     ASSERT_NE(WEXITSTATUS(status), 3) << "the folder stayed writable";
