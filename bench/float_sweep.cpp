@@ -5,7 +5,8 @@
 // The range is [from, to] inclusive, 0 .. FFFFFFFF by default. Non-finite patterns must give
 // "0.000000". With --spread the whole space is visited in the order i * 9E3779B1 (mod 2^32),
 // a permutation of all patterns, so that a sweep stopped early has checked an even sample of
-// every binade instead of the smallest magnitudes only. Prints progress to stderr, the mismatch count at the end, and exits with 1 when
+// every binade instead of the smallest magnitudes only; there --from and --to are positions i
+// in that order, so an interrupted sweep can be resumed. Prints progress to stderr, the mismatch count at the end, and exits with 1 when
 // any pattern differs.
 #include <atomic>
 #include <bit>
@@ -88,10 +89,6 @@ int main(int argc, char** argv) {
         }
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    if (spread && (from != 0 || to != 0xFFFFFFFFu)) {
-        std::fprintf(stderr, "float_sweep: --spread covers the whole space\n");
-        return 2;
-    }
     if (to > 0xFFFFFFFFu || from > to) {
         std::fprintf(stderr, "float_sweep: bad range\n");
         return 2;
