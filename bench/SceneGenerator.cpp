@@ -52,10 +52,10 @@ bool IsTexturedMaterial(int material) {
 }
 
 // The material an object's face group names: a textured one for textured objects.
-int ObjectMaterial(const SceneSpec& spec, int object) {
-    if (spec.materials <= 0) return -1;
-    int m = object % spec.materials;
-    if (spec.materials > 1 && IsTexturedMaterial(m) != IsTexturedObject(spec, object)) m = (m + 1) % spec.materials;
+int ObjectMaterial(const SceneShape& shape, int object) {
+    if (shape.materials <= 0) return -1;
+    int m = object % shape.materials;
+    if (shape.materials > 1 && IsTexturedMaterial(m) != IsTexturedObject(shape, object)) m = (m + 1) % shape.materials;
     return m;
 }
 
@@ -69,29 +69,29 @@ std::uint64_t MaterialChunkLength(int material) {
     return length;
 }
 
-std::uint64_t FaceArrayLength(const SceneSpec& spec, int object) {
-    std::uint64_t length = 6 + 2 + 8ull * spec.faces;
-    const int m = ObjectMaterial(spec, object);
+std::uint64_t FaceArrayLength(const SceneShape& shape, int object) {
+    std::uint64_t length = 6 + 2 + 8ull * shape.faces;
+    const int m = ObjectMaterial(shape, object);
     if (m >= 0) length += 6 + MaterialName(m).size() + 1 + 2;  // MSH_MAT_GROUP naming no faces
     return length;
 }
 
-std::uint64_t TriObjectLength(const SceneSpec& spec, int object) {
+std::uint64_t TriObjectLength(const SceneShape& shape, int object) {
     std::uint64_t length = 6;
-    length += 6 + 2 + 12ull * spec.vertices;
-    if (IsTexturedObject(spec, object)) length += 6 + 2 + 8ull * spec.vertices;
-    length += FaceArrayLength(spec, object);
+    length += 6 + 2 + 12ull * shape.vertices;
+    if (IsTexturedObject(shape, object)) length += 6 + 2 + 8ull * shape.vertices;
+    length += FaceArrayLength(shape, object);
     return length;
 }
 
-std::uint64_t ObjectChunkLength(const SceneSpec& spec, int object) {
-    return 6 + ObjectName(object).size() + 1 + TriObjectLength(spec, object);
+std::uint64_t ObjectChunkLength(const SceneShape& shape, int object) {
+    return 6 + ObjectName(object).size() + 1 + TriObjectLength(shape, object);
 }
 
-std::uint64_t MdataLength(const SceneSpec& spec) {
+std::uint64_t MdataLength(const SceneShape& shape) {
     std::uint64_t length = 6 + 10;
-    for (int m = 0; m < spec.materials; ++m) length += MaterialChunkLength(m);
-    for (int o = 0; o < spec.objects; ++o) length += ObjectChunkLength(spec, o);
+    for (int m = 0; m < shape.materials; ++m) length += MaterialChunkLength(m);
+    for (int o = 0; o < shape.objects; ++o) length += ObjectChunkLength(shape, o);
     return length;
 }
 
@@ -170,12 +170,12 @@ void WriteMaterial(Output& out, int material) {
     }
 }
 
-void WriteObject(Output& out, const SceneSpec& spec, int object) {
-    const int n = spec.vertices;
+void WriteObject(Output& out, const SceneShape& shape, int object) {
+    const int n = shape.vertices;
     const int segments = n >= 9 ? static_cast<int>(std::sqrt(static_cast<double>(n))) : (n >= 3 ? n : 3);
     const int rings = (n + segments - 1) / segments;
-    const bool textured = IsTexturedObject(spec, object);
-    Random random(static_cast<std::uint64_t>(spec.seed) * 1000003u + static_cast<std::uint64_t>(object));
+    const bool textured = IsTexturedObject(shape, object);
+    Random random(static_cast<std::uint64_t>(shape.seed) * 1000003u + static_cast<std::uint64_t>(object));
 
     // Objects stand on a 10 x 10 grid, 25 units apart.
     const double originX = 25.0 * (object % 10) - 112.5;
@@ -184,9 +184,9 @@ void WriteObject(Output& out, const SceneSpec& spec, int object) {
     const double ringHeight = 40.0 / (rings > 1 ? rings - 1 : 1);
 
     const std::string name = ObjectName(object);
-    out.Header(ID_NAMED_OBJECT, ObjectChunkLength(spec, object));
+    out.Header(ID_NAMED_OBJECT, ObjectChunkLength(shape, object));
     out.Text(name);
-    out.Header(ID_N_TRI_OBJECT, TriObjectLength(spec, object));
+    out.Header(ID_N_TRI_OBJECT, TriObjectLength(shape, object));
 
     out.Header(ID_POINT_ARRAY, 6 + 2 + 12ull * n);
     out.U16(static_cast<std::uint16_t>(n));
@@ -210,12 +210,12 @@ void WriteObject(Output& out, const SceneSpec& spec, int object) {
         }
     }
 
-    out.Header(ID_FACE_ARRAY, FaceArrayLength(spec, object));
-    out.U16(static_cast<std::uint16_t>(spec.faces));
+    out.Header(ID_FACE_ARRAY, FaceArrayLength(shape, object));
+    out.U16(static_cast<std::uint16_t>(shape.faces));
     // Grid cells whose four corners exist; the last column's cells close the cylinder and
     // straddle the seam.
     const long cells = n >= 2 * segments ? static_cast<long>(segments) * (n / segments - 1) : 0;
-    for (int f = 0; f < spec.faces; ++f) {
+    for (int f = 0; f < shape.faces; ++f) {
         std::uint16_t a = 0, b = 0, c = 0;
         if (cells > 0) {
             const long cell = (f / 2) % cells;
@@ -237,7 +237,7 @@ void WriteObject(Output& out, const SceneSpec& spec, int object) {
         out.U16(c);
         out.U16(7);
     }
-    const int material = ObjectMaterial(spec, object);
+    const int material = ObjectMaterial(shape, object);
     if (material >= 0) {
         const std::string materialName = MaterialName(material);
         out.Header(ID_MSH_MAT_GROUP, 6 + materialName.size() + 1 + 2);
@@ -248,22 +248,22 @@ void WriteObject(Output& out, const SceneSpec& spec, int object) {
 
 }  // namespace
 
-bool IsTexturedObject(const SceneSpec& spec, int object) {
+bool IsTexturedObject(const SceneShape& shape, int object) {
     // Spread evenly: object o is textured when the running share passes a whole number.
-    return std::floor((object + 1) * spec.texturedShare + 1e-9) > std::floor(object * spec.texturedShare + 1e-9);
+    return std::floor((object + 1) * shape.texturedShare + 1e-9) > std::floor(object * shape.texturedShare + 1e-9);
 }
 
-std::uint64_t SceneFileSize(const SceneSpec& spec) {
-    return 6 + 10 + MdataLength(spec);
+std::uint64_t SceneFileSize(const SceneShape& shape) {
+    return 6 + 10 + MdataLength(shape);
 }
 
-bool GenerateScene(const SceneSpec& spec, const std::string& path, std::string& error) {
-    if (spec.objects < 0 || spec.vertices < 0 || spec.vertices > 65535 || spec.faces < 0 || spec.faces > 65535 ||
-        spec.materials < 0) {
+bool GenerateScene(const SceneShape& shape, const std::string& path, std::string& error) {
+    if (shape.objects < 0 || shape.vertices < 0 || shape.vertices > 65535 || shape.faces < 0 || shape.faces > 65535 ||
+        shape.materials < 0) {
         error = "counts out of range";
         return false;
     }
-    const std::uint64_t total = SceneFileSize(spec);
+    const std::uint64_t total = SceneFileSize(shape);
     if (total > 0xFFFFFFFFull) {
         error = "scene too large for 32-bit chunk lengths";
         return false;
@@ -281,11 +281,11 @@ bool GenerateScene(const SceneSpec& spec, const std::string& path, std::string& 
         out.Header(ID_M3DMAGIC, total);
         out.Header(ID_M3D_VERSION, 10);
         out.U32(3);
-        out.Header(ID_MDATA, MdataLength(spec));
+        out.Header(ID_MDATA, MdataLength(shape));
         out.Header(ID_MESH_VERSION, 10);
         out.U32(3);
-        for (int m = 0; m < spec.materials; ++m) WriteMaterial(out, m);
-        for (int o = 0; o < spec.objects; ++o) WriteObject(out, spec, o);
+        for (int m = 0; m < shape.materials; ++m) WriteMaterial(out, m);
+        for (int o = 0; o < shape.objects; ++o) WriteObject(out, shape, o);
         std::fflush(file);
     }
     const bool ok = std::ferror(file) == 0;

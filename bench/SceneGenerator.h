@@ -13,7 +13,7 @@
 
 namespace trivert::bench {
 
-struct SceneSpec {
+struct SceneShape {
     int objects = 100;
     int vertices = 64770;      // per object, at most 65535
     int faces = 65535;         // per object, at most 65535
@@ -23,13 +23,13 @@ struct SceneSpec {
 };
 
 // True for the objects that get texture coordinates.
-bool IsTexturedObject(const SceneSpec& spec, int object);
+bool IsTexturedObject(const SceneShape& shape, int object);
 
 // Size in bytes of the file GenerateScene writes.
-std::uint64_t SceneFileSize(const SceneSpec& spec);
+std::uint64_t SceneFileSize(const SceneShape& shape);
 
 // Writes the scene to `path`, streaming one object at a time. Returns false (with a message
 // in `error`) when the file cannot be written.
-bool GenerateScene(const SceneSpec& spec, const std::string& path, std::string& error);
+bool GenerateScene(const SceneShape& shape, const std::string& path, std::string& error);
 
 }  // namespace trivert::bench

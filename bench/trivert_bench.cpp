@@ -45,7 +45,7 @@ using trivert::SceneStore;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    trivert::bench::SceneSpec spec;
+    trivert::bench::SceneShape shape;
     int runs = 5;
     std::string file;
     bool keep = false;
@@ -233,13 +233,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--no-peers") {
             options.peers = false;
         } else if ((arg == "--objects") && (v = value())) {
-            options.spec.objects = std::atoi(v);
+            options.shape.objects = std::atoi(v);
         } else if ((arg == "--vertices") && (v = value())) {
-            options.spec.vertices = std::atoi(v);
+            options.shape.vertices = std::atoi(v);
         } else if ((arg == "--faces") && (v = value())) {
-            options.spec.faces = std::atoi(v);
+            options.shape.faces = std::atoi(v);
         } else if ((arg == "--textured") && (v = value())) {
-            options.spec.texturedShare = std::atof(v);
+            options.shape.texturedShare = std::atof(v);
         } else if ((arg == "--runs") && (v = value())) {
             options.runs = std::max(1, std::atoi(v));
         } else if ((arg == "--file") && (v = value())) {
@@ -248,7 +248,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.spec.objects >= 1 && options.spec.objects <= trivert::MAX_OBJECTS;
+    return options.shape.objects >= 1 && options.shape.objects <= trivert::MAX_OBJECTS;
 }
 
 }  // namespace
@@ -266,16 +266,16 @@ int main(int argc, char** argv) {
     g_scenePath = options.file.empty() ? tag + ".3ds" : options.file;
     g_outputBase = tag + "-out";
 
-    const auto& spec = options.spec;
-    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", spec.objects, spec.vertices, spec.faces,
-                100.0 * spec.texturedShare);
+    const auto& shape = options.shape;
+    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", shape.objects, shape.vertices, shape.faces,
+                100.0 * shape.texturedShare);
     std::string error;
     const auto generateStart = Clock::now();
-    if (!trivert::bench::GenerateScene(spec, g_scenePath, error)) {
+    if (!trivert::bench::GenerateScene(shape, g_scenePath, error)) {
         std::fprintf(stderr, "trivert_bench: %s\n", error.c_str());
         return 1;
     }
-    std::printf("Generated %s: %.1f MB in %.1f s\n", g_scenePath.c_str(), trivert::bench::SceneFileSize(spec) / 1e6,
+    std::printf("Generated %s: %.1f MB in %.1f s\n", g_scenePath.c_str(), trivert::bench::SceneFileSize(shape) / 1e6,
                 Seconds(generateStart, Clock::now()));
 
     // The number of floats the C include file holds for this scene (arrays only).

@@ -138,13 +138,13 @@ int RunCli(int argc, char** argv) {
     app.add_flag("--info", info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
     app.add_flag("--list", list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
 
-    struct OptionSpec {
+    struct OptionInfo {
         const char* name;
         Action action;
         const char* help;
         const char* type;
     };
-    const OptionSpec specs[] = {
+    const OptionInfo optionTable[] = {
         {"--wrap", Action::Wrap, "Set Wrap for the selected objects", "SEL"},
         {"--no-wrap", Action::NoWrap, "Clear Wrap for the selected objects", "SEL"},
         {"--uvmap", Action::UVMap, "Set UVMap for the selected objects", "SEL"},
@@ -155,14 +155,14 @@ int RunCli(int argc, char** argv) {
         {"--zeb", Action::Zeb, "Save as binary chunk file", "PATH"},
     };
     std::map<const CLI::Option*, Action> actions;
-    std::vector<std::vector<std::string>> values(std::size(specs));
-    for (std::size_t k = 0; k < std::size(specs); ++k) {
-        CLI::Option* option = app.add_option(specs[k].name, values[k], specs[k].help)
-                                  ->type_name(specs[k].type)
+    std::vector<std::vector<std::string>> values(std::size(optionTable));
+    for (std::size_t k = 0; k < std::size(optionTable); ++k) {
+        CLI::Option* option = app.add_option(optionTable[k].name, values[k], optionTable[k].help)
+                                  ->type_name(optionTable[k].type)
                                   ->expected(1)
                                   ->allow_extra_args(false)
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        actions[option] = specs[k].action;
+        actions[option] = optionTable[k].action;
     }
     // --render OBJECT PNG: two values per use.
     std::vector<std::string> renderValues;

@@ -17,7 +17,7 @@ namespace {
 using testing::AddMaterial;
 using testing::AddObject;
 using testing::Named;
-using testing::ObjectSpec;
+using testing::ObjectRecipe;
 using testing::ReadZeb;
 using testing::ZebChunk;
 using testing::ZebFile;
@@ -69,7 +69,7 @@ TEST(BinaryFile, NoMaterialAndNoExportedObjectGive25Bytes) {
 // A box of 8 vertices and 12 faces without file texture coordinates takes 503 bytes.
 TEST(BinaryFile, BoxChunksAndPayloads) {
     SceneStore store;
-    ObjectSpec box = Named("box");
+    ObjectRecipe box = Named("box");
     box.vertices = testing::CubeVertices();
     for (int j = 0; j < 8; ++j) box.normals.push_back({0.5f * j, -1.0f * j, 2.0f + j});
     box.uv = std::vector<TexCoord>(8, {0.25f, 0.75f});

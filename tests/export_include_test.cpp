@@ -15,7 +15,7 @@ namespace {
 using testing::AddMaterial;
 using testing::AddObject;
 using testing::Named;
-using testing::ObjectSpec;
+using testing::ObjectRecipe;
 
 // Expected texts are written with "\n" and "<T>" for a tab; the file has CR LF line ends.
 std::string Crlf(std::string text) {
@@ -163,7 +163,7 @@ void CreateMeshesArray (void) {
 // show the component and corner orders.
 std::unique_ptr<SceneStore> BoxStore() {
     auto store = std::make_unique<SceneStore>();
-    ObjectSpec box = Named("box").Material("red");
+    ObjectRecipe box = Named("box").Material("red");
     box.vertices = testing::CubeVertices();
     for (int j = 0; j < 8; ++j) {
         box.normals.push_back({j + 0.5f, -static_cast<float>(j), 0.25f});
@@ -240,7 +240,7 @@ TEST(IncludeFile, ArrayLineBreaks) {
     };
     for (const Case& c : cases) {
         SceneStore store;
-        ObjectSpec o = Named("o").UVMap(1);
+        ObjectRecipe o = Named("o").UVMap(1);
         for (int j = 0; j < c.count; ++j) {
             o.vertices.push_back({static_cast<float>(j), 0.0f, 0.0f});
             o.uv.push_back({static_cast<float>(j), 0.0f});
@@ -257,7 +257,7 @@ TEST(IncludeFile, ArrayLineBreaks) {
 // An object with vertices and no faces; texture coordinates off.
 TEST(IncludeFile, ObjectWithoutFacesAndWithoutUVMap) {
     SceneStore store;
-    ObjectSpec o = Named("Plate");
+    ObjectRecipe o = Named("Plate");
     o.vertices = {{1, 2, 3}, {4, 5, 6}};
     o.normals = {{0, 0, 1}, {0, 1, 0}};
     o.uv = {{0.5f, 0.5f}, {0.25f, 0.75f}};

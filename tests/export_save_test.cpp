@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using testing::AddMaterial;
 using testing::AddObject;
 using testing::Named;
-using testing::ObjectSpec;
+using testing::ObjectRecipe;
 using testing::RecordingPlatform;
 
 constexpr const char* kWriteError = "Can't write this File";
@@ -68,7 +68,7 @@ std::string RenderBinary(const SceneStore& store) {
 // An object big enough that its files take more than one write of the output buffer.
 std::unique_ptr<SceneStore> LargeStore(int vertices = 20000) {
     auto store = std::make_unique<SceneStore>();
-    ObjectSpec o = Named("big").HasTexVerts(1).UVMap(1);
+    ObjectRecipe o = Named("big").HasTexVerts(1).UVMap(1);
     for (int j = 0; j < vertices; ++j) {
         o.vertices.push_back({j * 0.001f, -j * 0.5f, 3.25f});
         o.normals.push_back({0.0f, 1.0f, 0.0f});

@@ -33,18 +33,18 @@ enum CommandId : int {
 
 // One menu entry: a command with its text (an ampersand marks the mnemonic), or a
 // separator when command is 0.
-struct MenuItemSpec {
+struct MenuItemInfo {
     const char* text;
     int command;
 };
 
-struct MenuPopupSpec {
+struct MenuPopupInfo {
     const char* title;
-    const MenuItemSpec* items;
+    const MenuItemInfo* items;
     int itemCount;
 };
 
-inline constexpr MenuItemSpec FILE_MENU_ITEMS[] = {
+inline constexpr MenuItemInfo FILE_MENU_ITEMS[] = {
     {"&Open 3DS File", IDM_OPEN},
     {nullptr, 0},
     {"Save as ZEB File", IDM_SAVE_ZEB},
@@ -55,7 +55,7 @@ inline constexpr MenuItemSpec FILE_MENU_ITEMS[] = {
     {"E&xit", IDM_EXIT},
 };
 
-inline constexpr MenuItemSpec OPTIONS_MENU_ITEMS[] = {
+inline constexpr MenuItemInfo OPTIONS_MENU_ITEMS[] = {
     {"Select All", IDM_SELECT_ALL},
     {"Select None", IDM_SELECT_NONE},
     {"Select Invert", IDM_SELECT_INVERT},
@@ -65,14 +65,14 @@ inline constexpr MenuItemSpec OPTIONS_MENU_ITEMS[] = {
     {"Reset Add", IDM_RESET_ADD},
 };
 
-inline constexpr MenuItemSpec HELP_MENU_ITEMS[] = {
+inline constexpr MenuItemInfo HELP_MENU_ITEMS[] = {
     {"Help", IDM_HELP},
     {nullptr, 0},
     {"&About...", IDM_ABOUT},
 };
 
 // Menu 107.
-inline constexpr MenuPopupSpec MAIN_MENU[] = {
+inline constexpr MenuPopupInfo MAIN_MENU[] = {
     {"&File", FILE_MENU_ITEMS, static_cast<int>(std::size(FILE_MENU_ITEMS))},
     {"&Options", OPTIONS_MENU_ITEMS, static_cast<int>(std::size(OPTIONS_MENU_ITEMS))},
     {"&Help", HELP_MENU_ITEMS, static_cast<int>(std::size(HELP_MENU_ITEMS))},
@@ -99,7 +99,7 @@ inline constexpr ToolbarEntrySpec TOOLBAR_ENTRIES[] = {
 // The two save commands.
 enum class OutputKind { Include, Binary };
 
-struct SaveKindSpec {
+struct SaveKindInfo {
     OutputKind kind;
     int command;
     const char* extension;
@@ -107,7 +107,7 @@ struct SaveKindSpec {
     const char* filterPattern;
 };
 
-inline constexpr SaveKindSpec SAVE_KINDS[] = {
+inline constexpr SaveKindInfo SAVE_KINDS[] = {
     {OutputKind::Include, IDM_SAVE_INCLUDE, ".h", "Include File (*.h)", "*.h"},
     {OutputKind::Binary, IDM_SAVE_ZEB, ".zeb", "ZEB Binary File (*.zeb)", "*.zeb"},
 };

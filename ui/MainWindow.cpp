@@ -38,9 +38,9 @@ public:
 
 enum SelectMode { SELECT_ALL, SELECT_NONE, SELECT_INVERT };
 
-const SaveKindSpec& SaveKind(OutputKind kind) {
-    for (const SaveKindSpec& spec : SAVE_KINDS) {
-        if (spec.kind == kind) return spec;
+const SaveKindInfo& SaveKind(OutputKind kind) {
+    for (const SaveKindInfo& kindInfo : SAVE_KINDS) {
+        if (kindInfo.kind == kind) return kindInfo;
     }
     return SAVE_KINDS[0];
 }
@@ -83,10 +83,10 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenu() {
-    for (const MenuPopupSpec& popup : MAIN_MENU) {
+    for (const MenuPopupInfo& popup : MAIN_MENU) {
         QMenu* menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
         for (int k = 0; k < popup.itemCount; ++k) {
-            const MenuItemSpec& item = popup.items[k];
+            const MenuItemInfo& item = popup.items[k];
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;
@@ -266,18 +266,18 @@ void MainWindow::OpenFileCommand() {
 
 void MainWindow::SaveFileCommand(OutputKind kind) {
     if (store_->FileLoaded == 0) return;
-    const SaveKindSpec& spec = SaveKind(kind);
+    const SaveKindInfo& kindInfo = SaveKind(kind);
 
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QString::fromLatin1(SAVE_DIALOG_TITLE);
-    request.filterDescription = QString::fromLatin1(spec.filterDescription);
-    request.filterPattern = QString::fromLatin1(spec.filterPattern);
+    request.filterDescription = QString::fromLatin1(kindInfo.filterDescription);
+    request.filterPattern = QString::fromLatin1(kindInfo.filterPattern);
     // The default name: the loaded path up to its first '.', then the kind's extension.
     const std::string_view loaded = TextView(store_->LoadedFileName);
     if (!loaded.empty()) {
         std::string name(loaded.substr(0, loaded.find('.')));
-        name += spec.extension;
+        name += kindInfo.extension;
         request.initialName = QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     }
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);

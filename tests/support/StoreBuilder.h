@@ -10,7 +10,7 @@
 
 namespace trivert::testing {
 
-struct ObjectSpec {
+struct ObjectRecipe {
     std::string name;
     std::string material = "NULL";
     std::vector<Vec3> vertices;
@@ -23,60 +23,60 @@ struct ObjectSpec {
     int wrap = 0;
     int add = 1;
 
-    ObjectSpec& Material(std::string v) { material = std::move(v); return *this; }
-    ObjectSpec& Vertices(std::vector<Vec3> v) { vertices = std::move(v); return *this; }
-    ObjectSpec& Normals(std::vector<Vec3> v) { normals = std::move(v); return *this; }
-    ObjectSpec& UV(std::vector<TexCoord> v) { uv = std::move(v); return *this; }
-    ObjectSpec& Faces(std::vector<Face> v) { faces = std::move(v); return *this; }
-    ObjectSpec& Center(Vec3 v) { center = v; return *this; }
-    ObjectSpec& HasTexVerts(int v) { hasTexVerts = v; return *this; }
-    ObjectSpec& UVMap(int v) { uvMap = v; return *this; }
-    ObjectSpec& Wrap(int v) { wrap = v; return *this; }
-    ObjectSpec& Add(int v) { add = v; return *this; }
+    ObjectRecipe& Material(std::string v) { material = std::move(v); return *this; }
+    ObjectRecipe& Vertices(std::vector<Vec3> v) { vertices = std::move(v); return *this; }
+    ObjectRecipe& Normals(std::vector<Vec3> v) { normals = std::move(v); return *this; }
+    ObjectRecipe& UV(std::vector<TexCoord> v) { uv = std::move(v); return *this; }
+    ObjectRecipe& Faces(std::vector<Face> v) { faces = std::move(v); return *this; }
+    ObjectRecipe& Center(Vec3 v) { center = v; return *this; }
+    ObjectRecipe& HasTexVerts(int v) { hasTexVerts = v; return *this; }
+    ObjectRecipe& UVMap(int v) { uvMap = v; return *this; }
+    ObjectRecipe& Wrap(int v) { wrap = v; return *this; }
+    ObjectRecipe& Add(int v) { add = v; return *this; }
 };
 
-inline ObjectSpec Named(std::string name) {
-    ObjectSpec spec;
-    spec.name = std::move(name);
-    return spec;
+inline ObjectRecipe Named(std::string name) {
+    ObjectRecipe recipe;
+    recipe.name = std::move(name);
+    return recipe;
 }
 
 // Appends an object with arrays of the capacity the loader gives (count + 500).
-inline void AddObject(SceneStore& store, const ObjectSpec& spec) {
+inline void AddObject(SceneStore& store, const ObjectRecipe& recipe) {
     const int i = store.ObjectCount++;
     MeshObject& o = store.Objects[i];
     o.Release();
-    CopyText(o.Name, spec.name);
-    CopyText(o.MaterialName, spec.material);
-    const int n = static_cast<int>(spec.vertices.size());
+    CopyText(o.Name, recipe.name);
+    CopyText(o.MaterialName, recipe.material);
+    const int n = static_cast<int>(recipe.vertices.size());
     o.VertexCapacity = n + SPLIT_RESERVE;
     o.Vertex = AllocateZeroed<Vec3>(static_cast<std::size_t>(o.VertexCapacity));
     o.Normals = AllocateZeroed<Vec3>(static_cast<std::size_t>(o.VertexCapacity));
     o.UV = AllocateZeroed<TexCoord>(static_cast<std::size_t>(o.VertexCapacity));
     for (int j = 0; j < n; ++j) {
-        o.Vertex[j] = spec.vertices[j];
-        if (j < static_cast<int>(spec.normals.size())) o.Normals[j] = spec.normals[j];
-        if (j < static_cast<int>(spec.uv.size())) o.UV[j] = spec.uv[j];
+        o.Vertex[j] = recipe.vertices[j];
+        if (j < static_cast<int>(recipe.normals.size())) o.Normals[j] = recipe.normals[j];
+        if (j < static_cast<int>(recipe.uv.size())) o.UV[j] = recipe.uv[j];
     }
     o.NumVertex = n;
-    o.FaceCapacity = static_cast<int>(spec.faces.size());
-    o.Faces = AllocateZeroed<Face>(spec.faces.size());
-    for (std::size_t j = 0; j < spec.faces.size(); ++j) o.Faces[j] = spec.faces[j];
-    o.NumFaces = static_cast<int>(spec.faces.size());
-    o.Center = spec.center;
-    o.HasTexVerts = spec.hasTexVerts;
+    o.FaceCapacity = static_cast<int>(recipe.faces.size());
+    o.Faces = AllocateZeroed<Face>(recipe.faces.size());
+    for (std::size_t j = 0; j < recipe.faces.size(); ++j) o.Faces[j] = recipe.faces[j];
+    o.NumFaces = static_cast<int>(recipe.faces.size());
+    o.Center = recipe.center;
+    o.HasTexVerts = recipe.hasTexVerts;
 
     ObjectRow& row = store.Rows[i];
-    CopyText(row.Name, spec.name);
-    CopyText(row.Material, spec.material);
+    CopyText(row.Name, recipe.name);
+    CopyText(row.Material, recipe.material);
     row.Vertices = n;
     row.Faces = o.NumFaces;
-    row.UVMap = spec.uvMap;
-    row.Wrap = spec.wrap;
-    row.Add = spec.add;
+    row.UVMap = recipe.uvMap;
+    row.Wrap = recipe.wrap;
+    row.Add = recipe.add;
 }
 
-struct MaterialSpec {
+struct MaterialRecipe {
     std::string name;
     std::string file;
     int alphaMap = 0;
@@ -85,25 +85,25 @@ struct MaterialSpec {
     std::int16_t shading = 0;
 };
 
-inline void SetMaterial(MaterialRecord& r, const MaterialSpec& spec) {
+inline void SetMaterial(MaterialRecord& r, const MaterialRecipe& recipe) {
     r.ClearContents();
-    CopyText(r.MatName, spec.name);
-    CopyText(r.MatFile, spec.file);
-    r.MatAlphaMap = spec.alphaMap;
-    const Vec3* colours[3] = {&spec.ambient, &spec.diffuse, &spec.specular};
+    CopyText(r.MatName, recipe.name);
+    CopyText(r.MatFile, recipe.file);
+    r.MatAlphaMap = recipe.alphaMap;
+    const Vec3* colours[3] = {&recipe.ambient, &recipe.diffuse, &recipe.specular};
     float* targets[3] = {r.MatAmbient, r.MatDiffuse, r.MatSpecular};
     for (int k = 0; k < 3; ++k) {
         targets[k][0] = colours[k]->x;
         targets[k][1] = colours[k]->y;
         targets[k][2] = colours[k]->z;
     }
-    r.MatShininess = spec.shininess;
-    r.MatTransparency = spec.transparency;
-    r.MatShading = spec.shading;
+    r.MatShininess = recipe.shininess;
+    r.MatTransparency = recipe.transparency;
+    r.MatShading = recipe.shading;
 }
 
-inline void AddMaterial(SceneStore& store, const MaterialSpec& spec) {
-    SetMaterial(store.Materials[store.MaterialCount++], spec);
+inline void AddMaterial(SceneStore& store, const MaterialRecipe& recipe) {
+    SetMaterial(store.Materials[store.MaterialCount++], recipe);
 }
 
 // The eight corners of the unit cube and its twelve triangles.
