@@ -6,33 +6,52 @@ namespace trivert {
 
 using namespace geometry_detail;
 
-void ComputeCenters(SceneStore& store) {
-    const int objects = UsableObjectCount(store);
-    double gx = 0.0, gy = 0.0, gz = 0.0;
-    for (int i = 0; i < objects; ++i) {
-        MeshObject& o = store.Objects[i];
-        const int count = o.Vertex ? std::max(0, std::min(o.NumVertex, o.VertexCapacity)) : 0;
-        // An object without vertices keeps its Center and counts as the origin.
-        if (count == 0) continue;
-        double sx = 0.0, sy = 0.0, sz = 0.0;
-        const Vec3* vertex = o.Vertex.get();
-        for (int j = 0; j < count; ++j) {
-            sx += static_cast<double>(vertex[j].x);
-            sy += static_cast<double>(vertex[j].y);
-            sz += static_cast<double>(vertex[j].z);
-        }
-        const double n = static_cast<double>(count);
-        o.Center = {static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n)};
-        gx += static_cast<double>(o.Center.x);
-        gy += static_cast<double>(o.Center.y);
-        gz += static_cast<double>(o.Center.z);
+namespace {
+
+int CenterVertexCount(const MeshObject& o) {
+    return o.Vertex ? std::max(0, std::min(o.NumVertex, o.VertexCapacity)) : 0;
+}
+
+}  // namespace
+
+bool ComputeObjectCenter(MeshObject& o) {
+    const int count = CenterVertexCount(o);
+    if (count == 0) return false;
+    double sx = 0.0, sy = 0.0, sz = 0.0;
+    const Vec3* vertex = o.Vertex.get();
+    for (int j = 0; j < count; ++j) {
+        sx += static_cast<double>(vertex[j].x);
+        sy += static_cast<double>(vertex[j].y);
+        sz += static_cast<double>(vertex[j].z);
     }
+    const double n = static_cast<double>(count);
+    o.Center = {static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n)};
+    return true;
+}
+
+void ComputeGroupCenter(SceneStore& store) {
+    const int objects = UsableObjectCount(store);
     if (objects == 0) {
         store.GroupCenter = {0.0f, 0.0f, 0.0f};
         return;
     }
+    // An object without vertices keeps its Center and counts as the origin.
+    double gx = 0.0, gy = 0.0, gz = 0.0;
+    for (int i = 0; i < objects; ++i) {
+        const MeshObject& o = store.Objects[i];
+        if (CenterVertexCount(o) == 0) continue;
+        gx += static_cast<double>(o.Center.x);
+        gy += static_cast<double>(o.Center.y);
+        gz += static_cast<double>(o.Center.z);
+    }
     const double n = static_cast<double>(objects);
     store.GroupCenter = {static_cast<float>(gx / n), static_cast<float>(gy / n), static_cast<float>(gz / n)};
+}
+
+void ComputeCenters(SceneStore& store) {
+    const int objects = UsableObjectCount(store);
+    for (int i = 0; i < objects; ++i) ComputeObjectCenter(store.Objects[i]);
+    ComputeGroupCenter(store);
 }
 
 }  // namespace trivert

@@ -14,6 +14,34 @@ void ComputeVertexNormals(SceneStore& store);
 void ComputeCenters(SceneStore& store);
 void GeneratePlanarUVs(SceneStore& store);
 
+// The same passes one object at a time, for loaders that share the objects out among
+// threads. Objects are independent of each other; only the group centre needs them all.
+
+// Working memory of the normal pass, reused from object to object; one per thread.
+class NormalScratch {
+public:
+    struct alignas(16) Sum {
+        float v[4];  // x, y, z and the use count
+    };
+    NormalScratch();
+    ~NormalScratch();
+    NormalScratch(const NormalScratch&) = delete;
+    NormalScratch& operator=(const NormalScratch&) = delete;
+    // `count` zeroed sums, or null when they cannot be obtained.
+    Sum* Sums(int count);
+
+private:
+    StoreArray<Sum> sums_;
+    std::size_t capacity_ = 0;
+};
+
+void ComputeObjectNormals(MeshObject& object, NormalScratch& scratch);
+// Sets the object's Center from its vertices; false (Center untouched) when it has none.
+bool ComputeObjectCenter(MeshObject& object);
+void GenerateObjectPlanarUVs(MeshObject& object);
+// The mean of the Centers of the objects that have vertices, over all objects.
+void ComputeGroupCenter(SceneStore& store);
+
 // True when the face with these corner u values crosses the texture seam: two of its u
 // values lie more than 0.5 apart.
 bool IsSeamFace(float ua, float ub, float uc);

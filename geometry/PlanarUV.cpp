@@ -6,30 +6,31 @@ namespace trivert {
 
 using namespace geometry_detail;
 
+void GenerateObjectPlanarUVs(MeshObject& o) {
+    if (o.HasTexVerts != 0 || o.NumVertex == 0 || o.NumFaces == 0) return;
+    const int count = UsableVertexCount(o);
+    if (count == 0) return;
+
+    const Vec3* vertex = o.Vertex.get();
+    float minX = vertex[0].x;
+    float maxX = vertex[0].x;
+    for (int j = 0; j < count; ++j) {
+        const float x = vertex[j].x;
+        if (x > maxX) maxX = x;
+        if (x < minX) minX = x;
+    }
+    const double low = static_cast<double>(minX);
+    const double scale = maxX == minX ? 0.0 : 1.0 / (static_cast<double>(maxX) - low);
+
+    TexCoord* uv = o.UV.get();
+    for (int j = 0; j < count; ++j) {
+        uv[j] = {static_cast<float>((static_cast<double>(vertex[j].x) - low) * scale), 0.0f};
+    }
+}
+
 void GeneratePlanarUVs(SceneStore& store) {
     const int objects = UsableObjectCount(store);
-    for (int i = 0; i < objects; ++i) {
-        MeshObject& o = store.Objects[i];
-        if (o.HasTexVerts != 0 || o.NumVertex == 0 || o.NumFaces == 0) continue;
-        const int count = UsableVertexCount(o);
-        if (count == 0) continue;
-
-        const Vec3* vertex = o.Vertex.get();
-        float minX = vertex[0].x;
-        float maxX = vertex[0].x;
-        for (int j = 0; j < count; ++j) {
-            const float x = vertex[j].x;
-            if (x > maxX) maxX = x;
-            if (x < minX) minX = x;
-        }
-        const double low = static_cast<double>(minX);
-        const double scale = maxX == minX ? 0.0 : 1.0 / (static_cast<double>(maxX) - low);
-
-        TexCoord* uv = o.UV.get();
-        for (int j = 0; j < count; ++j) {
-            uv[j] = {static_cast<float>((static_cast<double>(vertex[j].x) - low) * scale), 0.0f};
-        }
-    }
+    for (int i = 0; i < objects; ++i) GenerateObjectPlanarUVs(store.Objects[i]);
 }
 
 }  // namespace trivert

@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "geometry/Geometry.h"
 #include "import3ds/ChunkReader.h"
@@ -56,6 +61,95 @@ void ScanChunks(ChunkCursor& cursor, SceneStore& store, std::uint64_t mdata, std
     store.ObjectCount = objects;
 }
 
+// Derived geometry of one object: normals, then centre, then planar texture coordinates.
+void DeriveObject(MeshObject& object, NormalScratch& scratch) {
+    ComputeObjectNormals(object, scratch);
+    ComputeObjectCenter(object);
+    GenerateObjectPlanarUVs(object);
+}
+
+// Objects are independent of each other, so helper threads derive the geometry of the
+// objects already read while the reader goes on with the next ones; when reading is over
+// the reader joins in. The results do not depend on who derives what.
+class GeometryCrew {
+public:
+    explicit GeometryCrew(SceneStore& store) : store_(store) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int helpers = std::min<int>(store.ObjectCount - 1, std::min(3, static_cast<int>(cores) - 1));
+        for (int h = 0; h < helpers; ++h) {
+            try {
+                helpers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: fewer hands, same results
+            }
+        }
+    }
+    ~GeometryCrew() { Stop(); }
+
+    GeometryCrew(const GeometryCrew&) = delete;
+    GeometryCrew& operator=(const GeometryCrew&) = delete;
+
+    // Objects [0, count) are read in full.
+    void Ready(int count) {
+        {
+            std::lock_guard lock(mutex_);
+            ready_ = count;
+        }
+        wake_.notify_one();
+    }
+
+    // Nothing more will be read: derive what is left here as well, then wait for the helpers.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+        Work();
+        Join();
+    }
+
+    // Reading failed: the helpers stop after their current object.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            abandoned_ = true;
+        }
+        wake_.notify_all();
+        Join();
+    }
+
+private:
+    // The next object to derive, or -1 when there is none left.
+    int Claim() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return abandoned_ || next_ < ready_ || closed_; });
+        if (abandoned_ || next_ >= ready_) return -1;
+        return next_++;
+    }
+
+    void Work() {
+        NormalScratch scratch;
+        for (int i = Claim(); i >= 0; i = Claim()) DeriveObject(store_.Objects[i], scratch);
+    }
+
+    void Join() {
+        for (std::thread& helper : helpers_) {
+            if (helper.joinable()) helper.join();
+        }
+    }
+
+    SceneStore& store_;
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int ready_ = 0;
+    int next_ = 0;
+    bool closed_ = false;
+    bool abandoned_ = false;
+};
+
 void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) {
     cursor.Seek(0);
     const ChunkHeader magic = cursor.ReadHeader();
@@ -75,21 +169,24 @@ void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) 
 
     ScanChunks(cursor, store, mdata, mainLength);
 
-    for (int i = 0; i < store.ObjectCount; ++i) {
-        if (!ReadMeshObject(cursor, store, i)) {
-            // Leave nothing half-read behind: the store holds no objects, as after a
-            // failed search for MDATA.
-            store.ReleaseObjects();
-            store.ObjectCount = 0;
-            platform.ShowErrorBox("No Memory");
-            return;
+    {
+        GeometryCrew crew(store);
+        for (int i = 0; i < store.ObjectCount; ++i) {
+            if (!ReadMeshObject(cursor, store, i)) {
+                // Leave nothing half-read behind: the store holds no objects, as after a
+                // failed search for MDATA.
+                crew.Stop();
+                store.ReleaseObjects();
+                store.ObjectCount = 0;
+                platform.ShowErrorBox("No Memory");
+                return;
+            }
+            crew.Ready(i + 1);
         }
+        for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
+        crew.Finish();
     }
-    for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
-
-    ComputeVertexNormals(store);
-    ComputeCenters(store);
-    GeneratePlanarUVs(store);
+    ComputeGroupCenter(store);
 
     store.TotalVertices = 0;
     store.TotalFaces = 0;

@@ -345,5 +345,138 @@ TEST(LoadGeometry, FileWithoutObjectsLeavesGroupCenterAtOrigin) {
     EXPECT_TRUE(SameBits(store->GroupCenter, kZero));
 }
 
+// Vertex normals the slow way, one vertex at a time: face normals from ComputeFaceNormal,
+// float sums in face order, the mean, then the length in double.
+std::vector<Vec3> ReferenceNormals(const SceneStore& store, int index) {
+    const MeshObject& o = store.Objects[index];
+    std::vector<Vec3> result(static_cast<std::size_t>(o.NumVertex));
+    for (int v = 0; v < o.NumVertex; ++v) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        int count = 0;
+        for (int f = 0; f < o.NumFaces; ++f) {
+            const Face face = o.Faces[f];
+            if (face.a >= o.NumVertex || face.b >= o.NumVertex || face.c >= o.NumVertex) continue;
+            Vec3 n;
+            ComputeFaceNormal(store, index, face.a, face.b, face.c, n);
+            for (const int corner : {int{face.a}, int{face.b}, int{face.c}}) {
+                if (corner != v) continue;
+                x += n.x;
+                y += n.y;
+                z += n.z;
+                ++count;
+            }
+        }
+        const float c = static_cast<float>(count == 0 ? 1 : count);
+        const Vec3 mean = {x / c, y / c, z / c};
+        const double len = std::sqrt(static_cast<double>(mean.x) * mean.x + static_cast<double>(mean.y) * mean.y +
+                                     static_cast<double>(mean.z) * mean.z);
+        const double d = (len == 0.0 || std::isnan(len)) ? 0.001 : len;
+        result[static_cast<std::size_t>(v)] = {static_cast<float>(mean.x / d), static_cast<float>(mean.y / d),
+                                               static_cast<float>(mean.z / d)};
+    }
+    return result;
+}
+
+// A scene of many irregular objects: odd and even vertex and face counts, repeated points
+// (zero-area faces), tiny faces below the length floor, faces reaching past the vertex
+// list, and texture coordinates on every third object.
+build3ds::Bytes IrregularScene(int objects) {
+    using namespace build3ds;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<Chunk> meshes;
+    for (int i = 0; i < objects; ++i) {
+        const int vertexCount = 40 + 7 * i;
+        const int faceCount = 2 * vertexCount + (i % 3);
+        std::vector<V3> points;
+        for (int j = 0; j < vertexCount; ++j) {
+            if (j % 11 == 5) {
+                points.push_back(points[static_cast<std::size_t>(j - 1)]);  // a repeated point
+            } else if (j % 13 == 7) {
+                const V3 p = points[static_cast<std::size_t>(j - 1)];
+                points.push_back({p.x + 1e-6f, p.y, p.z});  // a point almost on the previous one
+            } else {
+                const auto coordinate = [&next] { return static_cast<float>(next() % 20001) / 100.0f - 100.0f; };
+                const float px = coordinate();
+                const float py = coordinate();
+                const float pz = coordinate();
+                points.push_back({px, py, pz});
+            }
+        }
+        std::vector<F4> faces;
+        for (int f = 0; f < faceCount; ++f) {
+            const auto corner = [&] { return static_cast<std::uint16_t>(next() % static_cast<std::uint32_t>(vertexCount)); };
+            const std::uint16_t a = corner();
+            const std::uint16_t b = f % 17 == 3 ? static_cast<std::uint16_t>(vertexCount + 2) : corner();
+            const std::uint16_t c = corner();
+            faces.push_back({a, b, c, 0});
+        }
+        std::vector<Chunk> chunks = {PointArray(points)};
+        if (i % 3 == 1) {
+            std::vector<UV2> uvs;
+            for (int j = 0; j < vertexCount; ++j) uvs.push_back({static_cast<float>(j) / 64.0f, 0.5f});
+            chunks.push_back(TexVerts(uvs));
+        }
+        chunks.push_back(FaceArray(faces));
+        meshes.push_back(Mesh(std::string("m").append(std::to_string(i)), std::move(chunks)));
+    }
+    return File({Mdata(std::move(meshes))});
+}
+
+std::vector<std::uint32_t> GeometryBits(const SceneStore& store) {
+    std::vector<std::uint32_t> bits;
+    const auto put = [&bits](float f) { bits.push_back(std::bit_cast<std::uint32_t>(f)); };
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const MeshObject& o = store.Objects[i];
+        for (int j = 0; j < o.VertexCapacity; ++j) {
+            put(o.Normals[j].x), put(o.Normals[j].y), put(o.Normals[j].z);
+            put(o.UV[j].u), put(o.UV[j].v);
+        }
+        put(o.Center.x), put(o.Center.y), put(o.Center.z);
+    }
+    put(store.GroupCenter.x), put(store.GroupCenter.y), put(store.GroupCenter.z);
+    return bits;
+}
+
+TEST(LoadGeometry, NormalsMatchTheOneVertexAtATimeReference) {
+    auto store = testing::LoadedStore(IrregularScene(12));
+    ASSERT_EQ(store->ObjectCount, 12);
+    for (int i = 0; i < store->ObjectCount; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Vec3> expected = ReferenceNormals(*store, i);
+        for (int j = 0; j < store->Objects[i].NumVertex; ++j) {
+            ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], expected[static_cast<std::size_t>(j)])) << "vertex " << j;
+        }
+        // The reserve stays zero.
+        for (int j = store->Objects[i].NumVertex; j < store->Objects[i].VertexCapacity; ++j) {
+            ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], kZero)) << "vertex " << j;
+        }
+    }
+}
+
+// The loader derives objects on several threads while it reads; the result must be the
+// one of the passes over the whole store, run one after the other.
+TEST(LoadGeometry, ThreadedLoadEqualsTheWholeStorePasses) {
+    std::vector<std::unique_ptr<SceneStore>> stores;
+    stores.push_back(testing::LoadedStore(IrregularScene(60)));
+    for (const char* name : {"celestia/apollo.3ds", "celestia/mercury7.3ds", "assimp/cubes_with_alpha.3DS",
+                             "online3dviewer/cube_hierarchy.3ds"}) {
+        stores.push_back(std::make_unique<SceneStore>());
+        testing::LoadPath(*stores.back(), testing::TestDataPath(name));
+    }
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store->LoadedFileName);
+        ASSERT_GT(store->ObjectCount, 0);
+        const std::vector<std::uint32_t> loaded = GeometryBits(*store);
+        ComputeVertexNormals(*store);
+        ComputeCenters(*store);
+        GeneratePlanarUVs(*store);
+        EXPECT_TRUE(loaded == GeometryBits(*store));
+    }
+}
+
 }  // namespace
 }  // namespace trivert
