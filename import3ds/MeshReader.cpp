@@ -8,23 +8,15 @@ namespace {
 
 // Creates Vertex, Normals and UV for a POINT_ARRAY of n vertices, with the seam-splitting
 // reserve. A second POINT_ARRAY in one object replaces the arrays of the first.
-bool CreateVertexArrays(ArrayArena& arena, MeshObject& object, int n) {
-    // The first lists of an object come from the arena, later ones from the heap.
-    const bool first = !object.Vertex;
+bool CreateVertexArrays(MeshObject& object, int n) {
     object.Vertex.reset();
     object.Normals.reset();
     object.UV.reset();
     object.VertexCapacity = 0;
     const std::size_t capacity = static_cast<std::size_t>(n) + SPLIT_RESERVE;
-    if (first) {
-        object.Vertex = AllocateZeroed<Vec3>(arena, capacity);
-        object.Normals = AllocateZeroed<Vec3>(arena, capacity);
-        object.UV = AllocateZeroed<TexCoord>(arena, capacity);
-    } else {
-        object.Vertex = AllocateZeroed<Vec3>(capacity);
-        object.Normals = AllocateZeroed<Vec3>(capacity);
-        object.UV = AllocateZeroed<TexCoord>(capacity);
-    }
+    object.Vertex = AllocateZeroed<Vec3>(capacity);
+    object.Normals = AllocateZeroed<Vec3>(capacity);
+    object.UV = AllocateZeroed<TexCoord>(capacity);
     if (!object.Vertex || !object.Normals || !object.UV) return false;
     object.VertexCapacity = static_cast<int>(capacity);
     return true;
@@ -47,7 +39,7 @@ bool ReadMeshObject(ChunkCursor& cursor, SceneStore& store, int index) {
             case POINT_ARRAY: {
                 const int n = cursor.ReadU16();
                 object.NumVertex = n;
-                if (!CreateVertexArrays(store.Arena, object, n)) {
+                if (!CreateVertexArrays(object, n)) {
                     ok = false;
                     return false;
                 }
@@ -57,11 +49,9 @@ bool ReadMeshObject(ChunkCursor& cursor, SceneStore& store, int index) {
             case FACE_ARRAY: {
                 const int f = cursor.ReadU16();
                 object.NumFaces = f;
-                const bool firstList = !object.Faces;
                 object.Faces.reset();
                 object.FaceCapacity = 0;
-                object.Faces = firstList ? AllocateZeroed<Face>(store.Arena, static_cast<std::size_t>(f))
-                                     : AllocateZeroed<Face>(static_cast<std::size_t>(f));
+                object.Faces = AllocateZeroed<Face>(static_cast<std::size_t>(f));
                 if (!object.Faces) {
                     ok = false;
                     return false;

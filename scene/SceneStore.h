@@ -33,9 +33,8 @@ struct Face {
 static_assert(sizeof(Vec3) == 12 && sizeof(TexCoord) == 8 && sizeof(Face) == 8);
 
 // Zero-filled memory for the store's arrays; null when it cannot be had (or count * size
-// overflows). Large blocks come straight from the kernel, already zero, and may be backed
-// by huge pages: a large scene then costs a few hundred page faults instead of tens of
-// thousands.
+// overflows). Large blocks come straight from the kernel, already zero, with their pages
+// mapped in one call instead of one page fault per page.
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
 void ReleaseZeroedBytes(void* p) noexcept;
 
@@ -50,40 +49,6 @@ template <typename T>
 StoreArray<T> AllocateZeroed(std::size_t count) {
     // Always at least one entry, so that an existing array is never null.
     return StoreArray<T>(static_cast<T*>(AllocateZeroedBytes(count == 0 ? 1 : count, sizeof(T))));
-}
-
-// One address range reserved for the first arrays of a load's objects, large enough for
-// the largest scene and asked to be backed by huge pages. Blocks are handed out in order
-// and given back all at once, when the objects are released; their own release does
-// nothing. Arrays that replace earlier ones come from the heap, so a file cannot make
-// the range grow past the largest scene.
-class ArrayArena {
-public:
-    ArrayArena() = default;
-    ~ArrayArena();
-    ArrayArena(const ArrayArena&) = delete;
-    ArrayArena& operator=(const ArrayArena&) = delete;
-
-    // `count` zeroed entries of `size` bytes, or null when the range cannot be had or is full.
-    void* Take(std::size_t count, std::size_t size) noexcept;
-    // Gives the range back; every block taken from it is gone.
-    void Clear() noexcept;
-
-private:
-    char* mapping_ = nullptr;
-    std::size_t mappedBytes_ = 0;
-    char* base_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::size_t used_ = 0;
-};
-
-// From the arena while it has room, else from the heap.
-template <typename T>
-StoreArray<T> AllocateZeroed(ArrayArena& arena, std::size_t count) {
-    const std::size_t n = count == 0 ? 1 : count;
-    void* p = arena.Take(n, sizeof(T));
-    if (!p) p = AllocateZeroedBytes(n, sizeof(T));
-    return StoreArray<T>(static_cast<T*>(p));
 }
 
 struct MeshObject {
@@ -145,8 +110,6 @@ struct SceneStore {
     int TotalFaces = 0;
     Vec3 GroupCenter = {0.0f, 0.0f, 0.0f};
 
-    // Declared before Objects: it outlives the arrays it holds.
-    ArrayArena Arena;
     MeshObject Objects[MAX_OBJECTS];
     ObjectRow Rows[MAX_OBJECTS];
     MaterialRecord Materials[MAX_MATERIALS];
@@ -155,8 +118,7 @@ struct SceneStore {
     char IncludeFileName[PATH_SIZE] = {};
     char BinaryFileName[PATH_SIZE] = {};
 
-    // Releases every object slot (arrays freed, records back to their initial state) and
-    // the arena.
+    // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();
 };
 
