@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,8 +79,8 @@ public:
         for (int h = 0; h < helpers; ++h) {
             try {
                 helpers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: fewer hands, same results
+            } catch (const std::exception&) {
+                break;  // no thread (or no room for one) to be had: fewer hands, same results
             }
         }
     }
