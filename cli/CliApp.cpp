@@ -236,7 +236,8 @@ int RunCli(int argc, char** argv) {
     }
     for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(*store, steps[s].action, selections[s]);
 
-    for (const Step& step : steps) {
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        const Step& step = steps[s];
         if (step.action == Action::Include) {
             if (!StorePath(store->IncludeFileName, step.argument)) {
                 platform.ShowErrorBox("File name too long");
@@ -250,12 +251,9 @@ int RunCli(int argc, char** argv) {
             }
             WriteBinaryFile(*store, platform);
         } else if (step.action == Action::Render) {
-            std::vector<int> object;  // resolved and checked above
-            std::string unused;
-            ResolveSelection(*store, step.argument, object, unused);
             PreviewImage image;
             image.Resize(640, 480);
-            RenderObjectPreview(*store, object.at(0), PreviewView{}, image);
+            RenderObjectPreview(*store, selections[s].at(0), PreviewView{}, image);  // one object, checked above
             if (!WritePreviewPng(image, step.output)) platform.ShowErrorBox("Can't write this File");
         }
     }

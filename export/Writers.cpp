@@ -606,6 +606,10 @@ bool SaveFile(const std::string& path, Render&& render) {
 
 }  // namespace
 
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+    return SaveFile(path, [&](BufferedSink& out) { out.Write(static_cast<const char*>(data), size); });
+}
+
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out) {
     const bool idWritten = PutInt(out, id);
     return PutInt(out, payloadLength + 8) && idWritten;

@@ -6,17 +6,9 @@ namespace trivert {
 
 using namespace geometry_detail;
 
-namespace {
-
-int CenterVertexCount(const MeshObject& o) {
-    return o.Vertex ? std::max(0, std::min(o.NumVertex, o.VertexCapacity)) : 0;
-}
-
-}  // namespace
-
-bool ComputeObjectCenter(MeshObject& o) {
-    const int count = CenterVertexCount(o);
-    if (count == 0) return false;
+void ComputeObjectCenter(MeshObject& o) {
+    const int count = StoredVertexCount(o);
+    if (count == 0) return;
     double sx = 0.0, sy = 0.0, sz = 0.0;
     const Vec3* vertex = o.Vertex.get();
     for (int j = 0; j < count; ++j) {
@@ -26,7 +18,6 @@ bool ComputeObjectCenter(MeshObject& o) {
     }
     const double n = static_cast<double>(count);
     o.Center = {static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n)};
-    return true;
 }
 
 void ComputeGroupCenter(SceneStore& store) {
@@ -39,7 +30,7 @@ void ComputeGroupCenter(SceneStore& store) {
     double gx = 0.0, gy = 0.0, gz = 0.0;
     for (int i = 0; i < objects; ++i) {
         const MeshObject& o = store.Objects[i];
-        if (CenterVertexCount(o) == 0) continue;
+        if (StoredVertexCount(o) == 0) continue;
         gx += static_cast<double>(o.Center.x);
         gy += static_cast<double>(o.Center.y);
         gz += static_cast<double>(o.Center.z);

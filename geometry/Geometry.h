@@ -36,8 +36,8 @@ private:
 };
 
 void ComputeObjectNormals(MeshObject& object, NormalScratch& scratch);
-// Sets the object's Center from its vertices; false (Center untouched) when it has none.
-bool ComputeObjectCenter(MeshObject& object);
+// Sets the object's Center from its vertices; an object without vertices keeps its Center.
+void ComputeObjectCenter(MeshObject& object);
 void GenerateObjectPlanarUVs(MeshObject& object);
 // The mean of the Centers of the objects that have vertices, over all objects.
 void ComputeGroupCenter(SceneStore& store);

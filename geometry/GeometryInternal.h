@@ -20,6 +20,11 @@ inline int UsableObjectCount(const SceneStore& store) {
 
 // Vertices that Vertex, Normals and UV all hold: NumVertex, never beyond the capacity,
 // 0 when an array is missing.
+// Vertices the object holds (NumVertex within the array's capacity), 0 without an array.
+inline int StoredVertexCount(const MeshObject& object) {
+    return object.Vertex ? std::max(0, std::min(object.NumVertex, object.VertexCapacity)) : 0;
+}
+
 inline int UsableVertexCount(const MeshObject& object) {
     if (!object.Vertex || !object.Normals || !object.UV) return 0;
     return std::max(0, std::min(object.NumVertex, object.VertexCapacity));

@@ -80,7 +80,7 @@ void ComputeFaceNormal(const SceneStore& store, int object, int a, int b, int c,
     out = {0.0f, 0.0f, 0.0f};
     if (object < 0 || object >= MAX_OBJECTS) return;
     const MeshObject& o = store.Objects[object];
-    const int count = o.Vertex ? std::max(0, std::min(o.NumVertex, o.VertexCapacity)) : 0;
+    const int count = StoredVertexCount(o);
     if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) return;
     out = TriangleNormal(o.Vertex[a], o.Vertex[b], o.Vertex[c]);
 }

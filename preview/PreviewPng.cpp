@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+
+#include "export/Writers.h"
 
 namespace trivert {
 
@@ -90,12 +91,7 @@ std::vector<std::uint8_t> EncodePreviewPng(const PreviewImage& image) {
 
 bool WritePreviewPng(const PreviewImage& image, const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodePreviewPng(image);
-    if (bytes.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return !bytes.empty() && WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace trivert
