@@ -29,8 +29,12 @@ public:
     NormalScratch& operator=(const NormalScratch&) = delete;
     // `count` zeroed sums, or null when they cannot be obtained.
     Sum* Sums(int count);
+    // Room for kBatch face normals on their way to the sums.
+    static constexpr int kBatch = 256;
+    Sum* Batch() { return batch_; }
 
 private:
+    Sum batch_[kBatch];
     StoreArray<Sum> sums_;
     std::size_t capacity_ = 0;
 };

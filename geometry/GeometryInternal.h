@@ -18,13 +18,13 @@ inline int UsableObjectCount(const SceneStore& store) {
     return std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
 }
 
-// Vertices that Vertex, Normals and UV all hold: NumVertex, never beyond the capacity,
-// 0 when an array is missing.
 // Vertices the object holds (NumVertex within the array's capacity), 0 without an array.
 inline int StoredVertexCount(const MeshObject& object) {
     return object.Vertex ? std::max(0, std::min(object.NumVertex, object.VertexCapacity)) : 0;
 }
 
+// Vertices that Vertex, Normals and UV all hold: NumVertex, never beyond the capacity,
+// 0 when an array is missing.
 inline int UsableVertexCount(const MeshObject& object) {
     if (!object.Vertex || !object.Normals || !object.UV) return 0;
     return std::max(0, std::min(object.NumVertex, object.VertexCapacity));
@@ -44,5 +44,9 @@ inline bool CornersBelow(const Face& face, int vertexCount) {
 // Normal of the triangle A, B, C: the cross product (A - B) x (A - C) with every product
 // and difference rounded to float, its length taken in double, then divided in double.
 Vec3 TriangleNormal(const Vec3& A, const Vec3& B, const Vec3& C);
+
+// The normal pass uses the widest vector unit the processor has; with `on` it keeps to the
+// SSE2 baseline every x86-64 processor has, so that tests can check that path anywhere.
+void UseBaselineVectorsOnly(bool on);
 
 }  // namespace trivert::geometry_detail

@@ -1,9 +1,11 @@
 // Face normals and per-vertex normals.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "geometry/Geometry.h"
@@ -106,15 +108,34 @@ inline __m128 CrossProduct4(__m128 a, __m128 b, __m128 c) {
     return _mm_sub_ps(_mm_mul_ps(e1yzx, e2zxy), _mm_mul_ps(e1zxy, e2yzx));
 }
 
-// Normalised<rule> of two vectors at once (lanes x, y, z of p and q); lane 3 of both
-// results is 1.0f, the use count that a face normal adds at each corner.
+using Sum = NormalScratch::Sum;
+
+// The normalisation runs over batches of four-float entries in place, four entries at a
+// time, lane-wise: x, y and z each carry one component of four vectors. Independent
+// entries keep the divider busy, which a face-by-face loop cannot. Vertex sums are first
+// divided by their use count (lane 3, 0 taken as 1). Lane 3 of every result is 1.0f, the
+// use count a face normal adds at each corner.
 template <DivisorRule rule>
-inline void NormalisePair(__m128 p, __m128 q, __m128& outP, __m128& outQ) {
-    const __m128 lo = _mm_unpacklo_ps(p, q);  // px qx py qy
-    const __m128 hi = _mm_unpackhi_ps(p, q);  // pz qz . .
-    const __m128d x = _mm_cvtps_pd(lo);
-    const __m128d y = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
-    const __m128d z = _mm_cvtps_pd(hi);
+inline void LoadFour(const Sum* v, __m128& x, __m128& y, __m128& z) {
+    __m128 w;
+    x = _mm_load_ps(v[0].v), y = _mm_load_ps(v[1].v), z = _mm_load_ps(v[2].v), w = _mm_load_ps(v[3].v);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    if constexpr (rule == DivisorRule::VertexZero) {
+        const __m128 unused = _mm_cmpeq_ps(w, _mm_setzero_ps());
+        const __m128 count = _mm_or_ps(_mm_andnot_ps(unused, w), _mm_and_ps(unused, _mm_set1_ps(1.0f)));
+        x = _mm_div_ps(x, count), y = _mm_div_ps(y, count), z = _mm_div_ps(z, count);
+    }
+}
+
+inline void StoreFour(Sum* v, __m128 x, __m128 y, __m128 z) {
+    __m128 w = _mm_set1_ps(1.0f);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    _mm_store_ps(v[0].v, x), _mm_store_ps(v[1].v, y), _mm_store_ps(v[2].v, z), _mm_store_ps(v[3].v, w);
+}
+
+// Normalised<rule> of two vectors with components in double lanes.
+template <DivisorRule rule>
+inline void NormaliseTwo(__m128d x, __m128d y, __m128d z, __m128& fx, __m128& fy, __m128& fz) {
     const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
     const __m128d len = _mm_sqrt_pd(sum);
     const __m128d substitute = _mm_set1_pd(rule == DivisorRule::FaceFloor ? kFaceMinLength : kZeroLengthDivisor);
@@ -122,28 +143,88 @@ inline void NormalisePair(__m128 p, __m128 q, __m128& outP, __m128& outQ) {
     if constexpr (rule == DivisorRule::FaceFloor) {
         keep = _mm_cmpge_pd(len, substitute);
     } else {
-        keep = _mm_andnot_pd(_mm_or_pd(_mm_cmpeq_pd(len, _mm_setzero_pd()), _mm_cmpunord_pd(len, len)),
-                             _mm_castsi128_pd(_mm_set1_epi32(-1)));
+        // neither 0 nor NaN (an unordered "not equal" holds for NaN)
+        keep = _mm_andnot_pd(_mm_cmpunord_pd(len, len), _mm_cmpneq_pd(len, _mm_setzero_pd()));
     }
     const __m128d divisor = _mm_or_pd(_mm_and_pd(keep, len), _mm_andnot_pd(keep, substitute));
-    const __m128 fx = _mm_cvtpd_ps(_mm_div_pd(x, divisor));
-    const __m128 fy = _mm_cvtpd_ps(_mm_div_pd(y, divisor));
-    const __m128 fz = _mm_cvtpd_ps(_mm_div_pd(z, divisor));
-    const __m128 xy = _mm_unpacklo_ps(fx, fy);                   // px py qx qy
-    const __m128 zw = _mm_unpacklo_ps(fz, _mm_set1_ps(1.0f));  // pz 1 qz 1
-    outP = _mm_movelh_ps(xy, zw);
-    outQ = _mm_movehl_ps(zw, xy);
+    fx = _mm_cvtpd_ps(_mm_div_pd(x, divisor));
+    fy = _mm_cvtpd_ps(_mm_div_pd(y, divisor));
+    fz = _mm_cvtpd_ps(_mm_div_pd(z, divisor));
+}
+
+template <DivisorRule rule>
+void NormaliseBatchSse2(Sum* v, int count) {
+    for (int i = 0; i < count; i += 4) {
+        __m128 x, y, z;
+        LoadFour<rule>(v + i, x, y, z);
+        __m128 lx, ly, lz, hx, hy, hz;
+        NormaliseTwo<rule>(_mm_cvtps_pd(x), _mm_cvtps_pd(y), _mm_cvtps_pd(z), lx, ly, lz);
+        NormaliseTwo<rule>(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(y, y)),
+                           _mm_cvtps_pd(_mm_movehl_ps(z, z)), hx, hy, hz);
+        StoreFour(v + i, _mm_movelh_ps(lx, hx), _mm_movelh_ps(ly, hy), _mm_movelh_ps(lz, hz));
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TRIVERT_NORMALS_AVX 1
+
+// The same with four double lanes, on processors that have AVX.
+template <DivisorRule rule>
+__attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, int count) {
+    const __m256d substitute = _mm256_set1_pd(rule == DivisorRule::FaceFloor ? kFaceMinLength : kZeroLengthDivisor);
+    for (int i = 0; i < count; i += 4) {
+        __m128 fx, fy, fz;
+        LoadFour<rule>(v + i, fx, fy, fz);
+        const __m256d x = _mm256_cvtps_pd(fx), y = _mm256_cvtps_pd(fy), z = _mm256_cvtps_pd(fz);
+        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+        const __m256d len = _mm256_sqrt_pd(sum);
+        // Faces: a length below the floor or NaN fails the ordered comparison; vertex
+        // means: 0 and NaN fail "not equal to 0", ordered.
+        const __m256d keep = rule == DivisorRule::FaceFloor ? _mm256_cmp_pd(len, substitute, _CMP_GE_OQ)
+                                                            : _mm256_cmp_pd(len, _mm256_setzero_pd(), _CMP_NEQ_OQ);
+        const __m256d divisor = _mm256_blendv_pd(substitute, len, keep);
+        StoreFour(v + i, _mm256_cvtpd_ps(_mm256_div_pd(x, divisor)), _mm256_cvtpd_ps(_mm256_div_pd(y, divisor)),
+                  _mm256_cvtpd_ps(_mm256_div_pd(z, divisor)));
+    }
+}
+#endif
+
+std::atomic<bool> g_baselineOnly{false};
+
+// Normalises entries [0, count) of v, count a multiple of 4.
+template <DivisorRule rule>
+void NormaliseBatch(Sum* v, int count) {
+#if defined(TRIVERT_NORMALS_AVX)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx && !g_baselineOnly.load(std::memory_order_relaxed)) return NormaliseBatchAvx<rule>(v, count);
+#endif
+    NormaliseBatchSse2<rule>(v, count);
 }
 
 #endif
 
+constexpr int RoundUpToFour(int n) { return (n + 3) & ~3; }
+
 }  // namespace
+
+namespace geometry_detail {
+
+void UseBaselineVectorsOnly(bool on) {
+#if defined(__SSE2__)
+    g_baselineOnly.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
+
+}  // namespace geometry_detail
 
 NormalScratch::NormalScratch() = default;
 NormalScratch::~NormalScratch() = default;
 
 NormalScratch::Sum* NormalScratch::Sums(int count) {
-    const std::size_t n = static_cast<std::size_t>(count);
+    // Whole groups of four, so that the vertex sweep may read and clear them four at a time.
+    const std::size_t n = static_cast<std::size_t>(RoundUpToFour(count));
     if (n > capacity_) {
         sums_.reset();
         capacity_ = 0;
@@ -169,49 +250,41 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
     const Face* faces = o.Faces.get();
     Vec3* normals = o.Normals.get();
 #if defined(__SSE2__)
-    // The count rides in lane 3 as a float, exact far beyond 3 * 65535 uses.
-    const auto add = [sums](const Face& face, __m128 n) {
-        for (const int corner : {int{face.a}, int{face.b}, int{face.c}}) {
-            float* s = sums[corner].v;
-            _mm_store_ps(s, _mm_add_ps(_mm_load_ps(s), n));
+    // Faces a batch at a time: cross products, their normalisation in one sweep, then the
+    // sums. The count rides in lane 3 as a float, exact far beyond 3 * 65535 uses.
+    Sum* batch = scratch.Batch();
+    for (int first = 0; first < faceCount; first += NormalScratch::kBatch) {
+        const int n = std::min(NormalScratch::kBatch, faceCount - first);
+        const Face* face = faces + first;
+        for (int i = 0; i < n; ++i) {
+            const __m128 cross =
+                CornersBelow(face[i], vertexCount)
+                    ? CrossProduct4(LoadVec3(vertex[face[i].a]), LoadVec3(vertex[face[i].b]), LoadVec3(vertex[face[i].c]))
+                    : _mm_setzero_ps();
+            _mm_store_ps(batch[i].v, cross);
         }
-    };
-    const auto cross = [&](const Face& face, bool usable) {
-        return usable ? CrossProduct4(LoadVec3(vertex[face.a]), LoadVec3(vertex[face.b]), LoadVec3(vertex[face.c]))
-                      : _mm_setzero_ps();
-    };
-    // Faces two at a time, so that their square roots and divisions share registers.
-    for (int f = 0; f < faceCount; f += 2) {
-        const Face f0 = faces[f];
-        const bool usable0 = CornersBelow(f0, vertexCount);
-        const bool pair = f + 1 < faceCount;
-        const Face f1 = pair ? faces[f + 1] : f0;
-        const bool usable1 = pair && CornersBelow(f1, vertexCount);
-        __m128 n0, n1;
-        NormalisePair<DivisorRule::FaceFloor>(cross(f0, usable0), cross(f1, usable1), n0, n1);
-        if (usable0) add(f0, n0);
-        if (usable1) add(f1, n1);
+        for (int i = n; i < RoundUpToFour(n); ++i) _mm_store_ps(batch[i].v, _mm_setzero_ps());
+        NormaliseBatch<DivisorRule::FaceFloor>(batch, RoundUpToFour(n));
+        for (int i = 0; i < n; ++i) {
+            if (!CornersBelow(face[i], vertexCount)) continue;
+            const __m128 normal = _mm_load_ps(batch[i].v);
+            for (const int corner : {int{face[i].a}, int{face[i].b}, int{face[i].c}}) {
+                float* s = sums[corner].v;
+                _mm_store_ps(s, _mm_add_ps(_mm_load_ps(s), normal));
+            }
+        }
     }
-    const auto mean = [](__m128 s) {
-        __m128 count = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128 unused = _mm_cmpeq_ps(count, _mm_setzero_ps());
-        count = _mm_or_ps(_mm_andnot_ps(unused, count), _mm_and_ps(unused, _mm_set1_ps(1.0f)));
-        return _mm_div_ps(s, count);
-    };
-    const auto store = [normals](int j, __m128 n) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(&normals[j]), n);
-        _mm_store_ss(&normals[j].z, _mm_movehl_ps(n, n));
-    };
-    for (int j = 0; j < vertexCount; j += 2) {
-        const bool pair = j + 1 < vertexCount;
-        const __m128 s0 = _mm_load_ps(sums[j].v);
-        const __m128 s1 = pair ? _mm_load_ps(sums[j + 1].v) : s0;
-        _mm_store_ps(sums[j].v, _mm_setzero_ps());
-        if (pair) _mm_store_ps(sums[j + 1].v, _mm_setzero_ps());
-        __m128 n0, n1;
-        NormalisePair<DivisorRule::VertexZero>(mean(s0), mean(s1), n0, n1);
-        store(j, n0);
-        if (pair) store(j + 1, n1);
+    // Vertices a batch at a time, in place in the sums, which are cleared once copied out.
+    for (int first = 0; first < vertexCount; first += NormalScratch::kBatch) {
+        const int n = std::min(NormalScratch::kBatch, vertexCount - first);
+        Sum* s = sums + first;
+        NormaliseBatch<DivisorRule::VertexZero>(s, RoundUpToFour(n));
+        for (int i = 0; i < n; ++i) {
+            const __m128 normal = _mm_load_ps(s[i].v);
+            _mm_storel_pi(reinterpret_cast<__m64*>(&normals[first + i]), normal);
+            _mm_store_ss(&normals[first + i].z, _mm_movehl_ps(normal, normal));
+        }
+        for (int i = 0; i < RoundUpToFour(n); ++i) _mm_store_ps(s[i].v, _mm_setzero_ps());
     }
 #else
     for (int f = 0; f < faceCount; ++f) {

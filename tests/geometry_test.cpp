@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/Geometry.h"
+#include "geometry/GeometryInternal.h"
 #include "scene/SceneStore.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
@@ -350,14 +352,19 @@ TEST(LoadGeometry, FileWithoutObjectsLeavesGroupCenterAtOrigin) {
 std::vector<Vec3> ReferenceNormals(const SceneStore& store, int index) {
     const MeshObject& o = store.Objects[index];
     std::vector<Vec3> result(static_cast<std::size_t>(o.NumVertex));
+    std::vector<Vec3> faceNormals(static_cast<std::size_t>(o.NumFaces));
+    for (int f = 0; f < o.NumFaces; ++f) {
+        const Face face = o.Faces[f];
+        if (face.a >= o.NumVertex || face.b >= o.NumVertex || face.c >= o.NumVertex) continue;
+        ComputeFaceNormal(store, index, face.a, face.b, face.c, faceNormals[static_cast<std::size_t>(f)]);
+    }
     for (int v = 0; v < o.NumVertex; ++v) {
         float x = 0.0f, y = 0.0f, z = 0.0f;
         int count = 0;
         for (int f = 0; f < o.NumFaces; ++f) {
             const Face face = o.Faces[f];
             if (face.a >= o.NumVertex || face.b >= o.NumVertex || face.c >= o.NumVertex) continue;
-            Vec3 n;
-            ComputeFaceNormal(store, index, face.a, face.b, face.c, n);
+            const Vec3 n = faceNormals[static_cast<std::size_t>(f)];
             for (const int corner : {int{face.a}, int{face.b}, int{face.c}}) {
                 if (corner != v) continue;
                 x += n.x;
@@ -379,7 +386,8 @@ std::vector<Vec3> ReferenceNormals(const SceneStore& store, int index) {
 
 // A scene of many irregular objects: odd and even vertex and face counts, repeated points
 // (zero-area faces), tiny faces below the length floor, faces reaching past the vertex
-// list, and texture coordinates on every third object.
+// list, a NaN or a huge point in some objects, and texture coordinates on every third
+// object.
 build3ds::Bytes IrregularScene(int objects) {
     using namespace build3ds;
     std::uint32_t seed = 12345;
@@ -393,7 +401,11 @@ build3ds::Bytes IrregularScene(int objects) {
         const int faceCount = 2 * vertexCount + (i % 3);
         std::vector<V3> points;
         for (int j = 0; j < vertexCount; ++j) {
-            if (j % 11 == 5) {
+            if (i % 4 == 2 && j == vertexCount / 2) {
+                points.push_back({std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f});  // a damaged point
+            } else if (i % 4 == 3 && j == vertexCount / 3) {
+                points.push_back({1e20f, -1e20f, 3.0f});  // cross products overflow to infinity
+            } else if (j % 11 == 5) {
                 points.push_back(points[static_cast<std::size_t>(j - 1)]);  // a repeated point
             } else if (j % 13 == 7) {
                 const V3 p = points[static_cast<std::size_t>(j - 1)];
@@ -441,18 +453,26 @@ std::vector<std::uint32_t> GeometryBits(const SceneStore& store) {
     return bits;
 }
 
+// Objects of 40 to 313 vertices and 80 to 628 faces, on both sides of the pass's batch
+// size, with the widest vector unit and with the SSE2 baseline.
 TEST(LoadGeometry, NormalsMatchTheOneVertexAtATimeReference) {
-    auto store = testing::LoadedStore(IrregularScene(12));
-    ASSERT_EQ(store->ObjectCount, 12);
-    for (int i = 0; i < store->ObjectCount; ++i) {
-        SCOPED_TRACE(i);
-        const std::vector<Vec3> expected = ReferenceNormals(*store, i);
-        for (int j = 0; j < store->Objects[i].NumVertex; ++j) {
-            ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], expected[static_cast<std::size_t>(j)])) << "vertex " << j;
-        }
-        // The reserve stays zero.
-        for (int j = store->Objects[i].NumVertex; j < store->Objects[i].VertexCapacity; ++j) {
-            ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], kZero)) << "vertex " << j;
+    const build3ds::Bytes scene = IrregularScene(40);
+    for (const bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "SSE2 baseline" : "widest vector unit");
+        geometry_detail::UseBaselineVectorsOnly(baseline);
+        auto store = testing::LoadedStore(scene);
+        geometry_detail::UseBaselineVectorsOnly(false);
+        ASSERT_EQ(store->ObjectCount, 40);
+        for (int i = 0; i < store->ObjectCount; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<Vec3> expected = ReferenceNormals(*store, i);
+            for (int j = 0; j < store->Objects[i].NumVertex; ++j) {
+                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], expected[static_cast<std::size_t>(j)])) << "vertex " << j;
+            }
+            // The reserve stays zero.
+            for (int j = store->Objects[i].NumVertex; j < store->Objects[i].VertexCapacity; ++j) {
+                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], kZero)) << "vertex " << j;
+            }
         }
     }
 }
