@@ -91,10 +91,10 @@ namespace {
 
 #if defined(__SSE2__)
 
-// The vertex at v in lanes x, y, z (lane 3 zero), reading no byte past it.
+// The vertex at v in lanes x, y, z; lane 3 holds the next float, which store arrays
+// always have (a zero tail follows the last entry). Lane 3 of a cross product is unused.
 inline __m128 LoadVec3(const Vec3& v) {
-    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v));
-    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+    return _mm_loadu_ps(&v.x);
 }
 
 // CrossProduct in one register: the same products and differences, lane by lane.
@@ -110,11 +110,10 @@ inline __m128 CrossProduct4(__m128 a, __m128 b, __m128 c) {
 
 using Sum = NormalScratch::Sum;
 
-// The normalisation runs over batches of four-float entries in place, four entries at a
-// time, lane-wise: x, y and z each carry one component of four vectors. Independent
-// entries keep the divider busy, which a face-by-face loop cannot. Vertex sums are first
-// divided by their use count (lane 3, 0 taken as 1). Lane 3 of every result is 1.0f, the
-// use count a face normal adds at each corner.
+// The normalisation runs over batches of four-float entries, four entries at a time,
+// lane-wise: x, y and z each carry one component of four vectors. Independent entries keep
+// the divider busy, which a face-by-face loop cannot. Vertex sums are first divided by
+// their use count (lane 3, 0 taken as 1).
 template <DivisorRule rule>
 inline void LoadFour(const Sum* v, __m128& x, __m128& y, __m128& z) {
     __m128 w;
@@ -127,10 +126,40 @@ inline void LoadFour(const Sum* v, __m128& x, __m128& y, __m128& z) {
     }
 }
 
-inline void StoreFour(Sum* v, __m128 x, __m128 y, __m128 z) {
-    __m128 w = _mm_set1_ps(1.0f);
-    _MM_TRANSPOSE4_PS(x, y, z, w);
-    _mm_store_ps(v[0].v, x), _mm_store_ps(v[1].v, y), _mm_store_ps(v[2].v, z), _mm_store_ps(v[3].v, w);
+// Where the results go. Faces: back into their entries, lane 3 = 1.0f, the use count a
+// face normal adds at each corner. Vertices: out[0, min(4, left)) as x, y, z, and the sums
+// they came from are cleared.
+template <DivisorRule rule>
+inline void StoreFour(Sum* v, Vec3* out, int left, __m128 x, __m128 y, __m128 z) {
+    if constexpr (rule == DivisorRule::FaceFloor) {
+        (void)out, (void)left;
+        __m128 w = _mm_set1_ps(1.0f);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        _mm_store_ps(v[0].v, x), _mm_store_ps(v[1].v, y), _mm_store_ps(v[2].v, z), _mm_store_ps(v[3].v, w);
+    } else {
+        for (int k = 0; k < 4; ++k) _mm_store_ps(v[k].v, _mm_setzero_ps());
+        const __m128 xy01 = _mm_unpacklo_ps(x, y);  // x0 y0 x1 y1
+        const __m128 xy23 = _mm_unpackhi_ps(x, y);  // x2 y2 x3 y3
+        if (left >= 4) {
+            // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+            const __m128 z0x1 = _mm_shuffle_ps(z, xy01, _MM_SHUFFLE(2, 2, 0, 0));     // z0 z0 x1 x1
+            const __m128 y1z1 = _mm_shuffle_ps(xy01, z, _MM_SHUFFLE(1, 1, 3, 3));     // y1 y1 z1 z1
+            const __m128 z2x3 = _mm_shuffle_ps(z, xy23, _MM_SHUFFLE(2, 2, 2, 2));     // z2 z2 x3 x3
+            const __m128 y3z3 = _mm_shuffle_ps(xy23, z, _MM_SHUFFLE(3, 3, 3, 3));     // y3 y3 z3 z3
+            float* o = &out[0].x;
+            _mm_storeu_ps(o, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));     // x0 y0 z0 x1
+            _mm_storeu_ps(o + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));  // y1 z1 x2 y2
+            _mm_storeu_ps(o + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));  // z2 x3 y3 z3
+            return;
+        }
+        const __m128 rows[4] = {_mm_movelh_ps(xy01, z), _mm_movehl_ps(_mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)), xy01),
+                                _mm_movelh_ps(xy23, _mm_movehl_ps(z, z)),
+                                _mm_movehl_ps(_mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)), xy23)};
+        for (int k = 0; k < left; ++k) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(&out[k]), rows[k]);
+            _mm_store_ss(&out[k].z, _mm_movehl_ps(rows[k], rows[k]));
+        }
+    }
 }
 
 // Normalised<rule> of two vectors with components in double lanes.
@@ -153,7 +182,7 @@ inline void NormaliseTwo(__m128d x, __m128d y, __m128d z, __m128& fx, __m128& fy
 }
 
 template <DivisorRule rule>
-void NormaliseBatchSse2(Sum* v, int count) {
+void NormaliseBatchSse2(Sum* v, Vec3* out, int count) {
     for (int i = 0; i < count; i += 4) {
         __m128 x, y, z;
         LoadFour<rule>(v + i, x, y, z);
@@ -161,7 +190,7 @@ void NormaliseBatchSse2(Sum* v, int count) {
         NormaliseTwo<rule>(_mm_cvtps_pd(x), _mm_cvtps_pd(y), _mm_cvtps_pd(z), lx, ly, lz);
         NormaliseTwo<rule>(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(y, y)),
                            _mm_cvtps_pd(_mm_movehl_ps(z, z)), hx, hy, hz);
-        StoreFour(v + i, _mm_movelh_ps(lx, hx), _mm_movelh_ps(ly, hy), _mm_movelh_ps(lz, hz));
+        StoreFour<rule>(v + i, out + i, count - i, _mm_movelh_ps(lx, hx), _mm_movelh_ps(ly, hy), _mm_movelh_ps(lz, hz));
     }
 }
 
@@ -170,7 +199,7 @@ void NormaliseBatchSse2(Sum* v, int count) {
 
 // The same with four double lanes, on processors that have AVX.
 template <DivisorRule rule>
-__attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, int count) {
+__attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, Vec3* out, int count) {
     const __m256d substitute = _mm256_set1_pd(rule == DivisorRule::FaceFloor ? kFaceMinLength : kZeroLengthDivisor);
     for (int i = 0; i < count; i += 4) {
         __m128 fx, fy, fz;
@@ -183,22 +212,23 @@ __attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, int count) {
         const __m256d keep = rule == DivisorRule::FaceFloor ? _mm256_cmp_pd(len, substitute, _CMP_GE_OQ)
                                                             : _mm256_cmp_pd(len, _mm256_setzero_pd(), _CMP_NEQ_OQ);
         const __m256d divisor = _mm256_blendv_pd(substitute, len, keep);
-        StoreFour(v + i, _mm256_cvtpd_ps(_mm256_div_pd(x, divisor)), _mm256_cvtpd_ps(_mm256_div_pd(y, divisor)),
-                  _mm256_cvtpd_ps(_mm256_div_pd(z, divisor)));
+        StoreFour<rule>(v + i, out + i, count - i, _mm256_cvtpd_ps(_mm256_div_pd(x, divisor)),
+                        _mm256_cvtpd_ps(_mm256_div_pd(y, divisor)), _mm256_cvtpd_ps(_mm256_div_pd(z, divisor)));
     }
 }
 #endif
 
 std::atomic<bool> g_baselineOnly{false};
 
-// Normalises entries [0, count) of v, count a multiple of 4.
+// Normalises entries [0, count) of v: face normals in place (count a multiple of 4),
+// vertex sums into out[0, count), clearing the sums (read up to the next multiple of 4).
 template <DivisorRule rule>
-void NormaliseBatch(Sum* v, int count) {
+void NormaliseBatch(Sum* v, Vec3* out, int count) {
 #if defined(TRIVERT_NORMALS_AVX)
     static const bool avx = __builtin_cpu_supports("avx");
-    if (avx && !g_baselineOnly.load(std::memory_order_relaxed)) return NormaliseBatchAvx<rule>(v, count);
+    if (avx && !g_baselineOnly.load(std::memory_order_relaxed)) return NormaliseBatchAvx<rule>(v, out, count);
 #endif
-    NormaliseBatchSse2<rule>(v, count);
+    NormaliseBatchSse2<rule>(v, out, count);
 }
 
 #endif
@@ -264,7 +294,7 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
             _mm_store_ps(batch[i].v, cross);
         }
         for (int i = n; i < RoundUpToFour(n); ++i) _mm_store_ps(batch[i].v, _mm_setzero_ps());
-        NormaliseBatch<DivisorRule::FaceFloor>(batch, RoundUpToFour(n));
+        NormaliseBatch<DivisorRule::FaceFloor>(batch, nullptr, RoundUpToFour(n));
         for (int i = 0; i < n; ++i) {
             if (!CornersBelow(face[i], vertexCount)) continue;
             const __m128 normal = _mm_load_ps(batch[i].v);
@@ -274,18 +304,8 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
             }
         }
     }
-    // Vertices a batch at a time, in place in the sums, which are cleared once copied out.
-    for (int first = 0; first < vertexCount; first += NormalScratch::kBatch) {
-        const int n = std::min(NormalScratch::kBatch, vertexCount - first);
-        Sum* s = sums + first;
-        NormaliseBatch<DivisorRule::VertexZero>(s, RoundUpToFour(n));
-        for (int i = 0; i < n; ++i) {
-            const __m128 normal = _mm_load_ps(s[i].v);
-            _mm_storel_pi(reinterpret_cast<__m64*>(&normals[first + i]), normal);
-            _mm_store_ss(&normals[first + i].z, _mm_movehl_ps(normal, normal));
-        }
-        for (int i = 0; i < RoundUpToFour(n); ++i) _mm_store_ps(s[i].v, _mm_setzero_ps());
-    }
+    // Vertex means, normalised straight into Normals; the sums are cleared as they are read.
+    NormaliseBatch<DivisorRule::VertexZero>(sums, normals, vertexCount);
 #else
     for (int f = 0; f < faceCount; ++f) {
         const Face face = faces[f];

@@ -15,14 +15,16 @@ struct alignas(16) BlockHeader {
     std::size_t mappedBytes;  // 0: from calloc
 };
 constexpr std::size_t kHeader = sizeof(BlockHeader);
+// Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
+constexpr std::size_t kTail = 16;
 // From here on a block is mapped on its own.
 constexpr std::size_t kMapThreshold = std::size_t{256} << 10;
 
 }  // namespace
 
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
-    if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader) / size) return nullptr;
-    const std::size_t bytes = count * size + kHeader;
+    if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader - kTail) / size) return nullptr;
+    const std::size_t bytes = kHeader + count * size + kTail;
     BlockHeader* header = nullptr;
     if (bytes >= kMapThreshold) {
         const std::size_t mapped = (bytes + 4095) & ~std::size_t{4095};

@@ -34,7 +34,8 @@ static_assert(sizeof(Vec3) == 12 && sizeof(TexCoord) == 8 && sizeof(Face) == 8);
 
 // Zero-filled memory for the store's arrays; null when it cannot be had (or count * size
 // overflows). Large blocks come straight from the kernel, already zero, with their pages
-// mapped in one call instead of one page fault per page.
+// mapped in one call instead of one page fault per page. 16 more bytes follow the block,
+// so that a 16-byte vector load of its last entry reads only memory of the block.
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
 void ReleaseZeroedBytes(void* p) noexcept;
 

@@ -38,8 +38,9 @@ TEST(SceneStore, ZeroedArraysOfEverySizeAndOverflow) {
         ASSERT_TRUE(a);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.get()) % 16, 0u);
         const auto* bytes = reinterpret_cast<const unsigned char*>(a.get());
+        // The entries and the 16-byte tail after them, which vector loads of the last entry read.
         std::size_t nonzero = 0;
-        for (std::size_t i = 0; i < count * sizeof(Vec3); ++i) nonzero += bytes[i] != 0;
+        for (std::size_t i = 0; i < count * sizeof(Vec3) + 16; ++i) nonzero += bytes[i] != 0;
         EXPECT_EQ(nonzero, 0u);
         std::memset(a.get(), 0xFF, count * sizeof(Vec3));
     }
