@@ -453,15 +453,25 @@ std::vector<std::uint32_t> GeometryBits(const SceneStore& store) {
     return bits;
 }
 
+// Holds the normal pass to the SSE2 baseline (or not) while it lives.
+struct BaselineVectors {
+    explicit BaselineVectors(bool on) { geometry_detail::UseBaselineVectorsOnly(on); }
+    ~BaselineVectors() { geometry_detail::UseBaselineVectorsOnly(false); }
+    BaselineVectors(const BaselineVectors&) = delete;
+    BaselineVectors& operator=(const BaselineVectors&) = delete;
+};
+
 // Objects of 40 to 313 vertices and 80 to 628 faces, on both sides of the pass's batch
 // size, with the widest vector unit and with the SSE2 baseline.
 TEST(LoadGeometry, NormalsMatchTheOneVertexAtATimeReference) {
     const build3ds::Bytes scene = IrregularScene(40);
     for (const bool baseline : {false, true}) {
         SCOPED_TRACE(baseline ? "SSE2 baseline" : "widest vector unit");
-        geometry_detail::UseBaselineVectorsOnly(baseline);
-        auto store = testing::LoadedStore(scene);
-        geometry_detail::UseBaselineVectorsOnly(false);
+        std::unique_ptr<SceneStore> store;
+        {
+            const BaselineVectors vectors(baseline);
+            store = testing::LoadedStore(scene);
+        }
         ASSERT_EQ(store->ObjectCount, 40);
         for (int i = 0; i < store->ObjectCount; ++i) {
             SCOPED_TRACE(i);
