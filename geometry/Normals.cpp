@@ -162,6 +162,17 @@ inline void StoreFour(Sum* v, Vec3* out, int left, __m128 x, __m128 y, __m128 z)
     }
 }
 
+// Where vertex i's normal goes; faces have no destination (out is null for them).
+template <DivisorRule rule>
+inline Vec3* Destination(Vec3* out, int i) {
+    if constexpr (rule == DivisorRule::VertexZero) {
+        return out + i;
+    } else {
+        (void)i;
+        return out;
+    }
+}
+
 // Normalised<rule> of two vectors with components in double lanes.
 template <DivisorRule rule>
 inline void NormaliseTwo(__m128d x, __m128d y, __m128d z, __m128& fx, __m128& fy, __m128& fz) {
@@ -190,7 +201,8 @@ void NormaliseBatchSse2(Sum* v, Vec3* out, int count) {
         NormaliseTwo<rule>(_mm_cvtps_pd(x), _mm_cvtps_pd(y), _mm_cvtps_pd(z), lx, ly, lz);
         NormaliseTwo<rule>(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(y, y)),
                            _mm_cvtps_pd(_mm_movehl_ps(z, z)), hx, hy, hz);
-        StoreFour<rule>(v + i, out + i, count - i, _mm_movelh_ps(lx, hx), _mm_movelh_ps(ly, hy), _mm_movelh_ps(lz, hz));
+        StoreFour<rule>(v + i, Destination<rule>(out, i), count - i, _mm_movelh_ps(lx, hx), _mm_movelh_ps(ly, hy),
+                        _mm_movelh_ps(lz, hz));
     }
 }
 
@@ -212,7 +224,7 @@ __attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, Vec3* out, int cou
         const __m256d keep = rule == DivisorRule::FaceFloor ? _mm256_cmp_pd(len, substitute, _CMP_GE_OQ)
                                                             : _mm256_cmp_pd(len, _mm256_setzero_pd(), _CMP_NEQ_OQ);
         const __m256d divisor = _mm256_blendv_pd(substitute, len, keep);
-        StoreFour<rule>(v + i, out + i, count - i, _mm256_cvtpd_ps(_mm256_div_pd(x, divisor)),
+        StoreFour<rule>(v + i, Destination<rule>(out, i), count - i, _mm256_cvtpd_ps(_mm256_div_pd(x, divisor)),
                         _mm256_cvtpd_ps(_mm256_div_pd(y, divisor)), _mm256_cvtpd_ps(_mm256_div_pd(z, divisor)));
     }
 }
