@@ -138,9 +138,9 @@ inline void StoreFour(Sum* v, Vec3* out, int left, __m128 x, __m128 y, __m128 z)
         _mm_store_ps(v[0].v, x), _mm_store_ps(v[1].v, y), _mm_store_ps(v[2].v, z), _mm_store_ps(v[3].v, w);
     } else {
         for (int k = 0; k < 4; ++k) _mm_store_ps(v[k].v, _mm_setzero_ps());
-        const __m128 xy01 = _mm_unpacklo_ps(x, y);  // x0 y0 x1 y1
-        const __m128 xy23 = _mm_unpackhi_ps(x, y);  // x2 y2 x3 y3
         if (left >= 4) {
+            const __m128 xy01 = _mm_unpacklo_ps(x, y);  // x0 y0 x1 y1
+            const __m128 xy23 = _mm_unpackhi_ps(x, y);  // x2 y2 x3 y3
             // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
             const __m128 z0x1 = _mm_shuffle_ps(z, xy01, _MM_SHUFFLE(2, 2, 0, 0));     // z0 z0 x1 x1
             const __m128 y1z1 = _mm_shuffle_ps(xy01, z, _MM_SHUFFLE(1, 1, 3, 3));     // y1 y1 z1 z1
@@ -152,13 +152,10 @@ inline void StoreFour(Sum* v, Vec3* out, int left, __m128 x, __m128 y, __m128 z)
             _mm_storeu_ps(o + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));  // z2 x3 y3 z3
             return;
         }
-        const __m128 rows[4] = {_mm_movelh_ps(xy01, z), _mm_movehl_ps(_mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)), xy01),
-                                _mm_movelh_ps(xy23, _mm_movehl_ps(z, z)),
-                                _mm_movehl_ps(_mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)), xy23)};
-        for (int k = 0; k < left; ++k) {
-            _mm_storel_pi(reinterpret_cast<__m64*>(&out[k]), rows[k]);
-            _mm_store_ss(&out[k].z, _mm_movehl_ps(rows[k], rows[k]));
-        }
+        // The last vertices of an object, once per object: lane by lane.
+        alignas(16) float lx[4], ly[4], lz[4];
+        _mm_store_ps(lx, x), _mm_store_ps(ly, y), _mm_store_ps(lz, z);
+        for (int k = 0; k < left; ++k) out[k] = {lx[k], ly[k], lz[k]};
     }
 }
 
