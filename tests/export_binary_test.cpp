@@ -230,6 +230,17 @@ TEST(BinaryFile, ObjectWithoutFacesAndSkippedObjects) {
     EXPECT_EQ(faces->payload, std::string("\x03\0\0\0\0\0\0\0", 8));
 }
 
+// Object names are written as stored, even where the include file must number them.
+TEST(BinaryFile, ObjectNamesAsStoredEvenWhenRepeated) {
+    SceneStore store;
+    for (const char* name : {"COMMANDMOD", "COMMANDMOD", "a:b", "box", "BOX"}) AddObject(store, Named(name));
+    std::vector<std::string> names;
+    for (const ZebChunk& c : RenderAndRead(store).chunks) {
+        if (c.id == 3) names.push_back(c.String(0));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"COMMANDMOD", "COMMANDMOD", "a:b", "box", "BOX"}));
+}
+
 // Floats keep their bits, not-a-number included; face corners widen from 16 bits unsigned.
 TEST(BinaryFile, FloatBitsAndWideIndices) {
     SceneStore store;

@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/Writers.h"
 #include "support/LoadHelpers.h"
@@ -22,13 +27,15 @@ namespace fs = std::filesystem;
 
 // Prints the counts, then for every element of Mesh[] its fields and a few values: the last
 // vertex, the first normal, the first texture coordinate, the last face and the terminator
-// row after the vertices.
+// row after the vertices; then what PrintConstants (written for each scene) prints.
 const char* const kProgram = R"(#include <stdio.h>
 #define TRUE 1
 #define FALSE 0
 #undef NULL
 #define NULL ((void *)0)
 #include "scene.h"
+
+static void PrintConstants(void);
 
 int main(void) {
     int i;
@@ -50,9 +57,25 @@ int main(void) {
         if (nf > 0) printf(" f %d %d %d", Mesh[i].Faces[3 * nf - 3], Mesh[i].Faces[3 * nf - 2], Mesh[i].Faces[3 * nf - 1]);
         printf(" z %f %f %f\n", Mesh[i].Vertex[3 * nv], Mesh[i].Vertex[3 * nv + 1], Mesh[i].Vertex[3 * nv + 2]);
     }
+    PrintConstants();
     return 0;
 }
 )";
+
+// For every object that CreateMeshesArray fills, the value of the constant named after its
+// arrays, and whether that constant selects the element holding those arrays.
+std::string ConstantsFunction(const std::string& header) {
+    static const std::regex assignment(R"(Mesh\[(\d+)\]\.Vertex    = \(float \*\)Vertex_(\w+);)");
+    std::string body = "static void PrintConstants(void) {\n";
+    for (std::sregex_iterator m(header.begin(), header.end(), assignment), end; m != end; ++m) {
+        const std::string name = (*m)[2];
+        std::string constant = name;
+        for (char& ch : constant) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        body += "    printf(\"constant %d %d\\n\", " + constant + ", Mesh[" + constant + "].Vertex == (float *)Vertex_" +
+                name + ");\n";
+    }
+    return body + "}\n";
+}
 
 std::string F(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string F(const char* format, ...) {
@@ -73,8 +96,10 @@ std::string ExpectedOutput(const SceneStore& store) {
             out += F("%d -\n", i);
             continue;
         }
+        // The value of M_<name> where it is used: of two materials named alike, the later
+        // definition holds.
         int material = 0;
-        for (int m = store.MaterialCount - 1; m >= 0; --m) {
+        for (int m = 0; m < store.MaterialCount; ++m) {
             if (TextView(store.Materials[m].MatName) == TextView(o.MaterialName)) material = m;
         }
         const int nv = o.NumVertex, nf = o.NumFaces;
@@ -92,10 +117,49 @@ std::string ExpectedOutput(const SceneStore& store) {
         }
         out += " z 0.000000 0.000000 0.000000\n";
     }
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        if (store.Rows[i].Add != 0) out += F("constant %d 1\n", i);
+    }
     return out;
 }
 
-class CompileInclude : public ::testing::TestWithParam<const char*> {
+struct SceneCase {
+    const char* file;
+    bool firstLeftOut;  // else every object is exported
+    // Material constants defined twice because the file names two materials alike.
+    std::vector<std::string> repeatedMaterialConstants = {};
+};
+
+// Lines of the compiler's output that report a warning or an error.
+std::vector<std::string> DiagnosticLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("warning:") != std::string::npos || line.find("error:") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every diagnostic is the redefinition of one of `constants`, and each of them is reported.
+void ExpectOnlyRedefinitions(const std::string& output, const std::vector<std::string>& constants) {
+    std::set<std::string> reported;
+    for (const std::string& line : DiagnosticLines(output)) {
+        bool known = false;
+        for (const std::string& constant : constants) {
+            if (line.find("warning:") != std::string::npos && line.find("redefined") != std::string::npos &&
+                line.find(constant) != std::string::npos) {
+                known = true;
+                reported.insert(constant);
+            }
+        }
+        EXPECT_TRUE(known) << "unexpected diagnostic: " << line;
+    }
+    EXPECT_EQ(reported, std::set<std::string>(constants.begin(), constants.end()));
+}
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported"); }
+
+class CompileInclude : public ::testing::TestWithParam<SceneCase> {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("trivert_compile_" + std::to_string(getpid()));
@@ -107,20 +171,23 @@ protected:
 
 TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
     auto store = std::make_unique<SceneStore>();
-    ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam())).errors.empty());
-    // Texture coordinates and seam splitting on everywhere; the first object is left out,
-    // so the indices of the others are not renumbered.
+    ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam().file)).errors.empty());
+    // Texture coordinates and seam splitting on everywhere; where the first object is left
+    // out, the indices of the others are not renumbered.
     for (int i = 0; i < store->ObjectCount; ++i) {
         store->Rows[i].UVMap = 1;
         store->Rows[i].Wrap = 1;
+        store->Rows[i].Add = 1;
     }
-    if (store->ObjectCount > 1) store->Rows[0].Add = 0;
+    if (GetParam().firstLeftOut && store->ObjectCount > 1) store->Rows[0].Add = 0;
 
     testing::RecordingPlatform platform;
     CopyText(store->IncludeFileName, (dir / "scene.h").string());
     WriteIncludeFile(*store, platform);
     ASSERT_TRUE(platform.errors.empty());
-    std::ofstream(dir / "main.c") << kProgram;
+    std::ifstream headerFile(dir / "scene.h", std::ios::binary);
+    const std::string header((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);
 
     // The material table gives no braces of its own to each material, by design of the format.
     const testing::ProcessResult compiled =
@@ -128,23 +195,34 @@ TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
                              (dir / "program").string(), (dir / "main.c").string()},
                             dir.string());
     ASSERT_EQ(compiled.status, 0) << compiled.err;
-    EXPECT_EQ(compiled.err, "") << "the compiler warned";
+    if (GetParam().repeatedMaterialConstants.empty()) {
+        EXPECT_EQ(compiled.err, "") << "the compiler warned";
+    } else {
+        ExpectOnlyRedefinitions(compiled.err, GetParam().repeatedMaterialConstants);
+    }
 
     const testing::ProcessResult run = testing::RunProcess({(dir / "program").string()});
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ExpectedOutput(*store));
 }
 
+// The celestia scenes with every switch on name several objects alike (names cut to ten
+// characters); mercury7 also names two pairs of its materials alike.
 INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude,
-                         ::testing::Values("assimp/test1.3ds", "assimp/cubes_with_alpha.3DS", "assimp/fels.3ds",
-                                           "assimp/testFormatDetection", "celestia/bacchus.3ds",
-                                           "celestia/gemini.3ds", "celestia/marsglobalsurvr.3ds",
-                                           "online3dviewer/cube_hierarchy.3ds"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = fs::path(info.param).stem().string();
+                         ::testing::Values(SceneCase{"assimp/test1.3ds", true}, SceneCase{"assimp/cubes_with_alpha.3DS", true},
+                                           SceneCase{"assimp/fels.3ds", true}, SceneCase{"assimp/testFormatDetection", true},
+                                           SceneCase{"celestia/bacchus.3ds", true}, SceneCase{"celestia/gemini.3ds", true},
+                                           SceneCase{"celestia/marsglobalsurvr.3ds", true},
+                                           SceneCase{"online3dviewer/cube_hierarchy.3ds", true},
+                                           SceneCase{"celestia/apollo.3ds", false}, SceneCase{"celestia/skylab.3ds", false},
+                                           SceneCase{"celestia/mercury7.3ds", false, {"M_MERCURYCAP_ME_1", "M_MERCURYCAP_ME_2"}},
+                                           SceneCase{"celestia/marsodyssey.3ds", false}),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }
+                             if (!info.param.firstLeftOut) name += "_every_switch";
                              return name + "_" + std::to_string(info.index);
                          });
 

@@ -406,5 +406,64 @@ TEST(IncludeFile, QuotedTextsAreEscaped) {
     EXPECT_NE(text.find("int   Material_a  = M_b\\x;"), std::string::npos);
 }
 
+// Names that are not distinct, valid identifiers get numbered ones in every constant,
+// array, comment and assignment; the block heading keeps the stored name.
+TEST(IncludeFile, RepeatedAndInvalidNamesGetDistinctIdentifiers) {
+    SceneStore store;
+    AddObject(store, Named("COMMANDMOD").Vertices({{1, 1, 1}}));
+    AddObject(store, Named("COMMANDMOD").Vertices({{2, 3, 4}}));
+    AddObject(store, Named("skipped").Add(0));
+    AddObject(store, Named("box"));
+    AddObject(store, Named("BOX"));
+    AddObject(store, Named("hull:2@x"));
+    const std::string text = Render(store);
+    EXPECT_EQ(Between(text, "#define COMMANDMOD", "\r\n#define NUM"),
+              Crlf("#define COMMANDMOD 0\n#define COMMANDMOD_1 1\n#define BOX 3\n#define BOX_4 4\n"
+                   "#define HULL_2_X_5 5\n"));
+
+    EXPECT_EQ(Between(text, "int   NumFaces_COMMANDMOD_1", "\r\n\r\n\r\n\r\n/"), Crlf(R"(int   NumFaces_COMMANDMOD_1  = 0;
+int   NumVertex_COMMANDMOD_1 = 1;
+int   TexMap_COMMANDMOD_1    = FALSE;
+int   Material_COMMANDMOD_1  = M_NULL;
+float Center_COMMANDMOD_1[3] = {0.000000f,  0.000000f,  0.000000f};
+
+float Vertex_COMMANDMOD_1[][3] = {
+   { 2.000000f, 4.000000f, 3.000000f },
+{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_COMMANDMOD_1
+
+float Normals_COMMANDMOD_1[][3] = {
+   { 0.000000f, 0.000000f, 0.000000f },
+{ 0.0f, 0.0f, 0.0f } };    // End of Normals_COMMANDMOD_1
+
+float UV_COMMANDMOD_1[][2] = {
+
+{0.0f, 0.0f} };    // End of UV_COMMANDMOD_1
+
+int Faces_COMMANDMOD_1[][3] = {
+{0, 0, 0} };    // End of Faces_COMMANDMOD_1)"));
+
+    // Headings: both COMMANDMOD blocks, and the stored name with its ':' and '@'.
+    const std::string heading = "\r\n                 COMMANDMOD\r\n";
+    EXPECT_NE(text.find(heading, text.find(heading) + 1), std::string::npos);
+    EXPECT_NE(text.find("\r\n                   hull:2@x\r\n"), std::string::npos);
+    EXPECT_NE(text.find("int   NumVertex_hull_2_x_5 = 0;"), std::string::npos);
+    EXPECT_NE(text.find("int   NumVertex_BOX_4 = 0;"), std::string::npos);
+
+    EXPECT_EQ(Between(text, "          Mesh[1]", "          Mesh[3]"), Crlf(R"(          Mesh[1].NumVertex = NumVertex_COMMANDMOD_1; 
+          Mesh[1].NumFaces  = NumFaces_COMMANDMOD_1;
+          Mesh[1].TexMap    = TexMap_COMMANDMOD_1;
+          Mesh[1].Material  = Material_COMMANDMOD_1;
+          Mesh[1].Center[0] = Center_COMMANDMOD_1[0];
+          Mesh[1].Center[1] = Center_COMMANDMOD_1[1];
+          Mesh[1].Center[2] = Center_COMMANDMOD_1[2];
+          Mesh[1].Vertex    = (float *)Vertex_COMMANDMOD_1;
+          Mesh[1].UV        = (float *)UV_COMMANDMOD_1;
+          Mesh[1].Normals   = (float *)Normals_COMMANDMOD_1;
+          Mesh[1].Faces     = (int *)Faces_COMMANDMOD_1;
+
+)"));
+    EXPECT_NE(text.find("          Mesh[5].Faces     = (int *)Faces_hull_2_x_5;\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trivert
