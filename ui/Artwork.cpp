@@ -161,10 +161,12 @@ QIcon AppIcon() {
     return icon;
 }
 
-QPixmap ToolbarStrip() {
-    QPixmap strip(TOOLBAR_STRIP_WIDTH, TOOLBAR_STRIP_HEIGHT);
+QPixmap ToolbarStrip(qreal scale) {
+    if (scale < 1.0) scale = 1.0;
+    QPixmap strip(qCeil(TOOLBAR_STRIP_WIDTH * scale), qCeil(TOOLBAR_STRIP_HEIGHT * scale));
+    strip.setDevicePixelRatio(scale);
     strip.fill(Qt::transparent);
-    QPainter p(&strip);
+    QPainter p(&strip);  // draws in strip pixels; the device pixel ratio scales it
     auto cell = [](int n) { return QRectF(n * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT); };
     DrawSpikyStar(p, cell(1));
     DrawMeshTile(p, QRectF(2 * TOOLBAR_IMAGE_WIDTH + 0.5, 0, 15, 15));
@@ -174,13 +176,22 @@ QPixmap ToolbarStrip() {
 }
 
 QPixmap ToolbarImage(const QPixmap& strip, int n) {
-    QPixmap image(TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT);
+    const qreal scale = strip.devicePixelRatio();
+    QPixmap image(qCeil(TOOLBAR_IMAGE_WIDTH * scale), qCeil(TOOLBAR_STRIP_HEIGHT * scale));
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     if (n >= 0 && n < TOOLBAR_IMAGE_COUNT) {
         QPainter p(&image);
-        p.drawPixmap(0, 0, strip, n * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_STRIP_HEIGHT);
+        const QRectF source(n * TOOLBAR_IMAGE_WIDTH * scale, 0, TOOLBAR_IMAGE_WIDTH * scale, image.height());
+        p.drawPixmap(QRectF(0, 0, TOOLBAR_IMAGE_WIDTH, image.height() / scale), strip, source);
     }
     return image;
+}
+
+QIcon ToolbarIcon(int n) {
+    QIcon icon;
+    for (qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) icon.addPixmap(ToolbarImage(ToolbarStrip(scale), n));
+    return icon;
 }
 
 }  // namespace trivert

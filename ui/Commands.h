@@ -29,6 +29,12 @@ enum CommandId : int {
     IDM_GENERAL_INFO = 40021,
     IDM_RESET_ADD = 40022,
     IDM_HELP = 40024,
+    // Added around the menu above, after its items.
+    IDM_FLIP_WRAP = 40101,
+    IDM_FLIP_UVMAP = 40102,
+    IDM_FLIP_ADD = 40103,
+    IDM_COPY_COMMAND_LINE = 40104,
+    IDM_CLEAR_RECENT = 40105,
 };
 
 // One menu entry: a command with its text (an ampersand marks the mnemonic), or a
@@ -123,5 +129,7 @@ inline constexpr const char* ABOUT_TITLE = "About";
 inline constexpr const char* HELP_FILE_NAME = "trivert.hlp";
 inline constexpr const char* NAME_TOO_LONG_TEXT = "File name too long";
 inline constexpr const char* HELP_FAILED_TEXT = "Can't open the help file";
+inline constexpr const char* USER_MANUAL_NAME = "manual.html";
+inline constexpr int RECENT_FILES_MAX = 8;
 
 }  // namespace trivert

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 #include "ui/Artwork.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
+#include "ui/ShellHelpers.h"
 
 namespace trivert {
 
@@ -68,16 +71,22 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     BuildMenu();
     BuildToolBar();
     BuildObjectView();
+    BuildStatusBar();
+    BuildDesktopMenuItems();
+    AddShortcutsAndTips();
+    BuildContextMenu();
     RebuildObjectList();
-    // A double-click on a row opens the preview of its object.
+    // A double-click on a row opens the preview of its object, and brings it back when it
+    // was minimised.
     AttachObjectPreview(objectView_, *store_, this);
+    connect(objectView_, &QAbstractItemView::doubleClicked, this, [this] { RestorePreview(); });
 
     // The help file lies in the folder that is current now, at start-up; later file
     // dialogs do not move it.
     helpFilePath_ = QDir::currentPath() + QDir::separator() + QString::fromLatin1(HELP_FILE_NAME);
 
-    // Room for all seven columns.
-    resize(790, 440);
+    setAcceptDrops(true);
+    RestoreWindowPlace();
 }
 
 MainWindow::~MainWindow() = default;
@@ -107,14 +116,13 @@ void MainWindow::BuildToolBar() {
     toolBar_->setFloatable(false);
     toolBar_->setIconSize(QSize(16, 16));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const QPixmap strip = ToolbarStrip();
     for (const ToolbarEntrySpec& entry : TOOLBAR_ENTRIES) {
         if (entry.command == 0) {
             toolBar_->addSeparator();
             continue;
         }
-        // Image only: no text, no tooltip.
-        auto* action = new QAction(QIcon(ToolbarImage(strip, entry.image)), QString(), toolBar_);
+        // Image only, no text; drawn sharp for every screen scale.
+        auto* action = new QAction(ToolbarIcon(entry.image), QString(), toolBar_);
         action->setData(entry.command);
         action->setProperty("image", entry.image);
         const int id = entry.command;
@@ -149,6 +157,12 @@ void MainWindow::BuildObjectView() {
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::HandleColumnClick);
+    // The name column takes the room the others leave.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != COLUMN_NAME) StretchNameColumn();
+    });
+    objectView_->installEventFilter(this);
+    objectView_->viewport()->installEventFilter(this);
 }
 
 void MainWindow::RebuildObjectList() {
@@ -163,14 +177,30 @@ void MainWindow::RebuildObjectList() {
     for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) objectView_->setColumnWidth(c, OBJECT_LIST_COLUMNS[c].width);
     objectView_->scrollToTop();
     objectView_->horizontalScrollBar()->setValue(0);
+    StretchNameColumn();
+    connect(objectView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateSwitchActions(); });
+    UpdateSwitchActions();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) LayoutClientArea();
+    if (objectView_ == nullptr) return QMainWindow::eventFilter(watched, event);
+    if (watched == objectView_->viewport() && event->type() == QEvent::Resize) StretchNameColumn();
+    if (watched == objectView_ && event->type() == QEvent::KeyPress) {
+        // Enter on a row opens its preview, as a double-click does. (While a name is being
+        // edited the keys go to the editor, not to the list.)
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowPreviewOfCurrentRow();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    SaveWindowPlace();
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) QCoreApplication::quit();
 }
@@ -195,17 +225,30 @@ bool MainWindow::RunCommand(int id) {
         case IDM_RESET_WRAP:
             for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Wrap = 0;
             model_->RefreshRows(0, store_->ObjectCount - 1);
+            UpdateSwitchActions();
             return true;
         case IDM_RESET_UVMAP:
             for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].UVMap = store_->Objects[i].HasTexVerts;
             model_->RefreshRows(0, store_->ObjectCount - 1);
+            UpdateSwitchActions();
             return true;
         case IDM_RESET_ADD:
             for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Add = 1;
             model_->RefreshRows(0, store_->ObjectCount - 1);
+            UpdateSwitchActions();
             return true;
         case IDM_HELP: OpenHelp(); return true;
         case IDM_ABOUT: dialogs_->RunAboutBox(this); return true;
+        case IDM_FLIP_WRAP: FlipSelectedSwitch(COLUMN_WRAP); return true;
+        case IDM_FLIP_UVMAP: FlipSelectedSwitch(COLUMN_UVMAP); return true;
+        case IDM_FLIP_ADD: FlipSelectedSwitch(COLUMN_ADD); return true;
+        case IDM_COPY_COMMAND_LINE: CopyCommandLine(); return true;
+        case IDM_CLEAR_RECENT: {
+            auto settings = AppSettings();
+            settings->remove(QStringLiteral("recentFiles"));
+            UpdateRecentMenu();
+            return true;
+        }
         default: return false;
     }
 }
@@ -239,6 +282,7 @@ void MainWindow::HandleColumnClick(int column) {
         *value = (*value == 0) ? 1 : 0;
     }
     model_->RefreshRows(0, model_->rowCount() - 1);
+    UpdateSwitchActions();
 }
 
 void MainWindow::OpenFileCommand() {
@@ -248,24 +292,33 @@ void MainWindow::OpenFileCommand() {
     request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
     request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
     request.initialName = QStringLiteral(" ");
+    request.directory = RememberedFolder("openFolder");
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
     if (!chosen) return;
+    OpenPath(*chosen);
+}
 
-    const QByteArray path = QFile::encodeName(*chosen);
+void MainWindow::OpenPath(const QString& chosen) {
+    const QByteArray path = QFile::encodeName(chosen);
     if (!StorePath(store_->LoadedFileName, std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
         dialogs_->ShowErrorBox(QString::fromLatin1(NAME_TOO_LONG_TEXT));
         return;
     }
     repaint();
+    const int errorsBefore = errorCount_;
     {
         WaitCursor wait;
         Load3dsFile(*store_, *this);
     }
     store_->FileLoaded = 1;
+    ReportLoad(chosen, errorsBefore);
 }
 
 void MainWindow::SaveFileCommand(OutputKind kind) {
-    if (store_->FileLoaded == 0) return;
+    if (store_->FileLoaded == 0) {
+        ShowStatus(QStringLiteral("Nothing to save: open a .3ds file first."), true);
+        return;
+    }
     const SaveKindInfo& kindInfo = SaveKind(kind);
 
     FileDialogRequest request;
@@ -273,12 +326,14 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
     request.title = QString::fromLatin1(SAVE_DIALOG_TITLE);
     request.filterDescription = QString::fromLatin1(kindInfo.filterDescription);
     request.filterPattern = QString::fromLatin1(kindInfo.filterPattern);
-    // The default name: the loaded path up to its first '.', then the kind's extension.
+    // The default name: the loaded path without the extension of its file name, then the
+    // kind's extension; in the folder the user last saved to from the loaded file's folder.
     const std::string_view loaded = TextView(store_->LoadedFileName);
     if (!loaded.empty()) {
-        std::string name(loaded.substr(0, loaded.find('.')));
-        name += kindInfo.extension;
+        const std::string name = DefaultSaveName(loaded, kindInfo.extension);
         request.initialName = QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+        const QString folder = DefaultSaveFolder();
+        if (!folder.isEmpty()) request.initialName = QDir(folder).filePath(QFileInfo(request.initialName).fileName());
     }
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
     if (!chosen) return;
@@ -290,12 +345,28 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
         return;
     }
     repaint();
-    WaitCursor wait;
-    if (kind == OutputKind::Include) {
-        WriteIncludeFile(*store_, *this);
-    } else {
-        WriteBinaryFile(*store_, *this);
+    const int errorsBefore = errorCount_;
+    const SwitchSnapshot switches = TakeSwitches(*store_);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        WaitCursor wait;
+        if (kind == OutputKind::Include) {
+            WriteIncludeFile(*store_, *this);
+        } else {
+            WriteBinaryFile(*store_, *this);
+        }
     }
+    const qint64 elapsed = timer.elapsed();
+    if (store_->ObjectCount > 0) {
+        saves_.push_back({kind, std::string(TextView(field)), errorCount_ != errorsBefore, switches});
+        if (errorCount_ == errorsBefore) {
+            auto settings = AppSettings();
+            settings->setValue(QStringLiteral("saveSourceFolder"), QFileInfo(QFile::decodeName(store_->LoadedFileName)).absolutePath());
+            RememberFolder("saveFolder", *chosen);
+        }
+    }
+    ReportSave(kind, *chosen, elapsed, errorsBefore);
 }
 
 void MainWindow::ShowGeneralInfo() {
@@ -308,13 +379,22 @@ void MainWindow::ShowGeneralInfo() {
 }
 
 void MainWindow::OpenHelp() {
+    // The help file of the start-up folder when there is one, else the user manual.
     const QFileInfo help(helpFilePath_);
-    if (!help.isFile() || !help.isReadable() || !dialogs_->OpenHelpFile(helpFilePath_)) {
-        dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
+    if (help.isFile() && help.isReadable() && dialogs_->OpenHelpFile(helpFilePath_)) return;
+    const QString manual = FirstReadableFile(ManualPaths());
+    if (!manual.isEmpty() && dialogs_->OpenHelpFile(manual)) {
+        ShowStatus(QStringLiteral("Opened the user manual: %1").arg(QDir::toNativeSeparators(manual)));
+        return;
     }
+    dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
 }
 
-void MainWindow::ShowErrorBox(const char* text) { dialogs_->ShowErrorBox(QString::fromUtf8(text)); }
+void MainWindow::ShowErrorBox(const char* text) {
+    ++errorCount_;
+    lastError_ = QString::fromUtf8(text);
+    dialogs_->ShowErrorBox(lastError_);
+}
 
 void MainWindow::SetWindowTitle(const char* title) { setWindowTitle(QFile::decodeName(title)); }
 

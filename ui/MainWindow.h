@@ -12,17 +12,28 @@
 //   selection and the scroll position start afresh while the view itself stays.
 // - message boxes, file dialogs, About box and help viewer: behind UserDialogs.
 // - wait cursor: an application override cursor for the length of a load or a save.
+//
+// Around that sit the desktop conveniences (MainWindowDesktop.cpp): keyboard shortcuts,
+// tooltips and status tips, the status bar, the list's context menu and switch keys,
+// opening a file from the command line, by drag and drop or from the recent files, the
+// remembered folders and window place, the user manual, and Copy Command Line.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "scene/Platform.h"
 #include "scene/SceneStore.h"
+#include "ui/CliCommand.h"
 #include "ui/Commands.h"
 #include "ui/UserDialogs.h"
 
+class QAction;
+class QLabel;
+class QMenu;
 class QTableView;
 class QToolBar;
 
@@ -47,6 +58,29 @@ public:
     // selected row; the others do nothing.
     void HandleColumnClick(int column);
 
+    // Loads `path` the way the Open command does once its dialog is confirmed (used by the
+    // command line, drag and drop and the recent files).
+    void OpenPath(const QString& path);
+
+    // Copies the trivert-cli command line that repeats the switches and the saves made
+    // since the last load, or says why it cannot.
+    void CopyCommandLine();
+
+    // The menu item of command `id` (the toolbar has its own actions), or null.
+    QAction* MenuAction(int id) const;
+    // The checkable Wrap, UVMap or Add item for `column`, shared by the Options menu and the
+    // list's context menu.
+    QAction* SwitchAction(int column) const;
+    QMenu* RecentFilesMenu() const { return recentMenu_; }
+    QStringList RecentFiles() const;
+    QMenu* ObjectContextMenu() const { return contextMenu_; }
+    // The status bar: the last message and the loaded file's totals.
+    QString StatusLine() const;
+    bool StatusIsWarning() const { return statusWarning_; }
+    QString TotalsLine() const;
+    // Where Help looks for the manual when the start-up folder holds no help file.
+    QStringList ManualPaths() const;
+
     SceneStore& Store() { return *store_; }
     QTableView* ObjectView() const { return objectView_; }
     ObjectListModel* ObjectModel() const { return model_; }
@@ -61,6 +95,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the main window ends the program, whatever other windows are open.
     void closeEvent(QCloseEvent* event) override;
+    // One dropped .3ds file is opened; anything else is refused with a message.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Platform: error box, window title, list rebuild.
@@ -75,6 +112,29 @@ private:
     void SetRowsSelected(int mode);
     void ShowGeneralInfo();
     void OpenHelp();
+    QString DefaultSaveFolder() const;
+
+    // Desktop conveniences (MainWindowDesktop.cpp).
+    void AddShortcutsAndTips();
+    void BuildDesktopMenuItems();
+    void BuildStatusBar();
+    void BuildContextMenu();
+    void FlipSelectedSwitch(int column);
+    void UpdateSwitchActions();
+    void ShowPreviewOfCurrentRow();
+    void RestorePreview();
+    void StretchNameColumn();
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& path);
+    void OpenRecentFile(const QString& path);
+    void ShowStatus(const QString& text, bool warning = false);
+    void ShowTotals();
+    void ReportLoad(const QString& path, int errorsBefore);
+    void ReportSave(OutputKind kind, const QString& path, qint64 milliseconds, int errorsBefore);
+    void RememberFolder(const char* key, const QString& file);
+    QString RememberedFolder(const char* key) const;
 
     std::unique_ptr<SceneStore> store_;
     std::unique_ptr<UserDialogs> dialogs_;
@@ -83,6 +143,19 @@ private:
     QTableView* objectView_ = nullptr;
     ObjectListModel* model_ = nullptr;
     QString helpFilePath_;
+
+    QLabel* statusLine_ = nullptr;
+    QLabel* totalsLabel_ = nullptr;
+    bool statusWarning_ = false;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QAction* switchActions_[3] = {};
+    // Error boxes shown so far, and the last one's text: a load or save that showed one failed.
+    int errorCount_ = 0;
+    QString lastError_;
+    // Since the last load: whether it failed, and the saves whose writer ran.
+    bool loadFailed_ = false;
+    std::vector<SaveRecord> saves_;
 };
 
 }  // namespace trivert

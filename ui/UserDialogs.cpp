@@ -32,6 +32,7 @@ TrivertFileDialog::TrivertFileDialog(QWidget* owner, const FileDialogRequest& re
         setFileMode(QFileDialog::AnyFile);
     }
     setOption(QFileDialog::ReadOnly, false);
+    if (!request.directory.isEmpty() && QFileInfo(request.directory).isDir()) setDirectory(request.directory);
     // The open dialog's name field starts with a single blank; Qt's name field takes a
     // leading blank literally, so the field starts empty there.
     const QString initial = request.initialName.trimmed();
@@ -75,6 +76,10 @@ void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void QtUserDialogs::ShowWarning(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox::warning(owner, title, text);
 }
 
 void QtUserDialogs::RunAboutBox(QWidget* owner) {

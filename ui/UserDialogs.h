@@ -20,6 +20,7 @@ struct FileDialogRequest {
     QString filterDescription;  // e.g. "Include File (*.h)"; also the Qt name filter
     QString filterPattern;      // e.g. "*.h"
     QString initialName;        // text the name field starts with
+    QString directory;          // folder the dialog starts in; empty: the platform's choice
     // Open: only an existing file can be confirmed. Save: the folder must exist, and
     // confirming an existing file first asks whether to replace it.
 };
@@ -37,6 +38,9 @@ public:
     // Information box with no owner and no icon, OK only.
     virtual void ShowInformation(const QString& title, const QString& text) = 0;
 
+    // Warning box owned by `owner`, OK only: a request the program refuses, and why.
+    virtual void ShowWarning(QWidget* owner, const QString& title, const QString& text) = 0;
+
     // Runs the About box modally, owned by `owner`.
     virtual void RunAboutBox(QWidget* owner) = 0;
 
@@ -49,6 +53,7 @@ public:
     std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) override;
     void ShowErrorBox(const QString& text) override;
     void ShowInformation(const QString& title, const QString& text) override;
+    void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     void RunAboutBox(QWidget* owner) override;
     bool OpenHelpFile(const QString& path) override;
 };

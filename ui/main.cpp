@@ -1,15 +1,31 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
 #include "ui/MainWindow.h"
+#include "ui/ShellHelpers.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trivert"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setWindowIcon(trivert::AppIcon());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Converts 3D Studio scenes into mesh data for Vexalon applications."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .3ds file to open at start-up."));
+    parser.process(app);
+
     // The store, and with it every loaded array, goes with the window when the loop ends.
     trivert::MainWindow window;
     window.show();
+    // A file named on the command line is opened once the window is up.
+    if (const std::optional<QString> file = trivert::StartupFile(QApplication::arguments())) {
+        QTimer::singleShot(0, &window, [&window, path = *file] { window.OpenPath(path); });
+    }
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QString>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -19,9 +20,29 @@
 #include "support/Build3ds.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ShellHelpers.h"
 #include "ui/UserDialogs.h"
 
 namespace trivert::uitest {
+
+// The window keeps recent files, folders and its place in a settings file. Tests keep it in
+// a folder of their own, made before main() and removed at exit, so that they neither read
+// nor change the user's settings.
+struct PrivateSettingsFolder {
+    PrivateSettingsFolder() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    }
+    QTemporaryDir folder;
+};
+inline PrivateSettingsFolder privateSettingsFolder;
+
+// Starts the settings afresh.
+inline void ClearSettings() {
+    auto settings = AppSettings();
+    settings->clear();
+    settings->sync();
+}
 
 // Answers every dialog from a script and records what was asked.
 class ScriptedDialogs : public UserDialogs {
@@ -41,6 +62,7 @@ public:
         errorCursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     }
     void ShowInformation(const QString& title, const QString& text) override { infos.push_back({title, text}); }
+    void ShowWarning(QWidget*, const QString& title, const QString& text) override { warnings.push_back({title, text}); }
     void RunAboutBox(QWidget* owner) override { aboutOwners.push_back(owner); }
     bool OpenHelpFile(const QString& path) override {
         helpPaths.push_back(path);
@@ -56,6 +78,7 @@ public:
         QString title, text;
     };
     std::vector<Info> infos;
+    std::vector<Info> warnings;
     std::vector<QWidget*> aboutOwners;
     std::vector<QString> helpPaths;
     bool helpOpens = true;
@@ -63,7 +86,21 @@ public:
 
 // A main window whose dialogs the test answers.
 struct Harness {
+    // While one of these lives, new harnesses keep the settings the earlier ones left
+    // (recent files, window place), as a second run of the program would.
+    struct KeepSettings {
+        KeepSettings() { Keep() = true; }
+        ~KeepSettings() { Keep() = false; }
+        KeepSettings(const KeepSettings&) = delete;
+        KeepSettings& operator=(const KeepSettings&) = delete;
+    };
+    static bool& Keep() {
+        static bool keep = false;
+        return keep;
+    }
+
     Harness() {
+        if (!Keep()) ClearSettings();
         auto owned = std::make_unique<ScriptedDialogs>();
         dialogs = owned.get();
         window = std::make_unique<MainWindow>(std::move(owned));

@@ -164,8 +164,16 @@ private slots:
         QTest::addColumn<QString>("include");
         QTest::addColumn<QString>("binary");
         QTest::newRow("plain") << "/data/ship.3ds" << "/data/ship.h" << "/data/ship.zeb";
-        QTest::newRow("dotted folder") << "/data/set.a/ship.3ds" << "/data/set.h" << "/data/set.zeb";
+        // Cut at the last '.' of the file name: dots in folder names stay.
+        QTest::newRow("dotted folder") << "/data/set.a/ship.3ds" << "/data/set.a/ship.h" << "/data/set.a/ship.zeb";
+        QTest::newRow("dotted folders") << "/tmp/proj.v2/models/ship.3ds" << "/tmp/proj.v2/models/ship.h"
+                                        << "/tmp/proj.v2/models/ship.zeb";
+        QTest::newRow("two dots in the name") << "/data/ship.old.3ds" << "/data/ship.old.h" << "/data/ship.old.zeb";
         QTest::newRow("no dot") << "/data/ship" << "/data/ship.h" << "/data/ship.zeb";
+        QTest::newRow("no dot in a dotted folder") << "/data/set.a/ship" << "/data/set.a/ship.h"
+                                                   << "/data/set.a/ship.zeb";
+        QTest::newRow("leading dot") << "/data/.ship" << "/data/.ship.h" << "/data/.ship.zeb";
+        QTest::newRow("relative") << "ship.3ds" << "ship.h" << "ship.zeb";
     }
     void saveDialogsOfferTheDefaultName() {
         QFETCH(QString, loaded);

@@ -48,11 +48,14 @@ private slots:
         QCOMPARE(popups.size(), 3);
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(popups[p]->text(), titles[p]);
+            // The items above come first; added items follow them.
+            const QList<QAction*> actions = popups[p]->menu()->actions();
+            QVERIFY(actions.size() >= expected[p].size());
             QStringList items;
-            for (QAction* item : popups[p]->menu()->actions()) {
+            for (qsizetype k = 0; k < expected[p].size(); ++k) {
+                QAction* item = actions[k];
                 QVERIFY(item->isEnabled());
                 QVERIFY(!item->isCheckable());
-                QVERIFY(item->shortcut().isEmpty());
                 items << (item->isSeparator() ? QString("-") : item->text() + "=" + QString::number(item->data().toInt()));
             }
             QCOMPARE(items, expected[p]);
@@ -89,7 +92,7 @@ private slots:
             QCOMPARE(entry->property("image").toInt(), images[k]);
             QVERIFY(entry->isEnabled());
             QVERIFY(entry->text().isEmpty());
-            QVERIFY(entry->toolTip().isEmpty());
+            QVERIFY(!entry->toolTip().isEmpty());
             QVERIFY(!entry->icon().isNull());
             auto* button = qobject_cast<QToolButton*>(h.window->ToolBar()->widgetForAction(entry));
             QVERIFY(button);
@@ -214,7 +217,8 @@ private slots:
     }
 
     // The help file is looked for in the start-up folder, even after the current folder
-    // has moved; without it, an error box says so.
+    // has moved; without it, Help opens the user manual, and an error box appears only when
+    // neither can be opened.
     void helpOpensTheFileOfTheStartUpFolder() {
         QTemporaryDir startup, elsewhere;
         const QString previous = QDir::currentPath();
@@ -224,9 +228,12 @@ private slots:
         const QString expected = QDir(startup.path()).canonicalPath() + "/trivert.hlp";
         QCOMPARE(QFileInfo(h.window->HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
 
-        h.window->RunCommand(IDM_HELP);  // no help file yet
-        QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open the help file"});
-        QVERIFY(h.dialogs->helpPaths.empty());
+        h.window->RunCommand(IDM_HELP);  // no help file yet: the manual of the source tree
+        QVERIFY(h.dialogs->errors.empty());
+        QCOMPARE(h.dialogs->helpPaths.size(), std::size_t(1));
+        QCOMPARE(QFileInfo(h.dialogs->helpPaths[0]).fileName(), QString("manual.html"));
+        QVERIFY(QFileInfo(h.dialogs->helpPaths[0]).isFile());
+        h.dialogs->helpPaths.clear();
 
         QFile help(expected);
         QVERIFY(help.open(QIODevice::WriteOnly));
@@ -238,12 +245,14 @@ private slots:
         h.window->RunCommand(IDM_HELP);
         QCOMPARE(h.dialogs->helpPaths.size(), std::size_t(1));
         QCOMPARE(QFileInfo(h.dialogs->helpPaths[0]).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
-        QCOMPARE(h.dialogs->errors.size(), std::size_t(1));
+        QVERIFY(h.dialogs->errors.empty());
 
-        h.dialogs->helpOpens = false;  // the desktop has no viewer for it
+        // The desktop opens neither the help file nor the manual: both are tried, then the box.
+        h.dialogs->helpOpens = false;
         h.window->RunCommand(IDM_HELP);
-        QCOMPARE(h.dialogs->errors.size(), std::size_t(2));
-        QCOMPARE(h.dialogs->errors[1], QString("Can't open the help file"));
+        QCOMPARE(h.dialogs->helpPaths.size(), std::size_t(3));
+        QCOMPARE(QFileInfo(h.dialogs->helpPaths[2]).fileName(), QString("manual.html"));
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open the help file"});
         QDir::setCurrent(previous);
     }
 };

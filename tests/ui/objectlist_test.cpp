@@ -176,7 +176,10 @@ private slots:
         h->Open(threeMeshes_);
         QCOMPARE(h->SelectedRows(), std::vector<int>());
         QCOMPARE(h->Cell(0, 0), QString("Alpha"));
-        QCOMPARE(h->view()->columnWidth(0), 169);
+        // The columns keep their widths; the name column also takes any room left over.
+        const int others = 169 + 5 * 80;
+        QCOMPARE(h->view()->columnWidth(0), std::max(169, h->view()->viewport()->width() - others));
+        QCOMPARE(h->view()->columnWidth(1), 169);
         QCOMPARE(h->view()->columnWidth(6), 80);
     }
 

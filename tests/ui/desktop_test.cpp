@@ -1,0 +1,589 @@
+// What the window offers around the commands: shortcuts and tips, the switch keys and the
+// list's context menu, Enter and the preview, drag and drop, the command-line file, recent
+// files, remembered folders and window place, the status bar, sharp toolbar images, the
+// manual, and Copy Command Line checked against trivert-cli.
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include "UiTestSupport.h"
+#include "support/Process.h"
+#include "ui/Artwork.h"
+#include "ui/CliCommand.h"
+#include "ui/PreviewWindow.h"
+
+using namespace trivert;
+using namespace trivert::uitest;
+
+namespace {
+
+void ShowActive(Harness& h) {
+    h.window->show();
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+}
+
+// Drops `urls` on the window as a file manager would.
+void Drop(MainWindow& window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QCoreApplication::processEvents();
+}
+
+QStringList Switches(const Harness& h, int column) {
+    QStringList cells;
+    for (int r = 0; r < h.model()->rowCount(); ++r) cells << h.Cell(r, column);
+    return cells;
+}
+
+// Alpha uses material "Rock=1", Beta material "Steel"; the file names a third material whose
+// space the reader turns into '_'.
+build3ds::Bytes OddMaterials() {
+    using namespace build3ds;
+    const std::vector<V3> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<F4> faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};
+    return File({Version(), Mdata({
+        MatEntry({MatName("Rock=1")}),
+        MatEntry({MatName("Steel")}),
+        MatEntry({MatName("Old iron")}),
+        Mesh("Alpha", {PointArray(quad), FaceArray(faces, {MatGroup("Rock=1", {0, 1})})}),
+        Mesh("Beta", {PointArray(quad), FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
+    })});
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString three_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        three_ = dir_.filePath("three.3ds");
+        QVERIFY(WriteBytes(three_, ThreeMeshes()));
+    }
+
+    // Each shortcut is shown on its menu item and runs it.
+    void shortcutsTriggerTheirCommands_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("open") << int(IDM_OPEN) << "Ctrl+O";
+        QTest::newRow("save zeb") << int(IDM_SAVE_ZEB) << "Ctrl+S";
+        QTest::newRow("save include") << int(IDM_SAVE_INCLUDE) << "Ctrl+Shift+S";
+        QTest::newRow("general info") << int(IDM_GENERAL_INFO) << "Ctrl+I";
+        QTest::newRow("select all") << int(IDM_SELECT_ALL) << "Ctrl+A";
+        QTest::newRow("select none") << int(IDM_SELECT_NONE) << "Ctrl+Shift+A";
+        QTest::newRow("select invert") << int(IDM_SELECT_INVERT) << "Ctrl+Shift+I";
+        QTest::newRow("help") << int(IDM_HELP) << "F1";
+        QTest::newRow("copy command line") << int(IDM_COPY_COMMAND_LINE) << "Ctrl+Shift+C";
+        QTest::newRow("exit") << int(IDM_EXIT) << "Ctrl+Q";
+    }
+    void shortcutsTriggerTheirCommands() {
+        QFETCH(int, command);
+        QFETCH(QString, keys);
+        Harness h;
+        ShowActive(h);
+        QAction* item = h.window->MenuAction(command);
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(keys));
+        QVERIFY(!item->statusTip().isEmpty());
+        QVERIFY(item->toolTip().contains(QKeySequence(keys).toString(QKeySequence::NativeText)));
+        QSignalSpy spy(item, &QAction::triggered);
+        QTest::keySequence(h.window.get(), QKeySequence(keys));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void shortcutsReachTheCommandsThemselves() {
+        Harness h;
+        ShowActive(h);
+        h.dialogs->fileAnswers = {three_};
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+O"));
+        QCOMPARE(h.model()->rowCount(), 3);
+        h.view()->setFocus();
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+A"));
+        QCOMPARE(h.SelectedRows(), (std::vector<int>{0, 1, 2}));
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+Shift+S"));
+        QCOMPARE(h.dialogs->fileRequests.back().filterPattern, QString("*.h"));
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+S"));
+        QCOMPARE(h.dialogs->fileRequests.back().filterPattern, QString("*.zeb"));
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+Q"));
+        QVERIFY(!h.window->isVisible());
+    }
+
+    void everyMenuItemAndToolbarButtonHasTips() {
+        Harness h;
+        for (QAction* popup : h.window->menuBar()->actions()) {
+            for (QAction* item : popup->menu()->actions()) {
+                if (item->isSeparator()) continue;
+                QVERIFY2(!item->statusTip().isEmpty(), qPrintable(item->text()));
+            }
+        }
+        const QStringList tips = {"Open 3DS File (Ctrl+O)", "Save as ZEB File (Ctrl+S)",
+                                  "Save as C Include File (Ctrl+Shift+S)", "Help (F1)"};
+        QStringList seen;
+        for (QAction* entry : h.window->ToolBar()->actions()) {
+            if (entry->isSeparator()) continue;
+            seen << entry->toolTip();
+            QVERIFY(!entry->statusTip().isEmpty());
+            QVERIFY(entry->shortcut().isEmpty());  // the menu items own the shortcuts
+        }
+        QCOMPARE(seen, tips);
+    }
+
+    // W, U and A, and the checkable items of the Options and context menus, flip the
+    // switch of each selected row and of no other.
+    void switchKeysAndItemsFlipTheSelectedRowsOnly() {
+        Harness h;
+        ShowActive(h);
+        h.Open(three_);
+        h.view()->setFocus();
+        QCOMPARE(Switches(h, COLUMN_UVMAP), (QStringList{"Yes", "No", "No"}));
+        h.SelectRows({0, 2});
+        QTest::keyClick(h.view(), Qt::Key_W);
+        QCOMPARE(Switches(h, COLUMN_WRAP), (QStringList{"Yes", "No", "Yes"}));
+        QTest::keyClick(h.view(), Qt::Key_U);  // each row flips on its own
+        QCOMPARE(Switches(h, COLUMN_UVMAP), (QStringList{"No", "No", "Yes"}));
+        QTest::keyClick(h.view(), Qt::Key_A);
+        QCOMPARE(Switches(h, COLUMN_ADD), (QStringList{"No", "Yes", "No"}));
+
+        QAction* wrap = h.window->SwitchAction(COLUMN_WRAP);
+        QAction* uvmap = h.window->SwitchAction(COLUMN_UVMAP);
+        QVERIFY(wrap->isCheckable() && wrap->isEnabled());
+        QVERIFY(wrap->isChecked());    // both selected rows wrap
+        QVERIFY(!uvmap->isChecked());  // one of them has no UVMap
+        QVERIFY(h.window->ObjectContextMenu()->actions().contains(wrap));
+        QCOMPARE(wrap->shortcut(), QKeySequence("W"));
+        wrap->trigger();
+        QCOMPARE(Switches(h, COLUMN_WRAP), (QStringList{"No", "No", "No"}));
+        QVERIFY(!wrap->isChecked());
+
+        h.SelectRows({});
+        QVERIFY(!wrap->isEnabled());
+        QTest::keyClick(h.view(), Qt::Key_W);
+        QCOMPARE(Switches(h, COLUMN_WRAP), (QStringList{"No", "No", "No"}));
+
+        // Typing in the name editor writes letters, not switches.
+        h.SelectRows({1});
+        h.view()->setCurrentIndex(h.model()->index(1, COLUMN_NAME));
+        h.view()->edit(h.model()->index(1, COLUMN_NAME));
+        auto* editor = h.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, "aw");
+        QVERIFY(editor->text().endsWith("aw"));
+        QCOMPARE(Switches(h, COLUMN_ADD), (QStringList{"No", "Yes", "No"}));
+        QCOMPARE(Switches(h, COLUMN_WRAP), (QStringList{"No", "No", "No"}));
+    }
+
+    // Enter opens the preview of the current row; a minimised preview comes back up on the
+    // next double-click.
+    void enterOpensThePreviewAndDoubleClickRestoresIt() {
+        Harness h;
+        ShowActive(h);
+        h.Open(three_);
+        h.view()->setFocus();
+        h.view()->setCurrentIndex(h.model()->index(1, 0));
+        QTest::keyClick(h.view(), Qt::Key_Return);
+        PreviewWindow* preview = FindObjectPreview(h.window.get());
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->ObjectIndex(), 1);
+
+        preview->setWindowState(Qt::WindowMinimized);
+        QVERIFY(preview->isMinimized());
+        // The sequence a real double-click delivers: press, release, double-click, release.
+        const QRect cell = h.view()->visualRect(h.model()->index(2, 1));
+        QTest::mouseClick(h.view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(h.view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseRelease(h.view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(preview->ObjectIndex(), 2);
+        QVERIFY(!preview->isMinimized());
+        QVERIFY(preview->isVisible());
+    }
+
+    void droppedFileIsOpenedAndOthersRefused() {
+        Harness h;
+        Drop(*h.window, {QUrl::fromLocalFile(three_)});
+        QTRY_COMPARE(h.model()->rowCount(), 3);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), three_);
+        QCOMPARE(h.window->RecentFiles(), QStringList{three_});
+        QVERIFY(h.dialogs->warnings.empty());
+
+        const QString text = dir_.filePath("notes.txt");
+        QVERIFY(WriteBytes(text, {'h', 'i'}));
+        const QString upper = dir_.filePath("UPPER.3DS");
+        QVERIFY(WriteBytes(upper, ThreeMeshes()));
+        Drop(*h.window, {QUrl::fromLocalFile(text)});
+        Drop(*h.window, {QUrl::fromLocalFile(three_), QUrl::fromLocalFile(upper)});
+        Drop(*h.window, {QUrl("https://example.com/ship.3ds")});
+        QTRY_COMPARE(h.dialogs->warnings.size(), std::size_t(3));
+        QVERIFY(h.dialogs->warnings[0].text.contains("notes.txt is not a .3ds file"));
+        QVERIFY(h.dialogs->warnings[1].text.contains("one .3ds file at a time"));
+        QVERIFY(h.window->StatusIsWarning());
+        QCOMPARE(QString(h.window->Store().LoadedFileName), three_);
+        QVERIFY(h.dialogs->errors.empty());
+
+        Drop(*h.window, {QUrl::fromLocalFile(upper)});  // the extension in any case
+        QTRY_COMPARE(QString(h.window->Store().LoadedFileName), upper);
+    }
+
+    void commandLineNamesTheFileToOpen() {
+        QVERIFY(StartupFile({"trivert", "/models/ship.3ds"}) == QString("/models/ship.3ds"));
+        QVERIFY(StartupFile({"trivert", "a.3ds", "b.3ds"}) == QString("a.3ds"));
+        QVERIFY(!StartupFile({"trivert"}));
+        QVERIFY(StartupFile({"trivert", "--", "-odd.3ds"}) == QString("-odd.3ds"));
+
+        Harness h;
+        h.window->OpenPath(three_);
+        QCOMPARE(h.model()->rowCount(), 3);
+        QVERIFY(h.dialogs->fileRequests.empty());
+        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.window->windowTitle(), "ZEB Data Translation -  " + three_);
+    }
+
+    void recentFilesKeepTheLastEightAndDropVanishedOnes() {
+        Harness h;
+        QStringList paths;
+        for (int k = 0; k < 9; ++k) {
+            paths << dir_.filePath(QString("recent%1.3ds").arg(k));
+            QVERIFY(WriteBytes(paths.back(), ThreeMeshes()));
+            h.Open(paths.back());
+        }
+        h.Open(dir_.filePath("missing.3ds"));  // a failed load is not remembered
+        h.Open(paths[5]);                        // opened again: moves to the top
+        const QStringList expected = {paths[5], paths[8], paths[7], paths[6], paths[4], paths[3], paths[2], paths[1]};
+        QCOMPARE(h.window->RecentFiles(), expected);
+        QList<QAction*> items = h.window->RecentFilesMenu()->actions();
+        QCOMPARE(items[0]->text(), QString("&1 recent5.3ds"));
+        QCOMPARE(items[7]->text(), QString("&8 recent1.3ds"));
+
+        // Kept across runs.
+        Harness::KeepSettings keep;
+        Harness second;
+        QCOMPARE(second.window->RecentFiles(), expected);
+
+        // Picking a file that has gone takes it off the list with a message, and loads nothing.
+        QVERIFY(QFile::remove(paths[7]));
+        items = second.window->RecentFilesMenu()->actions();
+        items[2]->trigger();
+        QCOMPARE(second.dialogs->warnings.size(), std::size_t(1));
+        QVERIFY(second.dialogs->warnings[0].text.contains("no longer exists"));
+        QCOMPARE(second.window->Store().FileLoaded, 0);
+        QVERIFY(!second.window->RecentFiles().contains(paths[7]));
+        QCOMPARE(second.window->RecentFiles().size(), 7);
+        QCOMPARE(second.window->RecentFilesMenu()->actions()[2]->text(), QString("&3 recent6.3ds"));
+
+        // A recent file opens like the Open command, without a dialog.
+        second.window->RecentFilesMenu()->actions()[1]->trigger();
+        QCOMPARE(QString(second.window->Store().LoadedFileName), paths[8]);
+        QVERIFY(second.dialogs->fileRequests.empty());
+        QCOMPARE(second.window->RecentFiles().first(), paths[8]);
+
+        second.window->RunCommand(IDM_CLEAR_RECENT);
+        QVERIFY(second.window->RecentFiles().isEmpty());
+    }
+
+    // The open dialog starts where the last file was opened; the save dialog proposes the
+    // folder of the last save made from files of the same folder.
+    void dialogsRememberTheirFolders() {
+        QTemporaryDir models, out, other;
+        const QString ship = models.filePath("ship.3ds");
+        const QString boat = other.filePath("boat.3ds");
+        QVERIFY(WriteBytes(ship, ThreeMeshes()));
+        QVERIFY(WriteBytes(boat, ThreeMeshes()));
+        Harness h;
+        h.window->RunCommand(IDM_SAVE_ZEB);  // nothing loaded: no dialog
+        h.Open(ship);
+        QCOMPARE(h.dialogs->fileRequests[0].directory, QString());
+        h.dialogs->fileAnswers = {out.filePath("ship.zeb"), QString()};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QCOMPARE(h.dialogs->fileRequests[1].initialName, models.filePath("ship.zeb"));
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->fileRequests[2].initialName, out.filePath("ship.h"));
+
+        h.dialogs->fileAnswers = {QString()};
+        h.window->RunCommand(IDM_OPEN);
+        QCOMPARE(h.dialogs->fileRequests[3].directory, models.path());
+        QCOMPARE(h.dialogs->fileRequests[3].initialName, QString(" "));
+        h.Open(boat);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->fileRequests.back().initialName, other.filePath("boat.h"));
+    }
+
+    void windowOpensWhereItWasLeft() {
+        Harness h;
+        QVERIFY(h.window->width() >= 790 && h.window->height() >= 440);
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.window->resize(700, 380);
+        QCoreApplication::processEvents();
+        h.window->close();
+
+        Harness::KeepSettings keep;
+        Harness second;
+        QCOMPARE(second.window->size(), QSize(700, 380));
+    }
+
+    // The name column takes the room the other six leave, and never less than its width.
+    void nameColumnStretches() {
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.window->resize(1100, 400);
+        QCoreApplication::processEvents();
+        const int viewport = h.view()->viewport()->width();
+        QCOMPARE(h.view()->columnWidth(0), viewport - 169 - 5 * 80);
+        for (int c = 1; c < 7; ++c) QCOMPARE(h.view()->columnWidth(c), c == 1 ? 169 : 80);
+        h.window->resize(500, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.view()->columnWidth(0), 169);
+    }
+
+    void statusBarReportsLoadsAndSaves() {
+        Harness h;
+        QCOMPARE(h.window->TotalsLine(), QString("No file loaded"));
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(h.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
+        QVERIFY(h.window->StatusIsWarning());
+
+        h.Open(three_);
+        const QString totals = QString("3 objects  \u00b7  1 material  \u00b7  11 vertices  \u00b7  5 faces");
+        QCOMPARE(h.window->TotalsLine(), totals);
+        QCOMPARE(h.window->StatusLine(), "Opened " + three_ + ": " + totals);
+        QVERIFY(!h.window->StatusIsWarning());
+
+        const QString zeb = dir_.filePath("status.zeb");
+        h.dialogs->fileAnswers = {zeb};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        const QString size = QLocale(QLocale::English, QLocale::UnitedStates).toString(QFileInfo(zeb).size());
+        QVERIFY2(h.window->StatusLine().startsWith("Saved " + zeb + ": " + size + " bytes in "),
+                 qPrintable(h.window->StatusLine()));
+        QVERIFY(h.window->StatusLine().endsWith(" ms"));
+        QVERIFY(!h.window->StatusIsWarning());
+
+        h.SelectRows({0, 1, 2});
+        h.window->HandleColumnClick(COLUMN_ADD);
+        h.dialogs->fileAnswers = {zeb};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QVERIFY(h.window->StatusLine().endsWith("No object is marked Add, so the file holds no mesh"));
+        QVERIFY(h.window->StatusIsWarning());
+
+        h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/x.zeb")};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QCOMPARE(h.window->StatusLine(),
+                 "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File");
+
+        // A first load that failed leaves nothing to save; the chosen file is not written.
+        Harness failed;
+        failed.Open(dir_.filePath("missing.3ds"));
+        QCOMPARE(failed.window->StatusLine(), "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File");
+        const QString never = dir_.filePath("never.h");
+        failed.dialogs->fileAnswers = {never};
+        failed.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(failed.window->StatusLine(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
+        QVERIFY(!QFileInfo::exists(never));
+    }
+
+    // An include file whose M_ constant of a material cannot compile is written all the
+    // same, and the status bar says which material and why.
+    void statusBarWarnsOfMaterialNamesThatCannotCompile() {
+        const QString path = dir_.filePath("odd.3ds");
+        QVERIFY(WriteBytes(path, OddMaterials()));
+        Harness h;
+        h.Open(path);
+        QCOMPARE(h.window->Store().MaterialCount, 3);
+        const QString include = dir_.filePath("odd.h"), zeb = dir_.filePath("odd.zeb");
+        h.dialogs->fileAnswers = {include, zeb};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QVERIFY(ReadAll(include).contains("#define M_Rock=1 0"));
+        QVERIFY(h.window->StatusIsWarning());
+        QVERIFY2(h.window->StatusLine().endsWith("Warning: material \"Rock=1\" is not a C identifier, so its "
+                                                 "constant M_Rock=1 will not compile"),
+                 qPrintable(h.window->StatusLine()));
+        QVERIFY(!h.window->StatusLine().contains("Old_iron"));  // the reader made that one valid
+        h.window->RunCommand(IDM_SAVE_ZEB);  // the binary file has no constants
+        QVERIFY(!h.window->StatusIsWarning());
+
+        SceneStore store;
+        CopyText(store.Materials[0].MatName, "A[1]");
+        CopyText(store.Materials[1].MatName, "ok_2");
+        store.MaterialCount = 2;
+        store.ObjectCount = 2;
+        store.Rows[0].Add = 1;
+        CopyText(store.Objects[0].MaterialName, "B?");
+        CopyText(store.Objects[1].MaterialName, "C@");
+        store.Rows[1].Add = 0;  // not written, so its material is not referred to
+        QCOMPARE(NonIdentifierMaterialNames(store), (std::vector<std::string>{"A[1]", "B?"}));
+    }
+
+    void toolbarImagesAreDrawnForTheScreenScale() {
+        for (int n : {1, 2, 3, 7}) {
+            const QPixmap one = ToolbarImage(ToolbarStrip(1.0), n);
+            const QPixmap two = ToolbarImage(ToolbarStrip(2.0), n);
+            QCOMPARE(one.size(), QSize(16, 15));
+            QCOMPARE(two.size(), QSize(32, 30));
+            QCOMPARE(two.devicePixelRatio(), 2.0);
+            QCOMPARE(two.deviceIndependentSize(), QSizeF(16, 15));
+            // Drawn anew, not the small image blown up pixel by pixel (".h" is pixel art,
+            // which doubling keeps sharp).
+            if (n == 3) continue;
+            const QImage blown = one.toImage().scaled(32, 30).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(two.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) != blown);
+        }
+        Harness h;
+        for (QAction* entry : h.window->ToolBar()->actions()) {
+            if (entry->isSeparator()) continue;
+            const QPixmap sharp = entry->icon().pixmap(QSize(16, 15), 2.0);
+            QCOMPARE(sharp.devicePixelRatio(), 2.0);
+            QCOMPARE(sharp.size(), QSize(32, 30));
+        }
+    }
+
+    void manualIsFoundBesideTheProgramOrWhereItIsInstalled() {
+        QTemporaryDir root;
+        const QString bin = root.filePath("usr/bin");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(root.filePath("usr/share/doc/trivert")));
+        const QString installed = root.filePath("usr/share/doc/trivert/manual.html");
+        const QString sourceDocs = root.filePath("src/docs");
+        QVERIFY(QDir().mkpath(sourceDocs));
+        QVERIFY(WriteBytes(sourceDocs + "/manual.html", {'<'}));
+        QCOMPARE(FirstReadableFile(ManualCandidates(bin, sourceDocs)), sourceDocs + "/manual.html");
+        QVERIFY(WriteBytes(installed, {'<'}));
+        QCOMPARE(FirstReadableFile(ManualCandidates(bin, sourceDocs)), installed);
+        QVERIFY(WriteBytes(bin + "/manual.html", {'<'}));
+        QCOMPARE(FirstReadableFile(ManualCandidates(bin, sourceDocs)), bin + "/manual.html");
+        QCOMPARE(FirstReadableFile(ManualCandidates(root.filePath("nowhere"), QString())), QString());
+    }
+
+    // The copied command line, run through trivert-cli, writes the same bytes the window
+    // wrote: switches flipped by keys, three saves in order.
+    void copiedCommandLineRepeatsTheSaves() {
+        const QString fixture = TestData("assimp/test1.3ds");
+        QTemporaryDir out;
+        Harness h;
+        ShowActive(h);
+        h.Open(fixture);
+        h.view()->setFocus();
+        h.SelectRows({0, 2});
+        QTest::keyClick(h.view(), Qt::Key_W);
+        if (h.Cell(0, COLUMN_UVMAP) == "No") QTest::keyClick(h.view(), Qt::Key_U);
+        h.SelectRows({1, 3});
+        QTest::keyClick(h.view(), Qt::Key_A);
+        h.SelectRows({4});
+        QTest::keyClick(h.view(), Qt::Key_U);
+
+        const QStringList saved = {out.filePath("first.h"), out.filePath("scene data.zeb"), out.filePath("again.h")};
+        h.dialogs->fileAnswers = {saved[0], saved[1], saved[2]};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QVERIFY(h.dialogs->errors.empty());
+        QList<QByteArray> written;
+        for (const QString& path : saved) {
+            written << ReadAll(path);
+            QVERIFY(!written.back().isEmpty());
+            QVERIFY(QFile::remove(path));
+        }
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(h.window.get(), QKeySequence("Ctrl+Shift+C"));
+        QString command = QGuiApplication::clipboard()->text();
+        QVERIFY2(command.startsWith("trivert-cli --wrap "), qPrintable(command));
+        QVERIFY(command.contains("'" + saved[1] + "'"));  // the blank is quoted
+        QVERIFY(h.window->StatusLine().startsWith("Copied: trivert-cli"));
+        QVERIFY(h.dialogs->warnings.empty());
+        command.replace(0, QString("trivert-cli").size(), ShellQuote(TRIVERT_CLI_PATH));
+        const testing::ProcessResult run = testing::RunProcess({"/bin/sh", "-c", command.toStdString()});
+        QCOMPARE(run.status, 0);
+        for (int k = 0; k < 3; ++k) QCOMPARE(ReadAll(saved[k]), written[k]);
+    }
+
+    void copyShowsWhatOneCallCannotRepeat() {
+        QTemporaryDir out;
+        Harness h;
+        h.window->RunCommand(IDM_COPY_COMMAND_LINE);
+        QCOMPARE(h.window->StatusLine(), QString("Nothing to copy: open a .3ds file first."));
+
+        h.Open(three_);
+        QGuiApplication::clipboard()->setText("untouched");
+        h.window->RunCommand(IDM_COPY_COMMAND_LINE);  // no saves yet: the switches alone
+        QCOMPARE(QGuiApplication::clipboard()->text(), "trivert-cli " + three_);
+
+        h.SelectRows({1});
+        h.window->HandleColumnClick(COLUMN_ADD);
+        h.dialogs->fileAnswers = {out.filePath("a.h"), out.filePath("b.zeb")};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        h.SelectRows({2});
+        h.window->HandleColumnClick(COLUMN_WRAP);  // between the two saves
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        QGuiApplication::clipboard()->setText("untouched");
+        h.window->RunCommand(IDM_COPY_COMMAND_LINE);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+        QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
+        const QString why = h.dialogs->warnings[0].text;
+        QVERIFY2(why.contains("Between save 1 (a.h) and save 2 (b.zeb):"), qPrintable(why));
+        QVERIFY(why.contains("Wrap of \"Gamma\" (object 2): No to Yes"));
+        QVERIFY(h.window->StatusIsWarning());
+
+        // A new load starts a new record; a change after the last save is named but the
+        // saves are still copied.
+        h.Open(three_);
+        h.dialogs->fileAnswers = {out.filePath("c.zeb")};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        h.SelectRows({0});
+        h.window->HandleColumnClick(COLUMN_UVMAP);
+        h.window->RunCommand(IDM_COPY_COMMAND_LINE);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "trivert-cli --zeb " + out.filePath("c.zeb") + " " + three_);
+        QCOMPARE(h.dialogs->warnings.size(), std::size_t(2));
+        QVERIFY(h.dialogs->warnings[1].text.contains("UVMap of \"Alpha\" (object 0): Yes to No"));
+
+        // After a failed load there is nothing to repeat.
+        h.Open(dir_.filePath("missing.3ds"));
+        h.window->RunCommand(IDM_COPY_COMMAND_LINE);
+        QCOMPARE(h.dialogs->warnings.size(), std::size_t(3));
+        QVERIFY(h.dialogs->warnings[2].text.startsWith("The last load failed (Can't open this File)"));
+    }
+
+    // Objects are named where a name is unambiguous, else by index; odd words are quoted.
+    void commandLineNamesObjectsSafely() {
+        SceneStore store;
+        const char* names[] = {"Hull", "Hull", "123", "all", "Mast;rm"};
+        store.ObjectCount = 5;
+        for (int i = 0; i < 5; ++i) {
+            CopyText(store.Objects[i].Name, names[i]);
+            store.Rows[i].Wrap = 1;
+            store.Rows[i].Add = 1;
+        }
+        store.Objects[4].HasTexVerts = 1;  // UVMap 0 differs from what the file gave
+        CopyText(store.LoadedFileName, "/m/it's.3ds");
+        const CliCommand command = BuildCliCommand(store, {});
+        QVERIFY(command.reproducible);
+        QCOMPARE(command.command, QString("trivert-cli --wrap '0,1,2,3,Mast;rm' --no-uvmap 'Mast;rm' '/m/it'\\''s.3ds'"));
+        QCOMPARE(ShellQuote("plain/path-1.h"), QString("plain/path-1.h"));
+        QCOMPARE(ShellQuote(""), QString("''"));
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"

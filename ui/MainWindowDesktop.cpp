@@ -1,0 +1,489 @@
+// The desktop conveniences of the main window: shortcuts, tips, the status bar, the list's
+// context menu and switch keys, recent files, drag and drop, the window place and
+// Copy Command Line.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+
+#include "ui/MainWindow.h"
+#include "ui/ObjectList.h"
+#include "ui/PreviewWindow.h"
+#include "ui/ShellHelpers.h"
+
+#ifndef TRIVERT_SOURCE_DOCS_DIR
+#define TRIVERT_SOURCE_DOCS_DIR ""
+#endif
+
+namespace trivert {
+
+namespace {
+
+// Shortcut and status tip of each command. A standard key is taken from the platform; the
+// fallback is used where the platform has none.
+struct CommandExtras {
+    int command;
+    QKeySequence::StandardKey standard;
+    const char* fallback;
+    const char* tip;
+};
+
+constexpr QKeySequence::StandardKey kNone = QKeySequence::UnknownKey;
+
+const CommandExtras COMMAND_EXTRAS[] = {
+    {IDM_OPEN, QKeySequence::Open, "Ctrl+O", "Open a 3D Studio (.3ds) file and list its objects"},
+    {IDM_SAVE_ZEB, QKeySequence::Save, "Ctrl+S", "Save the objects marked Add as a binary chunk file (.zeb)"},
+    {IDM_SAVE_INCLUDE, QKeySequence::SaveAs, "Ctrl+Shift+S", "Save the objects marked Add as a C include file (.h)"},
+    {IDM_GENERAL_INFO, kNone, "Ctrl+I", "Show the loaded file's path and its object, material, vertex and face counts"},
+    {IDM_EXIT, QKeySequence::Quit, "Ctrl+Q", "Quit TRIVERT"},
+    {IDM_SELECT_ALL, QKeySequence::SelectAll, "Ctrl+A", "Select every row of the object list"},
+    {IDM_SELECT_NONE, QKeySequence::Deselect, "Ctrl+Shift+A", "Clear the selection of the object list"},
+    {IDM_SELECT_INVERT, kNone, "Ctrl+Shift+I", "Select the rows that are not selected, and clear the others"},
+    {IDM_RESET_WRAP, kNone, nullptr, "Set Wrap back to No for every object"},
+    {IDM_RESET_UVMAP, kNone, nullptr, "Set UVMap back to what the file gave: Yes where it holds texture coordinates"},
+    {IDM_RESET_ADD, kNone, nullptr, "Set Add back to Yes for every object"},
+    {IDM_HELP, QKeySequence::HelpContents, "F1", "Open the help file, or else the user manual"},
+    {IDM_ABOUT, kNone, nullptr, "Show the program's name and version"},
+    {IDM_FLIP_WRAP, kNone, "W",
+     "Flip Wrap of each selected row, as a click on the Wrap header does: split the faces that cross the "
+     "texture seam"},
+    {IDM_FLIP_UVMAP, kNone, "U", "Flip UVMap of each selected row: export the object with texture coordinates"},
+    {IDM_FLIP_ADD, kNone, "A", "Flip Add of each selected row: export the object or leave it out"},
+    {IDM_COPY_COMMAND_LINE, kNone, "Ctrl+Shift+C",
+     "Copy the trivert-cli command line that repeats the switches and the saves made since the last load"},
+};
+
+const CommandExtras* ExtrasFor(int command) {
+    for (const CommandExtras& extras : COMMAND_EXTRAS) {
+        if (extras.command == command) return &extras;
+    }
+    return nullptr;
+}
+
+QKeySequence ShortcutFor(const CommandExtras& extras) {
+    if (extras.standard != kNone) {
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(extras.standard);
+        if (!keys.isEmpty()) return keys.first();
+    }
+    return extras.fallback ? QKeySequence(QString::fromLatin1(extras.fallback)) : QKeySequence();
+}
+
+// "Open 3DS File (Ctrl+O)": the menu text without its mnemonic, and the shortcut.
+QString ToolTipText(const QString& menuText, const QKeySequence& key) {
+    QString text = menuText;
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (!key.isEmpty()) text += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+    return text;
+}
+
+struct SwitchItem {
+    int column;
+    int command;
+    const char* text;
+};
+constexpr SwitchItem SWITCH_ITEMS[3] = {
+    {COLUMN_WRAP, IDM_FLIP_WRAP, "&Wrap"}, {COLUMN_UVMAP, IDM_FLIP_UVMAP, "&UVMap"}, {COLUMN_ADD, IDM_FLIP_ADD, "&Add"}};
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
+
+QString MaterialWarning(const std::vector<std::string>& names) {
+    QStringList quoted;
+    for (const std::string& name : names) quoted << QStringLiteral("\"%1\"").arg(QString::fromStdString(name));
+    if (names.size() == 1) {
+        return QStringLiteral("material %1 is not a C identifier, so its constant M_%2 will not compile")
+            .arg(quoted.first(), QString::fromStdString(names.front()));
+    }
+    return QStringLiteral("materials %1 are not C identifiers, so their M_ constants will not compile")
+        .arg(quoted.join(QStringLiteral(", ")));
+}
+
+const char* const kRecentFilesKey = "recentFiles";
+
+}  // namespace
+
+QAction* MainWindow::MenuAction(int id) const {
+    for (QAction* popup : menuBar()->actions()) {
+        if (popup->menu() == nullptr) continue;
+        for (QAction* item : popup->menu()->actions()) {
+            if (!item->isSeparator() && item->menu() == nullptr && item->data().toInt() == id) return item;
+        }
+    }
+    return nullptr;
+}
+
+QAction* MainWindow::SwitchAction(int column) const {
+    for (int k = 0; k < 3; ++k) {
+        if (SWITCH_ITEMS[k].column == column) return switchActions_[k];
+    }
+    return nullptr;
+}
+
+void MainWindow::BuildDesktopMenuItems() {
+    const QList<QAction*> popups = menuBar()->actions();
+    QMenu* file = popups[0]->menu();
+    QMenu* options = popups[1]->menu();
+
+    file->addSeparator();
+    recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+    recentMenu_->setObjectName("RecentFiles");
+    recentMenu_->menuAction()->setStatusTip(QStringLiteral("Open one of the last files opened"));
+    UpdateRecentMenu();
+
+    // The switches of the selected rows, also on the list's context menu. Their keys work
+    // while the list has the focus.
+    options->addSeparator();
+    for (int k = 0; k < 3; ++k) {
+        QAction* action = options->addAction(QString::fromLatin1(SWITCH_ITEMS[k].text));
+        action->setCheckable(true);
+        action->setData(SWITCH_ITEMS[k].command);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        objectView_->addAction(action);
+        const int id = SWITCH_ITEMS[k].command;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        switchActions_[k] = action;
+    }
+    options->addSeparator();
+    QAction* copy = options->addAction(QStringLiteral("Copy &Command Line"));
+    copy->setData(IDM_COPY_COMMAND_LINE);
+    connect(copy, &QAction::triggered, this, [this] { RunCommand(IDM_COPY_COMMAND_LINE); });
+}
+
+void MainWindow::AddShortcutsAndTips() {
+    for (QAction* popup : menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            const CommandExtras* extras = item->menu() ? nullptr : ExtrasFor(item->data().toInt());
+            if (item->isSeparator() || extras == nullptr) continue;
+            const QKeySequence key = ShortcutFor(*extras);
+            item->setShortcut(key);
+            item->setStatusTip(QString::fromLatin1(extras->tip));
+            item->setToolTip(ToolTipText(item->text(), key));
+        }
+    }
+    // The toolbar buttons run the same commands; the shortcuts stay with the menu items.
+    for (QAction* entry : toolBar_->actions()) {
+        if (entry->isSeparator()) continue;
+        const QAction* item = MenuAction(entry->data().toInt());
+        if (item == nullptr) continue;
+        entry->setToolTip(item->toolTip());
+        entry->setStatusTip(item->statusTip());
+    }
+}
+
+void MainWindow::BuildStatusBar() {
+    statusLine_ = new QLabel(this);
+    statusLine_->setObjectName("StatusLine");
+    statusLine_->setTextFormat(Qt::PlainText);
+    // A long path is cut off rather than widening the window; the tooltip shows it whole.
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLine_->setMinimumWidth(1);
+    totalsLabel_ = new QLabel(this);
+    totalsLabel_->setObjectName("StatusTotals");
+    statusBar()->addWidget(statusLine_, 1);
+    statusBar()->addPermanentWidget(totalsLabel_);
+    ShowStatus(QStringLiteral("Open a .3ds file (%1), drop one on the window, or pick a recent one.")
+                   .arg(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText)));
+    ShowTotals();
+}
+
+QString MainWindow::StatusLine() const { return statusLine_->text(); }
+
+QString MainWindow::TotalsLine() const { return totalsLabel_->text(); }
+
+void MainWindow::ShowStatus(const QString& text, bool warning) {
+    statusWarning_ = warning;
+    statusLine_->setText(text);
+    statusLine_->setToolTip(text);
+    statusLine_->setStyleSheet(warning ? QStringLiteral("color: #a33a00;") : QString());
+}
+
+void MainWindow::ShowTotals() {
+    if (store_->FileLoaded == 0) {
+        totalsLabel_->setText(QStringLiteral("No file loaded"));
+        return;
+    }
+    totalsLabel_->setText(QStringList({CountText(store_->ObjectCount, "object", "objects"),
+                                       CountText(store_->MaterialCount, "material", "materials"),
+                                       CountText(store_->TotalVertices, "vertex", "vertices"),
+                                       CountText(store_->TotalFaces, "face", "faces")})
+                              .join(QStringLiteral("  \u00b7  ")));
+}
+
+void MainWindow::ReportLoad(const QString& path, int errorsBefore) {
+    saves_.clear();
+    loadFailed_ = errorCount_ != errorsBefore;
+    ShowTotals();
+    if (loadFailed_) {
+        ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), lastError_), true);
+        return;
+    }
+    ShowStatus(QStringLiteral("Opened %1: %2").arg(Native(path), TotalsLine()));
+    AddRecentFile(path);
+    RememberFolder("openFolder", path);
+}
+
+void MainWindow::ReportSave(OutputKind kind, const QString& path, qint64 milliseconds, int errorsBefore) {
+    if (store_->ObjectCount <= 0) {
+        ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
+                   true);
+        return;
+    }
+    if (errorCount_ != errorsBefore) {
+        ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(path), lastError_), true);
+        return;
+    }
+    QString text = QStringLiteral("Saved %1: %2 bytes in %3 ms")
+                       .arg(Native(path), Grouped(QFileInfo(path).size()), QString::number(milliseconds));
+    bool warning = false;
+    const int objects = std::clamp(store_->ObjectCount, 0, MAX_OBJECTS);
+    if (std::none_of(store_->Rows, store_->Rows + objects, [](const ObjectRow& row) { return row.Add != 0; })) {
+        text += QStringLiteral(". No object is marked Add, so the file holds no mesh");
+        warning = true;
+    }
+    if (kind == OutputKind::Include) {
+        const std::vector<std::string> names = NonIdentifierMaterialNames(*store_);
+        if (!names.empty()) {
+            text += QStringLiteral(". Warning: ") + MaterialWarning(names);
+            warning = true;
+        }
+    }
+    ShowStatus(text, warning);
+}
+
+void MainWindow::BuildContextMenu() {
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName("ObjectContextMenu");
+    for (QAction* action : switchActions_) contextMenu_->addAction(action);
+    contextMenu_->addSeparator();
+    QAction* preview = contextMenu_->addAction(QStringLiteral("&Preview\tEnter"));
+    preview->setStatusTip(QStringLiteral("Show the object in the preview window"));
+    connect(preview, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+    contextMenu_->addSeparator();
+    for (int id : {IDM_SELECT_ALL, IDM_SELECT_NONE, IDM_SELECT_INVERT}) contextMenu_->addAction(MenuAction(id));
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(MenuAction(IDM_COPY_COMMAND_LINE));
+    objectView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(objectView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateSwitchActions();
+        contextMenu_->popup(objectView_->viewport()->mapToGlobal(at));
+    });
+}
+
+void MainWindow::FlipSelectedSwitch(int column) {
+    // Exactly what a click on the column's header does.
+    HandleColumnClick(column);
+}
+
+void MainWindow::UpdateSwitchActions() {
+    if (switchActions_[0] == nullptr || objectView_->selectionModel() == nullptr) return;
+    const QModelIndexList rows = objectView_->selectionModel()->selectedRows();
+    for (int k = 0; k < 3; ++k) {
+        // Checked when every selected row has the switch on.
+        bool allOn = !rows.isEmpty();
+        for (const QModelIndex& index : rows) allOn = allOn && *RowSwitch(store_->Rows[index.row()], SWITCH_ITEMS[k].column) != 0;
+        switchActions_[k]->setEnabled(!rows.isEmpty());
+        switchActions_[k]->setChecked(allOn);
+    }
+}
+
+void MainWindow::ShowPreviewOfCurrentRow() {
+    QModelIndex index = objectView_->currentIndex();
+    if (!index.isValid()) {
+        const QModelIndexList rows = objectView_->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) index = rows.first();
+    }
+    // The preview follows the list's double-click; Enter and the menu item take that road.
+    if (index.isValid()) emit objectView_->doubleClicked(index);
+}
+
+void MainWindow::RestorePreview() {
+    PreviewWindow* preview = FindObjectPreview(this);
+    if (preview == nullptr || !preview->isVisible()) return;
+    if (preview->isMinimized()) preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
+    preview->raise();
+    preview->activateWindow();
+}
+
+void MainWindow::StretchNameColumn() {
+    QHeaderView* header = objectView_->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) {
+        if (c != COLUMN_NAME) others += header->sectionSize(c);
+    }
+    const int width = std::max(OBJECT_LIST_COLUMNS[COLUMN_NAME].width, objectView_->viewport()->width() - others);
+    if (header->sectionSize(COLUMN_NAME) != width) objectView_->setColumnWidth(COLUMN_NAME, width);
+}
+
+void MainWindow::RestoreWindowPlace() {
+    auto settings = AppSettings();
+    const QByteArray geometry = settings->value(QStringLiteral("window/geometry")).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) return;
+    // First start: three fifths of the screen, never less than the room all seven columns
+    // need, centred.
+    QSize size(790, 440);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        size = QSize(std::clamp(area.width() * 3 / 5, std::min(790, area.width()), area.width()),
+                     std::clamp(area.height() * 3 / 5, std::min(440, area.height()), area.height()));
+        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    resize(size);
+}
+
+void MainWindow::SaveWindowPlace() { AppSettings()->setValue(QStringLiteral("window/geometry"), saveGeometry()); }
+
+QStringList MainWindow::RecentFiles() const { return AppSettings()->value(kRecentFilesKey).toStringList(); }
+
+void MainWindow::AddRecentFile(const QString& path) {
+    QStringList files = RecentFiles();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    files.removeAll(full);
+    files.prepend(full);
+    while (files.size() > RECENT_FILES_MAX) files.removeLast();
+    AppSettings()->setValue(kRecentFilesKey, files);
+    UpdateRecentMenu();
+}
+
+void MainWindow::UpdateRecentMenu() {
+    // The menu may be rebuilt from one of its own items, so the old ones go later.
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = RecentFiles();
+    for (int k = 0; k < files.size(); ++k) {
+        QString name = QFileInfo(files[k]).fileName();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(k + 1).arg(name), recentMenu_);
+        action->setStatusTip(Native(files[k]));
+        action->setToolTip(Native(files[k]));
+        action->setData(files[k]);
+        const QString path = files[k];
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+        recentMenu_->addAction(action);
+    }
+    if (files.isEmpty()) {
+        auto* none = new QAction(QStringLiteral("No recent files"), recentMenu_);
+        none->setEnabled(false);
+        recentMenu_->addAction(none);
+    }
+    recentMenu_->addSeparator();
+    auto* clear = new QAction(QStringLiteral("&Clear Recent Files"), recentMenu_);
+    clear->setData(IDM_CLEAR_RECENT);
+    clear->setStatusTip(QStringLiteral("Empty the list of recent files"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] { RunCommand(IDM_CLEAR_RECENT); });
+    recentMenu_->addAction(clear);
+}
+
+void MainWindow::OpenRecentFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        QStringList files = RecentFiles();
+        files.removeAll(path);
+        AppSettings()->setValue(kRecentFilesKey, files);
+        UpdateRecentMenu();
+        const QString text =
+            QStringLiteral("%1\n\nThis file no longer exists; it has been taken off the recent files.").arg(Native(path));
+        ShowStatus(QStringLiteral("%1 no longer exists; taken off the recent files.").arg(Native(path)), true);
+        dialogs_->ShowWarning(this, QStringLiteral("Open Recent"), text);
+        return;
+    }
+    OpenPath(path);
+}
+
+void MainWindow::RememberFolder(const char* key, const QString& file) {
+    AppSettings()->setValue(QString::fromLatin1(key), QFileInfo(file).absolutePath());
+}
+
+QString MainWindow::RememberedFolder(const char* key) const {
+    const QString folder = AppSettings()->value(QString::fromLatin1(key)).toString();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString MainWindow::DefaultSaveFolder() const {
+    // The folder of the last save, as long as the loaded file lies where that save's did.
+    const QString loadedFolder = QFileInfo(QFile::decodeName(store_->LoadedFileName)).absolutePath();
+    if (AppSettings()->value(QStringLiteral("saveSourceFolder")).toString() != loadedFolder) return QString();
+    return RememberedFolder("saveFolder");
+}
+
+QStringList MainWindow::ManualPaths() const {
+    return ManualCandidates(QCoreApplication::applicationDirPath(), QString::fromUtf8(TRIVERT_SOURCE_DOCS_DIR));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+    const QFileInfo info(path);
+    // The drag source waits for the drop to end, so the load (or the refusal) comes after it.
+    if (info.isFile() && info.suffix().compare(QLatin1String("3ds"), Qt::CaseInsensitive) == 0) {
+        QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
+        return;
+    }
+    QString text;
+    if (urls.size() > 1) {
+        text = QStringLiteral("Drop one .3ds file at a time; %1 items were dropped.").arg(urls.size());
+    } else {
+        const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
+        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds) file to open it.").arg(name);
+    }
+    ShowStatus(text, true);
+    QTimer::singleShot(0, this, [this, text] { dialogs_->ShowWarning(this, QStringLiteral("Open 3DS File"), text); });
+}
+
+void MainWindow::CopyCommandLine() {
+    const QString title = QStringLiteral("Copy Command Line");
+    if (store_->FileLoaded == 0) {
+        ShowStatus(QStringLiteral("Nothing to copy: open a .3ds file first."), true);
+        return;
+    }
+    if (loadFailed_) {
+        const QString text = QStringLiteral("The last load failed (%1), so trivert-cli would fail the same way. "
+                                            "Nothing was copied.")
+                                 .arg(lastError_);
+        ShowStatus(text, true);
+        dialogs_->ShowWarning(this, title, text);
+        return;
+    }
+    const CliCommand command = BuildCliCommand(*store_, saves_);
+    if (!command.reproducible) {
+        ShowStatus(QStringLiteral("Nothing copied: the switches were changed between two saves."), true);
+        dialogs_->ShowWarning(this, title, command.explanation);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(command.command);
+    if (command.explanation.isEmpty()) {
+        ShowStatus(QStringLiteral("Copied: ") + command.command);
+        return;
+    }
+    ShowStatus(QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
+               true);
+    dialogs_->ShowWarning(this, title, QStringLiteral("Copied:\n\n%1\n\n%2").arg(command.command, command.explanation));
+}
+
+}  // namespace trivert

@@ -1,0 +1,52 @@
+// Small pieces of the desktop shell that need no window: the default save name, the
+// material-name check after a save, where the user manual lies, the file named on the
+// command line, the settings store, and shell quoting.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/SceneStore.h"
+
+namespace trivert {
+
+// The proposed save name: `loaded` without the extension of its file name (cut at the last
+// '.' of the last path component; a name without one, or whose only '.' leads it, is kept
+// whole), followed by `extension`. Folders with dots in their names stay as they are.
+std::string DefaultSaveName(std::string_view loaded, std::string_view extension);
+
+// Material names whose M_ constant in the C include file is not a C identifier: every
+// material of the table, and the material each exported object refers to. In table order,
+// then object order, each name once.
+std::vector<std::string> NonIdentifierMaterialNames(const SceneStore& store);
+
+// The user manual: the first of `candidates` that is a readable file, or an empty string.
+QString FirstReadableFile(const QStringList& candidates);
+
+// Where the manual is looked for, in this order: beside the program, in docs/ beside it,
+// in the installed documentation folder relative to the program (../share/doc/trivert),
+// and in `sourceDocs` (the source tree's docs/ folder, for a development build) when given.
+QStringList ManualCandidates(const QString& programDir, const QString& sourceDocs);
+
+// The .3ds file named on the command line (the first positional argument), if any.
+// `arguments` starts with the program name, as QCoreApplication::arguments() does.
+std::optional<QString> StartupFile(const QStringList& arguments);
+
+// The settings of the desktop application (recent files, folders, window place): one
+// INI file in the user's configuration folder.
+std::unique_ptr<QSettings> AppSettings();
+
+// `text` as one word for a POSIX shell: unchanged when it holds only safe characters,
+// else in single quotes.
+QString ShellQuote(const QString& text);
+
+// "1 object", "3 objects".
+QString CountText(long long count, const char* singular, const char* plural);
+
+}  // namespace trivert
