@@ -6,12 +6,14 @@ CTEST_ARGS ?= --output-on-failure -j2
 FUZZ_TIME  ?= 600
 FUZZ_SMOKE_TIME ?= 60
 
-.PHONY: all deps build test run clean bench float-sweep fuzz screenshot
+PREFIX     ?= /usr/local
+
+.PHONY: all deps build test run clean bench float-sweep fuzz screenshot install package
 
 all: build
 
 deps:
-	@scripts/install-deps.sh core
+	@scripts/install-deps.sh core package
 
 build:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -28,9 +30,20 @@ build-asan:
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
+	scripts/package-test.sh $(BUILD_DIR)
 	$(MAKE) build-asan
 	ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
 	scripts/fuzz.sh $(FUZZ_SMOKE_TIME)
+
+# Installs both programs, the desktop entry, icons, manual pages, documents and the CMake
+# package under PREFIX (default /usr/local); DESTDIR works as usual.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package $(BUILD_DIR)/trivert_<version>_<arch>.deb, built from the Release build.
+package: deps
+	$(MAKE) build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 run: deps
 	$(MAKE) build

@@ -5,6 +5,8 @@
 #include <QPolygonF>
 #include <QtMath>
 
+#include <algorithm>
+
 #include "ui/Commands.h"
 
 namespace trivert {
@@ -12,18 +14,23 @@ namespace trivert {
 namespace {
 
 // The application's emblem: a small triangle mesh (one triangle cut into four) in white and
-// yellow on a blue tile, drawn into `box`. Used for icon 101 and toolbar image 2.
+// yellow on a blue tile, drawn into `box`. Used for icon 101, the application icons of every
+// size and toolbar image 2. The shapes are laid out on a 32-unit grid scaled to the box; the
+// lines and corner dots grow with it but never fall below what stays visible at 15 pixels.
 void DrawMeshTile(QPainter& p, const QRectF& box) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal s = box.width();
+    const qreal k = s / 32.0;
     const qreal r = s * 0.14;
     QLinearGradient tile(box.topLeft(), box.bottomRight());
     tile.setColorAt(0.0, QColor(0x2a, 0x5d, 0xc8));
     tile.setColorAt(1.0, QColor(0x0b, 0x24, 0x70));
-    p.setPen(QPen(QColor(0x06, 0x14, 0x40), s >= 24 ? 1.0 : 0.8));
+    const qreal edge = std::max(1.0 * k, 0.8);
+    p.setPen(QPen(QColor(0x06, 0x14, 0x40), edge));
     p.setBrush(tile);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    const qreal half = std::max(edge / 2, 0.5);
+    p.drawRoundedRect(box.adjusted(half, half, -half, -half), r, r);
 
     const QPointF a(box.left() + s * 0.50, box.top() + s * 0.14);
     const QPointF b(box.left() + s * 0.12, box.top() + s * 0.84);
@@ -32,7 +39,7 @@ void DrawMeshTile(QPainter& p, const QRectF& box) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xff, 0xd4, 0x2a));
     p.drawPolygon(QPolygonF({ab, bc, ca}));
-    QPen wire(Qt::white, s >= 24 ? 1.6 : 1.0);
+    QPen wire(Qt::white, std::max(1.6 * k, 1.0));
     wire.setJoinStyle(Qt::RoundJoin);
     p.setPen(wire);
     p.setBrush(Qt::NoBrush);
@@ -40,7 +47,7 @@ void DrawMeshTile(QPainter& p, const QRectF& box) {
     p.drawPolygon(QPolygonF({ab, bc, ca}));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    const qreal dot = s >= 24 ? 2.2 : 1.2;
+    const qreal dot = std::max(2.2 * k, 1.2);
     for (const QPointF& v : {a, b, c}) p.drawEllipse(v, dot, dot);
     p.restore();
 }
@@ -52,7 +59,8 @@ void DrawAboutBadge(QPainter& p, const QRectF& box) {
     QRadialGradient disc(box.center(), box.width() / 2);
     disc.setColorAt(0.0, QColor(0x3c, 0x7c, 0xe8));
     disc.setColorAt(1.0, QColor(0x0b, 0x24, 0x70));
-    p.setPen(QPen(QColor(0x06, 0x14, 0x40), 1.0));
+    const qreal k = box.width() / 32.0;
+    p.setPen(QPen(QColor(0x06, 0x14, 0x40), std::max(1.0 * k, 0.8)));
     p.setBrush(disc);
     p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     p.restore();
@@ -67,7 +75,7 @@ void DrawAboutBadge(QPainter& p, const QRectF& box) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xff, 0xd4, 0x2a));
     p.drawPolygon(QPolygonF({ab, bc, ca}));
-    p.setPen(QPen(Qt::white, 1.5));
+    p.setPen(QPen(Qt::white, std::max(1.5 * box.width() / 32.0, 1.0)));
     p.setBrush(Qt::NoBrush);
     p.drawPolygon(QPolygonF({a, b, c}));
     p.drawPolygon(QPolygonF({ab, bc, ca}));
@@ -136,28 +144,28 @@ void DrawQuestionMark(QPainter& p, const QRectF& box) {
 
 }  // namespace
 
-QPixmap IconPixmap(int id) {
-    if (id != IDI_MAIN && id != IDI_ABOUT) return QPixmap();
-    QPixmap pixmap(32, 32);
+QPixmap IconPixmap(int id) { return IconPixmap(id, 32); }
+
+QPixmap IconPixmap(int id, int size) {
+    if ((id != IDI_MAIN && id != IDI_ABOUT) || size <= 0) return QPixmap();
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    if (id == IDI_MAIN) {
-        DrawMeshTile(p, QRectF(0, 0, 32, 32));
-    } else {
-        DrawAboutBadge(p, QRectF(0, 0, 32, 32));
-    }
+    DrawIcon(p, id, QRectF(0, 0, size, size));
     return pixmap;
+}
+
+void DrawIcon(QPainter& p, int id, const QRectF& box) {
+    if (id == IDI_MAIN) {
+        DrawMeshTile(p, box);
+    } else if (id == IDI_ABOUT) {
+        DrawAboutBadge(p, box);
+    }
 }
 
 QIcon AppIcon() {
     QIcon icon;
-    icon.addPixmap(IconPixmap(IDI_MAIN));
-    QPixmap small(16, 16);
-    small.fill(Qt::transparent);
-    QPainter p(&small);
-    DrawMeshTile(p, QRectF(0, 0, 16, 16));
-    p.end();
-    icon.addPixmap(small);
+    for (int size : APP_ICON_SIZES) icon.addPixmap(IconPixmap(IDI_MAIN, size));
     return icon;
 }
 

@@ -2,13 +2,23 @@
 #pragma once
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
 namespace trivert {
 
 // Icon 101 (the window icon) or 104 (the About box); a null pixmap for other numbers.
-// Both are 32 x 32 pixels.
+// Both are 32 x 32 pixels unless a size is given; the artwork is drawn at that size.
 QPixmap IconPixmap(int id);
+QPixmap IconPixmap(int id, int size);
+
+// Draws icon 101 or 104 into `box` of any painter (a pixmap, an SVG document).
+void DrawIcon(QPainter& p, int id, const QRectF& box);
+
+// The sizes the application icon is drawn at, for the window and the installed icon theme.
+inline constexpr int APP_ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+// The window icon: icon 101 at every size of APP_ICON_SIZES.
 QIcon AppIcon();
 
 // Bitmap 108: the toolbar strip, 144 x 15 pixels, image n at x = 16n. Images 1 (a purple

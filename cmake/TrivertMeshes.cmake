@@ -1,0 +1,84 @@
+# trivert_add_meshes(): converts a 3D Studio scene during the build of the project that
+# calls it.
+#
+#   trivert_add_meshes(TARGET <target> INPUT <scene.3ds>
+#                      [INCLUDE <file.h>] [ZEB <file.zeb>]
+#                      [OUTPUT_DIR <dir>]
+#                      [OPTIONS <trivert-cli switches>...])
+#
+# Runs `trivert-cli OPTIONS --include INCLUDE INPUT` and `trivert-cli OPTIONS --zeb ZEB INPUT`
+# at build time. Each file comes from its own run on the scene as loaded, so the two hold the
+# same meshes (within one run a second save would split the texture seams once more). The
+# files are written again whenever the scene, the options or trivert-cli change. A relative INPUT is
+# read from the calling directory's source folder; relative INCLUDE and ZEB paths are placed
+# in OUTPUT_DIR (default: trivert_meshes/<target> in the calling directory's build folder).
+# OPTIONS take the switches of trivert-cli (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,
+# --skip with their selections); they are applied before the saves.
+#
+# <target> is created as an INTERFACE library when it does not exist yet; linking to it puts
+# OUTPUT_DIR on the include path and converts the scene first. An existing target gets the
+# generated files as sources and OUTPUT_DIR as a private include directory. Call it in the
+# directory that defines the target; several calls may feed one target.
+#
+# The include file defines its arrays and CreateMeshesArray() itself: include it from one
+# C source file only. It uses TRUE and FALSE, which that file defines first.
+
+function(trivert_add_meshes)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR" "OPTIONS")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "trivert_add_meshes: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_TARGET OR NOT ARG_INPUT)
+    message(FATAL_ERROR "trivert_add_meshes: TARGET and INPUT are required")
+  endif()
+  if(NOT ARG_INCLUDE AND NOT ARG_ZEB)
+    message(FATAL_ERROR "trivert_add_meshes: give INCLUDE, ZEB or both")
+  endif()
+  if(NOT TARGET Trivert::trivert-cli)
+    message(FATAL_ERROR "trivert_add_meshes: Trivert::trivert-cli is not defined; "
+                        "call find_package(Trivert CONFIG REQUIRED) or add_subdirectory(trivert) first")
+  endif()
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR "${CMAKE_CURRENT_BINARY_DIR}/trivert_meshes/${ARG_TARGET}")
+  endif()
+  get_filename_component(outdir "${ARG_OUTPUT_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  get_filename_component(input "${ARG_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+
+  set(outputs "")
+  set(commands "")
+  foreach(kind INCLUDE ZEB)
+    if(ARG_${kind})
+      get_filename_component(path "${ARG_${kind}}" ABSOLUTE BASE_DIR "${outdir}")
+      get_filename_component(folder "${path}" DIRECTORY)
+      file(MAKE_DIRECTORY "${folder}")
+      string(TOLOWER "--${kind}" switch)
+      list(APPEND commands COMMAND Trivert::trivert-cli ${ARG_OPTIONS} ${switch} "${path}" "${input}")
+      list(APPEND outputs "${path}")
+    endif()
+  endforeach()
+  list(GET outputs 0 first)
+
+  # The options live in a file that changes only when they do, so that any generator
+  # converts the scene again after an edit of the options alone.
+  string(REPLACE ";" "\n" option_lines "${ARG_OPTIONS}")
+  set(stamp "${first}.options")
+  file(CONFIGURE OUTPUT "${stamp}" CONTENT "${option_lines}\n" @ONLY)
+
+  get_filename_component(input_name "${input}" NAME)
+  add_custom_command(OUTPUT ${outputs}
+    ${commands}
+    DEPENDS "${input}" "${stamp}" Trivert::trivert-cli
+    COMMENT "Converting ${input_name} with trivert-cli"
+    VERBATIM)
+
+  if(NOT TARGET ${ARG_TARGET})
+    add_library(${ARG_TARGET} INTERFACE)
+  endif()
+  get_target_property(type ${ARG_TARGET} TYPE)
+  target_sources(${ARG_TARGET} PRIVATE ${outputs})
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${ARG_TARGET} INTERFACE "${outdir}")
+  else()
+    target_include_directories(${ARG_TARGET} PRIVATE "${outdir}")
+  endif()
+endfunction()

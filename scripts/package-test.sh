@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Checks what a user installs: builds the Debian package from BUILD_DIR (cpack), runs
+# lintian on it, unpacks it into a scratch root and checks the desktop entry, the AppStream
+# data, the manual pages and the icons there, runs both programs from that root, builds and
+# runs the example consumer (examples/meshes) against it, and checks trivert_add_meshes()
+# from the unpacked package, from the build tree and (FULL=1) through add_subdirectory().
+#
+#   scripts/package-test.sh [BUILD_DIR]
+#
+# BUILD_DIR (default build) must hold a finished build of the whole project.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+testdata="$root/../shared/testdata"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+# check NAME COMMAND...: runs the command, its output in the log, and counts the result.
+check() {
+  local name="$1"; shift
+  if "$@" >"$work/out" 2>&1; then pass "$name"; else fail "$name"; sed 's/^/     /' "$work/out"; fi
+}
+
+for tool in cpack lintian dpkg-deb desktop-file-validate appstreamcli man file; do
+  command -v "$tool" >/dev/null || { echo "package-test: $tool is needed (scripts/install-deps.sh package)" >&2; exit 1; }
+done
+
+# --- The package -------------------------------------------------------------------------
+arch="$(dpkg --print-architecture)"
+rm -f "$build"/trivert_*_"$arch".deb
+if ! (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"; echo "package-test: cpack failed" >&2; exit 1
+fi
+deb="$(ls "$build"/trivert_*_"$arch".deb)"
+echo "package: $deb ($(stat -c %s "$deb") bytes)"
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Installed-Size | sed 's/^/  /'
+
+# Lintian's tags, all shown; errors fail the test.
+lintian --no-tag-display-limit --info --fail-on error "$deb" >"$work/lintian.log" 2>&1
+status=$?
+grep -v "^N: \|^N:$\|running with root privileges" "$work/lintian.log" | sed 's/^/  lintian: /'
+[ "$status" -eq 0 ] && pass "lintian reports no error" || fail "lintian reports no error"
+
+unpacked="$work/root"
+dpkg-deb -x "$deb" "$unpacked"
+usr="$unpacked/usr"
+
+# --- Files for the desktop ---------------------------------------------------------------
+check "desktop entry validates" desktop-file-validate "$usr"/share/applications/*.desktop
+check "desktop entry opens .3ds files" grep -qx 'MimeType=image/x-3ds;' "$usr"/share/applications/*.desktop
+check "AppStream data validates" appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml
+
+manual_pages_clean() {
+  local page out
+  for page in "$usr"/share/man/man1/trivert.1.gz "$usr"/share/man/man1/trivert-cli.1.gz; do
+    [ -f "$page" ] || { echo "missing $page"; return 1; }
+    out="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+    [ -z "$out" ] || { echo "$page: $out"; return 1; }
+  done
+}
+check "manual pages render without warnings" manual_pages_clean
+
+icons_drawn() {
+  local size info
+  for size in 16 24 32 48 64 128 256 512; do
+    info="$(file -b "$usr/share/icons/hicolor/${size}x${size}/apps/trivert.png")"
+    [[ "$info" == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || { echo "${size}: $info"; return 1; }
+  done
+  grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/trivert.svg"
+}
+check "icons at every size and as SVG" icons_drawn
+
+documents_present() {
+  local doc="$usr/share/doc/trivert" name
+  for name in copyright changelog.gz README.md; do [ -f "$doc/$name" ] || { echo "missing $name"; return 1; }; done
+  for name in manual.html screenshot.png preview.png; do
+    if [ -f "$root/docs/$name" ]; then [ -f "$doc/$name" ] || { echo "missing $name"; return 1; }; fi
+  done
+}
+check "documents in /usr/share/doc/trivert" documents_present
+
+# --- The programs, run from the unpacked package -----------------------------------------
+cli="$usr/bin/trivert-cli"
+check "trivert-cli --help" bash -c "'$cli' --help | grep -q -- '--include'"
+scene="$testdata/assimp/cubes_with_alpha.3DS"
+same_output() {
+  mkdir -p "$work/a" "$work/b"
+  "$cli" --info --wrap all --include "$work/a/s.h" --zeb "$work/a/s.zeb" "$scene" >"$work/a/info" &&
+    "$build/trivert-cli" --info --wrap all --include "$work/b/s.h" --zeb "$work/b/s.zeb" "$scene" >"$work/b/info" &&
+    diff -r "$work/a" "$work/b"
+}
+check "installed trivert-cli converts like the built one" same_output
+desktop_runs() {
+  # Still running after three seconds: timeout ends it with status 124.
+  QT_QPA_PLATFORM=offscreen timeout 3 "$usr/bin/trivert" "$scene"
+  [ $? -eq 124 ]
+}
+check "desktop application starts offscreen" desktop_runs
+
+# --- Building against the package --------------------------------------------------------
+example() {
+  cmake -S "$root/examples/meshes" -B "$work/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$usr" -DCMAKE_C_FLAGS=-Werror &&
+    cmake --build "$work/example" &&
+    "$work/example/mesh_summary" | tee "$work/example.out" &&
+    grep -q 'the include file and the chunk file agree' "$work/example.out"
+}
+check "example builds (-Werror) and runs against the package" example
+sed 's/^/     /' "$work/example.out" 2>/dev/null
+
+# consumer DIR EXPECTED CMAKE-ARGS...: configures and builds tests/cmake/consumer in DIR and
+# checks what its two programs print and that the binary file was written.
+consumer() {
+  local dir="$1" expected="$2"; shift 2
+  cmake -S "$root/tests/cmake/consumer" -B "$dir" -G Ninja -DCMAKE_C_FLAGS=-Werror \
+        -DMODEL="$work/scene.3ds" "$@" >/dev/null &&
+    rebuilt "$dir" "$expected" && [ -f "$dir/trivert_meshes/scene_meshes/data/scene.zeb" ]
+}
+rebuilt() {
+  cmake --build "$1" >"$work/build.log" &&
+    [ "$("$1/count")" = "$2" ] && [ "$("$1/count_direct")" = "$2" ]
+}
+unchanged() { cmake --build "$work/c1" | grep -q 'no work to do'; }
+options_changed() { cmake -DMODEL_OPTIONS='--skip;0' "$work/c1" >/dev/null && rebuilt "$work/c1" '4 of 5 meshes exported'; }
+scene_changed() {
+  cp "$testdata/online3dviewer/cube_with_materials.3ds" "$work/scene.3ds" && touch "$work/scene.3ds" &&
+    rebuilt "$work/c1" '1 of 1 meshes exported'
+}
+cp "$testdata/assimp/cubes_with_alpha.3DS" "$work/scene.3ds"
+chmod u+w "$work/scene.3ds"
+check "function: from the package" consumer "$work/c1" '5 of 5 meshes exported' -DCMAKE_PREFIX_PATH="$usr"
+check "function: nothing to do when nothing changed" unchanged
+check "function: converts again after an option changes" options_changed
+check "function: converts again after the scene changes" scene_changed
+check "function: from the build tree (Trivert_DIR)" consumer "$work/c2" '1 of 1 meshes exported' -DTrivert_DIR="$build"
+if [ "${FULL:-0}" = 1 ]; then
+  check "function: through add_subdirectory()" consumer "$work/c3" '1 of 1 meshes exported' \
+        -DTRIVERT_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release
+fi
+
+# --- cmake --install into a scratch prefix ------------------------------------------------
+install_tree() {
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null &&
+    (cd "$work/prefix" && find . -type f | sort) >"$work/installed" &&
+    (cd "$unpacked/usr" && find . -type f | sort) >"$work/packaged" &&
+    diff "$work/installed" "$work/packaged"
+}
+check "cmake --install installs what the package holds" install_tree
+
+echo "package test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
