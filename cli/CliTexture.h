@@ -1,5 +1,6 @@
-// Image decoding for trivert-cli's textured renders, with stb_image (PNG, JPEG, BMP, GIF,
-// TGA and a few more), so that the command-line tool needs no window system library.
+// Image decoding with stb_image (PNG, JPEG, BMP, GIF, TGA and a few more): all of
+// trivert-cli's textured renders, so that it needs no window system library, and the
+// desktop preview's images that Qt's readers refuse.
 #pragma once
 
 #include <filesystem>

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "cli/CliTexture.h"
 #include "preview/TextureLookup.h"
 
 namespace trivert {
@@ -36,11 +37,12 @@ bool SameStats(const PreviewStats& a, const PreviewStats& b) {
            a.UVWritten == b.UVWritten && a.Textured == b.Textured;
 }
 
-// Decodes an image with Qt's readers (PNG, JPEG, BMP and GIF built in; TGA through the
-// image-format plugins).
-bool DecodeWithQt(const std::filesystem::path& file, PreviewTexture& out) {
+// Decodes an image with Qt's readers (PNG, JPEG, BMP and GIF built in; TGA, TIFF and
+// WebP through the image-format plugins). Qt's TGA reader takes only files with the TGA
+// 2.0 footer; older ones, common beside 3DS files, are read with stb_image instead.
+bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
     QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return false;
+    if (image.isNull()) return DecodeImageFile(file, out);
     image = image.convertToFormat(QImage::Format_ARGB32);
     out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
                                      image.height(), image.bytesPerLine() / 4);
@@ -225,7 +227,7 @@ void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
     if (ObjectExists(store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
-        ObjectTexture texture = LoadObjectTexture(store_, object_, DecodeWithQt);
+        ObjectTexture texture = LoadObjectTexture(store_, object_, DecodeImage);
         textureStatus_ = QString::fromStdString(texture.Status);
         fromFile_ = texture.FromFile;
         canvas_->SetTexture(std::move(texture.Texture));
