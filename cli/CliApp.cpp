@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliTexture.h"
 #include "export/Writers.h"
 #include "import3ds/Load3ds.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
+#include "preview/TextureLookup.h"
 #include "scene/Platform.h"
 #include "scene/SceneStore.h"
 
@@ -123,6 +125,33 @@ void ApplySwitch(SceneStore& store, Action action, const std::vector<int>& indic
     }
 }
 
+// How --render draws: textured or flat, as loaded or as the next save writes it.
+struct RenderSettings {
+    bool textured = false;
+    bool asWritten = false;
+    bool noSeams = false;
+};
+
+// Draws one object into a PNG; with a texture, says on standard output which image it
+// found (or why the checker stands in).
+void RenderStep(const SceneStore& store, int object, const std::string& output, const RenderSettings& settings,
+                Platform& platform) {
+    PreviewOptions options;
+    options.AsWritten = settings.asWritten;
+    options.MarkSeams = !settings.noSeams;
+    ObjectTexture texture;
+    if (settings.textured) {
+        texture = LoadObjectTexture(store, object, DecodeImageFile);
+        options.Texture = &texture.Texture;
+        std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), texture.Status.c_str());
+        std::fflush(stdout);
+    }
+    PreviewImage image;
+    image.Resize(640, 480);
+    RenderObjectPreview(store, object, PreviewView{}, options, image);
+    if (!WritePreviewPng(image, output)) platform.ShowErrorBox("Can't write this File");
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -173,6 +202,14 @@ int RunCli(int argc, char** argv) {
             ->expected(2)
             ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    RenderSettings renderSettings;
+    app.add_flag("--textured", renderSettings.textured,
+                 "--render draws the object textured with its material's image, looked up beside INPUT "
+                 "(any letter case, other image extensions), or a numbered checker when none is found");
+    app.add_flag("--as-written", renderSettings.asWritten,
+                 "--render draws the object as the next save writes it: seams split on a copy when Wrap and "
+                 "UVMap are set, untextured when UVMap is off");
+    app.add_flag("--no-seams", renderSettings.noSeams, "--render leaves the faces that cross the texture seam unmarked");
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "Switches are applied in command-line order, then the saves and renders run in command-line\n"
@@ -251,10 +288,8 @@ int RunCli(int argc, char** argv) {
             }
             WriteBinaryFile(*store, platform);
         } else if (step.action == Action::Render) {
-            PreviewImage image;
-            image.Resize(640, 480);
-            RenderObjectPreview(*store, selections[s].at(0), PreviewView{}, image);  // one object, checked above
-            if (!WritePreviewPng(image, step.output)) platform.ShowErrorBox("Can't write this File");
+            // One object, checked above.
+            RenderStep(*store, selections[s].at(0), step.output, renderSettings, platform);
         }
     }
     return platform.errorShown ? 1 : 0;

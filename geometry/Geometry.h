@@ -53,5 +53,8 @@ bool IsSeamFace(float ua, float ub, float uc);
 // Splits the faces that straddle the texture seam in every object whose row has both
 // UVMap and Wrap set; the changes stay in the store until the next load.
 void SplitWrapSeams(SceneStore& store);
+// The split of one object, whatever its row says; SplitWrapSeams runs it for each object
+// whose row asks for it. The preview runs it on a copy to show what a save will write.
+void SplitObjectWrapSeams(MeshObject& object);
 
 }  // namespace trivert

@@ -107,15 +107,18 @@ bool IsSeamFace(float ua, float ub, float uc) {
     return std::fabs(a - b) > 0.5 || std::fabs(a - c) > 0.5 || std::fabs(b - c) > 0.5;
 }
 
+void SplitObjectWrapSeams(MeshObject& o) {
+    o.SplitCount = 0;
+    if (UsableVertexCount(o) == 0) return;
+    SplitObject(o);
+}
+
 void SplitWrapSeams(SceneStore& store) {
     const int objects = UsableObjectCount(store);
     for (int i = 0; i < objects; ++i) {
         const ObjectRow& row = store.Rows[i];
         if (row.UVMap == 0 || row.Wrap == 0) continue;
-        MeshObject& o = store.Objects[i];
-        o.SplitCount = 0;
-        if (UsableVertexCount(o) == 0) continue;
-        SplitObject(o);
+        SplitObjectWrapSeams(store.Objects[i]);
     }
 }
 

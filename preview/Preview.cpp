@@ -1,10 +1,9 @@
-// Flat-shaded, z-buffered drawing of one object for the preview window.
+// Z-buffered drawing of one object for the preview window, flat-shaded or textured.
 #include "preview/Preview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "geometry/Geometry.h"
 
@@ -29,10 +28,8 @@ int DrawableFaceCount(const MeshObject& o) {
 
 bool CornersBelow(const Face& f, int count) { return f.a < count && f.b < count && f.c < count; }
 
-const MeshObject* ObjectAt(const SceneStore& store, int object) {
-    const int count = std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
-    if (object < 0 || object >= count) return nullptr;
-    return &store.Objects[object];
+bool ObjectInScene(const SceneStore& store, int object) {
+    return object >= 0 && object < std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
 }
 
 PreviewStats BaseStats(const MeshObject& o) {
@@ -43,12 +40,38 @@ PreviewStats BaseStats(const MeshObject& o) {
     return stats;
 }
 
-std::uint32_t Shade(std::uint32_t base, float light) {
-    auto channel = [&](int shift) {
-        const float v = static_cast<float>((base >> shift) & 0xFFu) * light + 0.5f;
-        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)) << shift;
-    };
-    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+bool IsSeam(const MeshObject& o, const Face& face) {
+    const TexCoord* uv = o.UV.get();
+    return IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u);
+}
+
+PreviewStats CountMesh(const MeshObject& o) {
+    PreviewStats stats = BaseStats(o);
+    const int vertices = DrawableVertexCount(o);
+    const int faces = DrawableFaceCount(o);
+    for (int f = 0; f < faces; ++f) {
+        const Face& face = o.Faces[f];
+        if (!CornersBelow(face, vertices)) {
+            ++stats.SkippedFaces;
+        } else if (IsSeam(o, face)) {
+            ++stats.SeamFaces;
+        }
+    }
+    // Faces listed in NumFaces beyond the array are never drawn either.
+    stats.SkippedFaces += std::max(0, o.NumFaces - faces);
+    return stats;
+}
+
+// Copies the first `count` entries of an array into `to`, which is made anew unless
+// `reuse` says it already has room for them.
+template <typename T>
+void CopyArray(const StoreArray<T>& from, StoreArray<T>& to, int count, bool reuse) {
+    if (!from) {
+        to.reset();
+        return;
+    }
+    if (!to || !reuse) to = AllocateZeroed<T>(static_cast<std::size_t>(std::max(count, 0)));
+    if (to && count > 0) std::copy(from.get(), from.get() + count, to.get());
 }
 
 // The view's rotation: yaw about the file's z axis, then pitch about the screen's
@@ -71,8 +94,8 @@ struct Rotation {
     }
 };
 
-// Light direction in screen space (x right, y down, z away from the viewer), pointing
-// from the object towards the light: above, a little to the left and in front of it.
+// Light direction in eye space (x right, y down, z away from the viewer), pointing from
+// the object towards the light: above, a little to the left and in front of it.
 struct Light {
     float d[3];
     Light() {
@@ -82,11 +105,9 @@ struct Light {
     }
 };
 
-// Colour of a face from its corners in screen space. The projection is orthographic and
-// depth is scaled like x and y, so the screen-space normal points the way the object's
-// face normal does. Both sides of a face are lit alike: the winding of the file does not
-// matter.
-std::uint32_t FaceColour(const float* p0, const float* p1, const float* p2, std::uint32_t base, const Light& light) {
+// Light factor of a face from its corners in eye space. Both sides of a face are lit
+// alike: the winding of the file does not matter.
+float FaceLight(const float* p0, const float* p1, const float* p2, const Light& light) {
     const float e1[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
     const float e2[3] = {p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2]};
     const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
@@ -95,111 +116,174 @@ std::uint32_t FaceColour(const float* p0, const float* p1, const float* p2, std:
     if (len > 0.0f && std::isfinite(len)) {
         cosine = std::min(std::fabs(n[0] * light.d[0] + n[1] * light.d[1] + n[2] * light.d[2]) / len, 1.0f);
     }
-    return Shade(base, PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * cosine);
+    return PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * cosine;
 }
 
-// Fills the triangle (screen x, y, depth per corner) with its shade of `base`, keeping
-// the nearest depth per pixel. Pixel centres on an edge belong to the triangle.
-void FillTriangle(const float* p0, const float* p1, const float* p2, std::uint32_t base, const Light& light,
-                  int width, int height, std::uint32_t* pixels, float* depth) {
-    for (const float* p : {p0, p1, p2}) {
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return;
-    }
-    double area = (static_cast<double>(p1[0]) - p0[0]) * (static_cast<double>(p2[1]) - p0[1]) -
-                  (static_cast<double>(p1[1]) - p0[1]) * (static_cast<double>(p2[0]) - p0[0]);
-    if (!(std::fabs(area) > 1e-12) || !std::isfinite(area)) return;
-    if (area < 0.0) {
-        std::swap(p1, p2);
-        area = -area;
-    }
+// Centre of the bounding box of the finite vertices and the radius of the sphere around
+// it that holds them all.
+struct Bounds {
+    double centre[3] = {0, 0, 0};
+    double radius = 0.0;
+};
 
-    // Bounding box, clamped in float before converting so that far-away corners never
-    // overflow an int. Truncating the clamped, non-negative values is enough: a pixel
-    // whose centre lies inside lies within floor(min) .. floor(max).
-    const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-    const int minX = static_cast<int>(std::clamp(std::min({p0[0], p1[0], p2[0]}), 0.0f, fw));
-    const int maxX = std::min(static_cast<int>(std::clamp(std::max({p0[0], p1[0], p2[0]}), 0.0f, fw)), width - 1);
-    const int minY = static_cast<int>(std::clamp(std::min({p0[1], p1[1], p2[1]}), 0.0f, fh));
-    const int maxY = std::min(static_cast<int>(std::clamp(std::max({p0[1], p1[1], p2[1]}), 0.0f, fh)), height - 1);
-    if (minX > maxX || minY > maxY) return;
-    const std::uint32_t colour = FaceColour(p0, p1, p2, base, light);
-
-    // Edge functions E_i(x, y) = A_i x + B_i y + C_i, positive inside; E_i is the weight
-    // of the corner opposite edge i, times twice the area.
-    const double x0 = p0[0], y0 = p0[1], x1 = p1[0], y1 = p1[1], x2 = p2[0], y2 = p2[1];
-    const double a0 = y1 - y2, b0 = x2 - x1, c0 = x1 * y2 - x2 * y1;  // opposite p0
-    const double a1 = y2 - y0, b1 = x0 - x2, c1 = x2 * y0 - x0 * y2;  // opposite p1
-    const double a2 = y0 - y1, b2 = x1 - x0, c2 = x0 * y1 - x1 * y0;  // opposite p2
-    const double inv = 1.0 / area;
-    // Depth is affine on screen: z(x, y) = dzdx x + dzdy y + dzc.
-    const double dzdx = (a0 * p0[2] + a1 * p1[2] + a2 * p2[2]) * inv;
-    const double dzdy = (b0 * p0[2] + b1 * p1[2] + b2 * p2[2]) * inv;
-    const double dzc = (c0 * p0[2] + c1 * p1[2] + c2 * p2[2]) * inv;
-
-    // Each row's run of covered pixel centres comes straight from the three edges, so
-    // only covered pixels are visited. An edge with A_i != 0 bounds x from one side:
-    // E_i >= 0 at x + 0.5 <= or >= slope_i * (y + 0.5) + offset_i, a lower bound when
-    // A_i > 0. An edge with A_i == 0 only admits or rejects whole rows.
-    const double as[3] = {a0, a1, a2}, bs[3] = {b0, b1, b2}, cs[3] = {c0, c1, c2};
-    double slope[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        if (as[i] != 0.0) {
-            const double invA = -1.0 / as[i];
-            slope[i] = bs[i] * invA;
-            offset[i] = cs[i] * invA - 0.5;
+Bounds MeshBounds(const Vec3* vertex, int count) {
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const double p[3] = {vertex[i].x, vertex[i].y, vertex[i].z};
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = any ? std::min(lo[k], p[k]) : p[k];
+            hi[k] = any ? std::max(hi[k], p[k]) : p[k];
         }
+        any = true;
     }
-    const double rowMin = minX, rowMax = maxX;
-    for (int y = minY; y <= maxY; ++y) {
-        const double py = y + 0.5;
-        double lo = rowMin, hi = rowMax;
-        bool empty = false;
-        for (int i = 0; i < 3; ++i) {
-            if (as[i] > 0.0) {
-                lo = std::max(lo, slope[i] * py + offset[i]);
-            } else if (as[i] < 0.0) {
-                hi = std::min(hi, slope[i] * py + offset[i]);
-            } else if (bs[i] * py + cs[i] < 0.0) {
-                empty = true;
-            }
-        }
-        if (empty || !(lo <= hi)) continue;
-        // lo and hi lie within the row's bounds here, so they convert safely.
-        int first = static_cast<int>(lo);
-        first += first < lo;  // ceiling
-        const int last = static_cast<int>(hi);  // floor: hi >= 0
-        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-        float* zrow = depth + static_cast<std::size_t>(y) * width;
-        float z = static_cast<float>(dzdx * (first + 0.5) + dzdy * py + dzc);
-        const float dz = static_cast<float>(dzdx);
-        for (int x = first; x <= last; ++x, z += dz) {
-            if (z < zrow[x]) {
-                zrow[x] = z;
-                row[x] = colour;
-            }
-        }
+    Bounds b;
+    for (int k = 0; k < 3; ++k) b.centre[k] = (lo[k] + hi[k]) * 0.5;
+    double radius2 = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double d[3] = {vertex[i].x - b.centre[0], vertex[i].y - b.centre[1], vertex[i].z - b.centre[2]};
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (std::isfinite(r2)) radius2 = std::max(radius2, r2);
+    }
+    b.radius = std::sqrt(radius2);
+    return b;
+}
+
+// Puts every vertex on screen. The eye stands PREVIEW_EYE_DISTANCE radii in front of the
+// centre; the focal length is chosen so that the sphere's outline, seen from there, fills
+// kFitShare of the smaller side at zoom 1. Every finite vertex lies in the sphere, so its
+// distance w along the view direction is at least (PREVIEW_EYE_DISTANCE - 1) radii.
+void ProjectVertices(const MeshObject& o, int count, const PreviewView& view, int w, int h, PreviewScratch& scratch) {
+    const Vec3* vertex = o.Vertex.get();
+    const Bounds b = MeshBounds(vertex, count);
+    const double radius = b.radius > 0.0 && std::isfinite(b.radius) ? b.radius : 1.0;
+    double focal = kFitShare * std::min(w, h) * static_cast<double>(view.Zoom) *
+                   std::sqrt(PREVIEW_EYE_DISTANCE * PREVIEW_EYE_DISTANCE - 1.0);
+    if (!std::isfinite(focal)) focal = 0.0;
+
+    const Rotation rot(view);
+    scratch.screen.resize(static_cast<std::size_t>(count));
+    scratch.eye.resize(static_cast<std::size_t>(count) * 3);
+    const TexCoord* uv = o.UV.get();
+    const double cx = w * 0.5, cy = h * 0.5;
+    for (int i = 0; i < count; ++i) {
+        double v[3];
+        rot.Apply(vertex[i].x - b.centre[0], vertex[i].y - b.centre[1], vertex[i].z - b.centre[2], v);
+        // In units of the radius, so that the focal length needs no scaling.
+        const double right = v[0] / radius, depth = v[1] / radius, up = v[2] / radius;
+        const double q = 1.0 / (PREVIEW_EYE_DISTANCE + depth);
+        scratch.screen[i] = {static_cast<float>(cx + right * focal * q), static_cast<float>(cy - up * focal * q),
+                             static_cast<float>(q), uv[i].u, uv[i].v};
+        float* e = &scratch.eye[3 * static_cast<std::size_t>(i)];
+        e[0] = static_cast<float>(right), e[1] = static_cast<float>(-up), e[2] = static_cast<float>(depth);
     }
 }
 
 }  // namespace
 
-PreviewStats CountPreviewStats(const SceneStore& store, int object) {
-    const MeshObject* o = ObjectAt(store, object);
-    if (o == nullptr) return PreviewStats{};
-    PreviewStats stats = BaseStats(*o);
-    const int vertices = DrawableVertexCount(*o);
-    const int faces = DrawableFaceCount(*o);
-    const TexCoord* uv = o->UV.get();
-    for (int f = 0; f < faces; ++f) {
-        const Face& face = o->Faces[f];
-        if (!CornersBelow(face, vertices)) {
+namespace {
+
+// The texture level for a face: the one whose texels come closest to one per pixel,
+// judged by the face's area in texels against its area on screen.
+int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const PreviewTexture& texture) {
+    const double uvArea = std::fabs((static_cast<double>(b.U) - a.U) * (static_cast<double>(c.V) - a.V) -
+                                    (static_cast<double>(c.U) - a.U) * (static_cast<double>(b.V) - a.V));
+    const double screenArea = std::fabs((static_cast<double>(b.X) - a.X) * (static_cast<double>(c.Y) - a.Y) -
+                                        (static_cast<double>(c.X) - a.X) * (static_cast<double>(b.Y) - a.Y));
+    const double texels = uvArea * texture.Width() * texture.Height();
+    if (!(screenArea > 0.0) || !(texels > screenArea) || !std::isfinite(texels)) return 0;
+    const double level = 0.5 * std::log2(texels / screenArea);
+    return static_cast<int>(std::min(level + 0.5, static_cast<double>(texture.Levels() - 1)));
+}
+
+// Draws the faces of `o` (already projected into the scratch) and counts them.
+void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& options, const PreviewTexture* texture,
+               const RasterTarget& target, const PreviewScratch& scratch, PreviewStats& stats) {
+    const Light light;
+    const int faceCount = DrawableFaceCount(o);
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = o.Faces[f];
+        if (!CornersBelow(face, vertexCount)) {
             ++stats.SkippedFaces;
-        } else if (IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u)) {
-            ++stats.SeamFaces;
+            continue;
         }
+        const bool seam = IsSeam(o, face);
+        if (seam) ++stats.SeamFaces;
+        if (target.Width <= 0 || target.Height <= 0) continue;
+
+        const RasterVertex& a = scratch.screen[face.a];
+        const RasterVertex& b = scratch.screen[face.b];
+        const RasterVertex& c = scratch.screen[face.c];
+        RasterShade shade;
+        shade.Light = FaceLight(&scratch.eye[3 * std::size_t{face.a}], &scratch.eye[3 * std::size_t{face.b}],
+                                &scratch.eye[3 * std::size_t{face.c}], light);
+        const bool marked = seam && options.MarkSeams;
+        if (texture != nullptr) {
+            shade.Texture = texture;
+            shade.Level = FaceLevel(a, b, c, *texture);
+            shade.Bilinear = options.Bilinear;
+            shade.Striped = marked;
+            shade.StripeColour = PREVIEW_SEAM_COLOUR;
+        } else {
+            shade.Colour = marked ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR;
+        }
+        FillTriangle(a, b, c, shade, target);
     }
-    // Faces listed in NumFaces beyond the array are never drawn either.
-    stats.SkippedFaces += std::max(0, o->NumFaces - faces);
+}
+
+void ClearTarget(const RasterTarget& target) {
+    for (int y = 0; y < target.Height; ++y) {
+        std::fill_n(target.Pixels + y * target.Stride, target.Width, PREVIEW_BACKGROUND);
+        std::fill_n(target.Depth + y * target.Stride, target.Width, 0.0f);
+    }
+}
+
+}  // namespace
+
+PreviewScratch::PreviewScratch() = default;
+PreviewScratch::~PreviewScratch() = default;
+
+bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy) {
+    if (!ObjectInScene(store, object)) {
+        copy.Release();
+        return false;
+    }
+    const MeshObject& o = store.Objects[object];
+    const bool sameVertexRoom = copy.VertexCapacity == o.VertexCapacity;
+    const bool sameFaceRoom = copy.FaceCapacity == o.FaceCapacity;
+    CopyArray(o.Vertex, copy.Vertex, o.VertexCapacity, sameVertexRoom);
+    CopyArray(o.Normals, copy.Normals, o.VertexCapacity, sameVertexRoom);
+    CopyArray(o.UV, copy.UV, o.VertexCapacity, sameVertexRoom);
+    CopyArray(o.Faces, copy.Faces, o.FaceCapacity, sameFaceRoom);
+    std::copy(std::begin(o.Name), std::end(o.Name), copy.Name);
+    std::copy(std::begin(o.MaterialName), std::end(o.MaterialName), copy.MaterialName);
+    copy.NumVertex = o.NumVertex;
+    copy.NumFaces = o.NumFaces;
+    copy.Center = o.Center;
+    copy.HasTexVerts = o.HasTexVerts;
+    copy.ChunkOffset = o.ChunkOffset;
+    std::copy(std::begin(o.SplitList), std::end(o.SplitList), copy.SplitList);
+    copy.SplitCount = o.SplitCount;
+    copy.VertexCapacity = o.VertexCapacity;
+    copy.FaceCapacity = o.FaceCapacity;
+    const ObjectRow& row = store.Rows[object];
+    if (row.UVMap != 0 && row.Wrap != 0) SplitObjectWrapSeams(copy);
+    return true;
+}
+
+PreviewStats CountPreviewStats(const SceneStore& store, int object) {
+    if (!ObjectInScene(store, object)) return PreviewStats{};
+    return CountMesh(store.Objects[object]);
+}
+
+PreviewStats CountPreviewStats(const SceneStore& store, int object, const PreviewOptions& options) {
+    if (!options.AsWritten) return CountPreviewStats(store, object);
+    auto copy = std::make_unique<MeshObject>();
+    if (!CopyObjectAsWritten(store, object, *copy)) return PreviewStats{};
+    PreviewStats stats = CountMesh(*copy);
+    stats.AsWritten = true;
+    stats.UVWritten = store.Rows[object].UVMap != 0;
     return stats;
 }
 
@@ -220,75 +304,44 @@ void PreviewImage::Resize(int width, int height) {
     height_ = height;
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.assign(n, PREVIEW_BACKGROUND);
-    depth_.assign(n, std::numeric_limits<float>::infinity());
+    depth_.assign(n, 0.0f);
 }
 
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
                                  PreviewImage& image) {
-    std::fill(image.pixels_.begin(), image.pixels_.end(), PREVIEW_BACKGROUND);
-    std::fill(image.depth_.begin(), image.depth_.end(), std::numeric_limits<float>::infinity());
+    return RenderObjectPreview(store, object, view, PreviewOptions{}, image);
+}
 
-    const MeshObject* o = ObjectAt(store, object);
-    if (o == nullptr) return PreviewStats{};
-    PreviewStats stats = BaseStats(*o);
-    const int vertexCount = DrawableVertexCount(*o);
-    const int faceCount = DrawableFaceCount(*o);
-    stats.SkippedFaces = std::max(0, o->NumFaces - faceCount);
-    const Vec3* vertex = o->Vertex.get();
-    const TexCoord* uv = o->UV.get();
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
+                                 const PreviewOptions& options, PreviewImage& image) {
+    const RasterTarget target{image.pixels_.data(), image.depth_.data(), image.width_, image.height_, image.width_};
+    return RenderObjectPreview(store, object, view, options, target, image.scratch_);
+}
 
-    // Centre on the bounding box of the finite vertices; fit the sphere around it.
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool any = false;
-    for (int i = 0; i < vertexCount; ++i) {
-        const double p[3] = {vertex[i].x, vertex[i].y, vertex[i].z};
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = any ? std::min(lo[k], p[k]) : p[k];
-            hi[k] = any ? std::max(hi[k], p[k]) : p[k];
-        }
-        any = true;
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
+                                 const PreviewOptions& options, const RasterTarget& target,
+                                 PreviewScratch& scratch) {
+    ClearTarget(target);
+    if (!ObjectInScene(store, object)) return PreviewStats{};
+    const MeshObject* mesh = &store.Objects[object];
+    bool uvWritten = true;
+    if (options.AsWritten) {
+        if (!scratch.written) scratch.written = std::make_unique<MeshObject>();
+        CopyObjectAsWritten(store, object, *scratch.written);
+        mesh = scratch.written.get();
+        uvWritten = store.Rows[object].UVMap != 0;
     }
-    const double centre[3] = {(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, (lo[2] + hi[2]) * 0.5};
-    double radius2 = 0.0;
-    for (int i = 0; i < vertexCount; ++i) {
-        const double d[3] = {vertex[i].x - centre[0], vertex[i].y - centre[1], vertex[i].z - centre[2]};
-        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (std::isfinite(r2)) radius2 = std::max(radius2, r2);
-    }
-    const double radius = std::sqrt(radius2);
-    const int w = image.Width(), h = image.Height();
-    double scale = kFitShare * std::min(w, h) * static_cast<double>(view.Zoom);
-    if (radius > 0.0) scale /= radius;
-    if (!std::isfinite(scale)) scale = 0.0;
-
-    const Rotation rot(view);
-    const Light light;
-    image.screen_.resize(static_cast<std::size_t>(vertexCount) * 3);
-    float* screen = image.screen_.data();
-    const double cx = w * 0.5, cy = h * 0.5;
-    for (int i = 0; i < vertexCount; ++i) {
-        double v[3];
-        rot.Apply(vertex[i].x - centre[0], vertex[i].y - centre[1], vertex[i].z - centre[2], v);
-        screen[3 * i + 0] = static_cast<float>(cx + v[0] * scale);
-        screen[3 * i + 1] = static_cast<float>(cy - v[2] * scale);
-        screen[3 * i + 2] = static_cast<float>(v[1] * scale);
-    }
-
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = o->Faces[f];
-        if (!CornersBelow(face, vertexCount)) {
-            ++stats.SkippedFaces;
-            continue;
-        }
-        const bool seam = IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u);
-        if (seam) ++stats.SeamFaces;
-        if (w == 0 || h == 0) continue;
-
-        FillTriangle(screen + 3 * face.a, screen + 3 * face.b, screen + 3 * face.c,
-                     seam ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR, light, w, h, image.pixels_.data(),
-                     image.depth_.data());
-    }
+    const MeshObject& o = *mesh;
+    PreviewStats stats = BaseStats(o);
+    stats.AsWritten = options.AsWritten;
+    stats.UVWritten = uvWritten;
+    const PreviewTexture* texture =
+        uvWritten && options.Texture != nullptr && !options.Texture->Empty() ? options.Texture : nullptr;
+    stats.Textured = texture != nullptr;
+    const int vertexCount = DrawableVertexCount(o);
+    stats.SkippedFaces = std::max(0, o.NumFaces - DrawableFaceCount(o));
+    ProjectVertices(o, vertexCount, view, target.Width, target.Height, scratch);
+    DrawFaces(o, vertexCount, options, texture, target, scratch, stats);
     return stats;
 }
 

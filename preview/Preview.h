@@ -1,12 +1,16 @@
-// A small software rasteriser that draws one object of the scene store as flat-shaded
-// triangles into a 32-bit pixel buffer, with the faces that cross the texture seam in
-// their own colour. It reads the store as it stands at each call and keeps nothing of it.
+// A small software rasteriser that draws one object of the scene store into a 32-bit
+// pixel buffer, flat-shaded or textured, in perspective, with the faces that cross the
+// texture seam marked in their own colour. It draws the object as it stands in the store
+// or as the next save will write it. It reads the store at each call and keeps nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "preview/PreviewTexture.h"
+#include "preview/Raster.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {
@@ -29,19 +33,54 @@ struct PreviewView {
     float Zoom = 1.0f;
 };
 
+// The eye stands this many bounding-sphere radii from the object's centre.
+inline constexpr double PREVIEW_EYE_DISTANCE = 3.5;
+
+// What is drawn and how.
+struct PreviewOptions {
+    // The object's texture; null draws it flat-shaded.
+    const PreviewTexture* Texture = nullptr;
+    // Seam faces in the seam colour (striped over the texture when textured).
+    bool MarkSeams = true;
+    // The object as the next save writes it: seams split on a copy when its row has
+    // UVMap and Wrap set, and untextured when UVMap is off (no coordinates are written).
+    bool AsWritten = false;
+    // Bilinear sampling within the chosen level; else the nearest texel.
+    bool Bilinear = true;
+};
+
 struct PreviewStats {
     int Vertices = 0;       // NumVertex as it stands (seam splitting raises it)
     int Faces = 0;          // NumFaces
     int SeamFaces = 0;      // faces that cross the texture seam
     int SkippedFaces = 0;   // faces with a corner at or beyond NumVertex: never drawn
     bool UVFromFile = false;  // texture coordinates read from the file, else generated
+    bool AsWritten = false;   // the counts of the object as the next save writes it
+    bool UVWritten = true;    // the save writes texture coordinates (the row's UVMap)
+    bool Textured = false;    // drawn with a texture
 };
 
 // The counts for object `object`; an index outside 0 .. ObjectCount-1 gives all zeros.
 PreviewStats CountPreviewStats(const SceneStore& store, int object);
+// The same for the object as `options` has it drawn (as written: after the split).
+PreviewStats CountPreviewStats(const SceneStore& store, int object, const PreviewOptions& options);
+
+// Makes `copy` the object as the next save writes it: a copy of object `object` whose
+// seams are split, by the save's own split, when its row has UVMap and Wrap set. The
+// store is not changed. False (and `copy` released) for an index outside the scene.
+bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy);
 
 // "Vertices: 26   Faces: 12   Seam faces: 0   UV: from file" (or "UV: generated").
 std::string PreviewStatsText(const PreviewStats& stats);
+
+// Working memory of the renderer, reused from frame to frame.
+struct PreviewScratch {
+    PreviewScratch();
+    ~PreviewScratch();
+    std::vector<RasterVertex> screen;  // per vertex: on screen
+    std::vector<float> eye;            // per vertex: x right, y down, z away from the eye
+    std::unique_ptr<MeshObject> written;  // the copy drawn as written
+};
 
 // A pixel buffer with its depth buffer. Buffers are reused between frames of one size.
 class PreviewImage {
@@ -53,22 +92,29 @@ public:
     std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
 
 private:
-    friend PreviewStats RenderObjectPreview(const SceneStore&, int, const PreviewView&, PreviewImage&);
+    friend PreviewStats RenderObjectPreview(const SceneStore&, int, const PreviewView&, const PreviewOptions&,
+                                            PreviewImage&);
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
     std::vector<float> depth_;
-    // Per-vertex scratch: screen x, y and depth of the transformed vertices.
-    std::vector<float> screen_;
+    PreviewScratch scratch_;
 };
 
 // Draws object `object` into `image` (at its current size) and returns its counts. Each
-// face is lit by its own normal (both sides alike), orthographically projected. The
-// object is centred on its bounding box and fitted so that it stays inside the image at
-// any rotation when Zoom is 1. Faces with a corner at or beyond NumVertex are skipped;
-// an object without faces or vertices, or an index outside the scene, leaves the
-// background.
+// face is lit by its own normal (both sides alike), seen in perspective from
+// PREVIEW_EYE_DISTANCE radii. The object is centred on its bounding box and fitted so
+// that it stays inside the image at any rotation when Zoom is 1. Faces with a corner at
+// or beyond NumVertex are skipped; an object without faces or vertices, or an index
+// outside the scene, leaves the background. Without options: flat, seams marked, as
+// it stands in the store.
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
                                  PreviewImage& image);
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
+                                 const PreviewOptions& options, PreviewImage& image);
+// The same into any target (cleared first), with the caller's working memory.
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
+                                 const PreviewOptions& options, const RasterTarget& target,
+                                 PreviewScratch& scratch);
 
 }  // namespace trivert

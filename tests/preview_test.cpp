@@ -91,12 +91,14 @@ TEST(PreviewRender, CubeShowsFaceColourWhereItIsAndBackgroundElsewhere) {
     EXPECT_EQ(image.Pixel(5, 80), PREVIEW_BACKGROUND);
     EXPECT_EQ(image.Pixel(100, 2), PREVIEW_BACKGROUND);
 
-    // Seen from the front the cube is a square: its side is the sphere fit (radius
-    // sqrt(3)) scaled to the image, so a point just inside it is drawn and one just
-    // outside is not.
+    // Seen from the front the cube is a square: its near face, one unit in front of the
+    // centre, seen from PREVIEW_EYE_DISTANCE bounding-sphere radii (sqrt(3)) with the
+    // focal length that fits the sphere's outline into 0.47 of the side. A point just
+    // inside it is drawn and one just outside is not.
     image.Resize(300, 300);
     RenderObjectPreview(*store, 0, kFront, image);
-    const double half = 0.47 * 300 / std::sqrt(3.0);  // half the side in pixels
+    const double e = PREVIEW_EYE_DISTANCE, r = std::sqrt(3.0);
+    const double half = 0.47 * 300 * std::sqrt(e * e - 1) * (1 / r) / (e - 1 / r);  // half the side in pixels
     EXPECT_TRUE(IsShadeOf(image.Pixel(static_cast<int>(150 + half - 2), 150), PREVIEW_FACE_COLOUR));
     EXPECT_EQ(image.Pixel(static_cast<int>(150 + half + 2), 150), PREVIEW_BACKGROUND);
     EXPECT_EQ(image.Pixel(150, static_cast<int>(150 - half - 2)), PREVIEW_BACKGROUND);
@@ -483,6 +485,63 @@ TEST_F(RenderCli, PicturesFollowTheSavesBeforeThem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(IsShadeOf(CentrePixel("before.png"), PREVIEW_SEAM_COLOUR));
     EXPECT_TRUE(IsShadeOf(CentrePixel("after.png"), PREVIEW_FACE_COLOUR));
+}
+
+// --as-written draws the split on a copy: the seam faces show repaired, and the save
+// after it writes the same bytes as one without the render.
+TEST_F(RenderCli, AsWrittenShowsTheSplitAndLeavesTheStore) {
+    auto r = Cli({"--wrap", "0", "--as-written", "--render", "0", "written.png", "--zeb", "with.zeb"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsShadeOf(CentrePixel("written.png"), PREVIEW_FACE_COLOUR));
+    r = Cli({"--wrap", "0", "--zeb", "without.zeb"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto bytes = [&](const std::string& name) {
+        std::FILE* f = std::fopen((dir + name).c_str(), "rb");
+        std::vector<char> b(1 << 16);
+        b.resize(f ? std::fread(b.data(), 1, b.size(), f) : 0);
+        if (f) std::fclose(f);
+        return b;
+    };
+    EXPECT_FALSE(bytes("with.zeb").empty());
+    EXPECT_EQ(bytes("with.zeb"), bytes("without.zeb"));
+
+    // Without UVMap the file carries no coordinates: drawn untextured even with --textured.
+    r = Cli({"--wrap", "0", "--no-uvmap", "0", "--as-written", "--textured", "--no-seams", "--render", "0", "plain.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsShadeOf(CentrePixel("plain.png"), PREVIEW_FACE_COLOUR));
+}
+
+TEST_F(RenderCli, TexturedSaysWhichImageItUsed) {
+    // The square's file has no material: the checker, and the reason on standard output.
+    auto r = Cli({"--textured", "--no-seams", "--render", "Square", "checker.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Square: texture no image in the material — checker\n");
+    const std::uint32_t checker = CentrePixel("checker.png");
+    EXPECT_FALSE(IsShadeOf(checker, PREVIEW_FACE_COLOUR));
+    EXPECT_FALSE(IsShadeOf(checker, PREVIEW_SEAM_COLOUR));
+
+    // test1.3ds names CWALL02.JPG; the file beside it is CWALL02.jpg.
+    const std::string input = testing::TestDataPath("assimp/test1.3ds");
+    r = testing::RunProcess({TRIVERT_CLI_PATH, input, "--textured", "--render", "Box02", "wall.png"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Box02: texture CWALL02.JPG: found as CWALL02.jpg\n");
+    r = testing::RunProcess({TRIVERT_CLI_PATH, input, "--render", "Box02", "flat.png"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::vector<char> wall(1 << 21), flat(1 << 21);
+    for (auto [name, buffer] : {std::pair{"wall.png", &wall}, std::pair{"flat.png", &flat}}) {
+        std::FILE* f = std::fopen((dir + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        buffer->resize(std::fread(buffer->data(), 1, buffer->size(), f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(wall.size(), flat.size());  // stored PNGs of one size
+    EXPECT_NE(wall, flat);
+
+    r = Cli({"--help"});
+    for (const char* option : {"--textured", "--as-written", "--no-seams", "--render"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
 }
 
 TEST_F(RenderCli, UsageAndWriteErrors) {

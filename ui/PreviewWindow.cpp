@@ -1,16 +1,23 @@
 #include "ui/PreviewWindow.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "cli/CliTexture.h"
+#include "preview/TextureLookup.h"
 
 namespace trivert {
 
@@ -20,11 +27,26 @@ constexpr float kRadiansPerPixel = 0.01f;
 constexpr float kPitchLimit = 1.55f;  // just short of looking straight down or up
 constexpr float kMinZoom = 0.05f;
 constexpr float kMaxZoom = 50.0f;
+constexpr float kKeyTurn = 0.1f;     // radians per arrow key press
+constexpr float kZoomStep = 1.2f;    // per wheel notch or + / - press
 const char* const kPreviewObjectName = "ObjectPreview";
 
 bool SameStats(const PreviewStats& a, const PreviewStats& b) {
     return a.Vertices == b.Vertices && a.Faces == b.Faces && a.SeamFaces == b.SeamFaces &&
-           a.SkippedFaces == b.SkippedFaces && a.UVFromFile == b.UVFromFile;
+           a.SkippedFaces == b.SkippedFaces && a.UVFromFile == b.UVFromFile && a.AsWritten == b.AsWritten &&
+           a.UVWritten == b.UVWritten && a.Textured == b.Textured;
+}
+
+// Decodes an image with Qt's readers (PNG, JPEG, BMP and GIF built in; TGA, TIFF and
+// WebP through the image-format plugins). Qt's TGA reader takes only files with the TGA
+// 2.0 footer; older ones, common beside 3DS files, are read with stb_image instead.
+bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
+    QImage image(QString::fromLocal8Bit(file.c_str()));
+    if (image.isNull()) return DecodeImageFile(file, out);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
+                                     image.height(), image.bytesPerLine() / 4);
+    return !out.Empty();
 }
 
 bool ObjectExists(const SceneStore& store, int object) {
@@ -38,6 +60,7 @@ PreviewCanvas::PreviewCanvas(const SceneStore& store, QWidget* parent) : QWidget
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PreviewCanvas::SetView(const PreviewView& view) {
@@ -45,9 +68,21 @@ void PreviewCanvas::SetView(const PreviewView& view) {
     update();
 }
 
+void PreviewCanvas::SetOptions(const PreviewOptions& options) {
+    options_ = options;
+    update();
+}
+
+void PreviewCanvas::SetTexture(PreviewTexture texture) {
+    texture_ = std::move(texture);
+    update();
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
     image_.Resize(width(), height());
-    const PreviewStats stats = RenderObjectPreview(store_, object_, view_, image_);
+    PreviewOptions options = options_;
+    options.Texture = options_.Texture != nullptr ? &texture_ : nullptr;
+    const PreviewStats stats = RenderObjectPreview(store_, object_, view_, options, image_);
     // The frame is kept as its own copy (about a millisecond at 640 x 480), so that it
     // stays valid while the buffers are reused for the next one.
     frame_ = QImage(reinterpret_cast<const uchar*>(image_.Pixels()), image_.Width(), image_.Height(),
@@ -86,9 +121,30 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewCanvas::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y();  // 120 per notch
     if (steps == 0) return QWidget::wheelEvent(event);
-    view_.Zoom = std::clamp(view_.Zoom * std::pow(1.2f, steps / 120.0f), kMinZoom, kMaxZoom);
-    update();
+    Zoom(std::pow(kZoomStep, steps / 120.0f));
     event->accept();
+}
+
+void PreviewCanvas::Zoom(float factor) {
+    view_.Zoom = std::clamp(view_.Zoom * factor, kMinZoom, kMaxZoom);
+    update();
+}
+
+void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
+    const float pi = std::numbers::pi_v<float>;
+    switch (event->key()) {
+        case Qt::Key_Left: view_.Yaw = std::remainder(view_.Yaw - kKeyTurn, 2.0f * pi); break;
+        case Qt::Key_Right: view_.Yaw = std::remainder(view_.Yaw + kKeyTurn, 2.0f * pi); break;
+        case Qt::Key_Up: view_.Pitch = std::clamp(view_.Pitch - kKeyTurn, -kPitchLimit, kPitchLimit); break;
+        case Qt::Key_Down: view_.Pitch = std::clamp(view_.Pitch + kKeyTurn, -kPitchLimit, kPitchLimit); break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: Zoom(kZoomStep); return;
+        case Qt::Key_Minus: Zoom(1.0f / kZoomStep); return;
+        case Qt::Key_Home:
+        case Qt::Key_0: view_ = PreviewView{}; break;
+        default: return QWidget::keyPressEvent(event);
+    }
+    update();
 }
 
 PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
@@ -97,14 +153,64 @@ PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget
     counts_ = new QLabel(this);
     counts_->setObjectName("PreviewCounts");
     counts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    textureLine_ = new QLabel(this);
+    textureLine_->setObjectName("PreviewTextureStatus");
+    textureLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
+    MakeToolBar(this);
+    layout->setMenuBar(findChild<QToolBar*>("PreviewToolBar"));
     layout->addWidget(canvas_, 1);
     layout->addWidget(counts_);
+    layout->addWidget(textureLine_);
     counts_->setContentsMargins(6, 0, 6, 0);
+    textureLine_->setContentsMargins(6, 0, 6, 0);
+    setFocusProxy(canvas_);
     connect(canvas_, &PreviewCanvas::Rendered, this, &PreviewWindow::ShowStats);
-    ShowStats(PreviewStats{});
+    OptionsChanged();
+}
+
+void PreviewWindow::MakeToolBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName("PreviewToolBar");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto add = [&](const char* name, const QString& text, const QString& tip, QKeySequence key, bool on) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        action->setChecked(on);
+        action->setShortcut(key);
+        action->setToolTip(tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+        connect(action, &QAction::toggled, this, &PreviewWindow::OptionsChanged);
+        return action;
+    };
+    textured_ = add("PreviewTextured", tr("&Textured"),
+                    tr("Draw the object with its material's image, or a numbered checker when there is none"),
+                    QKeySequence(Qt::Key_T), true);
+    asWritten_ = add("PreviewAsWritten", tr("As &written"),
+                     tr("Show the object as the next save writes it: seams split when Wrap and UVMap are set, "
+                        "untextured when UVMap is off"),
+                     QKeySequence(Qt::Key_W), false);
+    seams_ = add("PreviewSeams", tr("&Seams"), tr("Mark the faces that cross the texture seam in orange"),
+                 QKeySequence(Qt::Key_S), true);
+    bar->addSeparator();
+    QAction* reset = bar->addAction(tr("Reset view"));
+    reset->setObjectName("PreviewResetView");
+    reset->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_0)});
+    reset->setToolTip(tr("Back to the first view (Home or 0). Drag or arrow keys turn, wheel or + and - zoom"));
+    connect(reset, &QAction::triggered, this, [this] { canvas_->SetView(PreviewView{}); });
+}
+
+void PreviewWindow::OptionsChanged() {
+    PreviewOptions options;
+    static const PreviewTexture kMarker;  // only says "textured"; the canvas has the texture
+    options.Texture = textured_->isChecked() ? &kMarker : nullptr;
+    options.AsWritten = asWritten_->isChecked();
+    options.MarkSeams = seams_->isChecked();
+    canvas_->SetOptions(options);
+    ShowStats(CountPreviewStats(store_, object_, options));
+    ShowTextureText();
 }
 
 void PreviewWindow::ShowObject(int object) {
@@ -114,22 +220,46 @@ void PreviewWindow::ShowObject(int object) {
     show();
     raise();
     activateWindow();
+    canvas_->setFocus();
 }
 
 void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
     if (ObjectExists(store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
+        ObjectTexture texture = LoadObjectTexture(store_, object_, DecodeImage);
+        textureStatus_ = QString::fromStdString(texture.Status);
+        fromFile_ = texture.FromFile;
+        canvas_->SetTexture(std::move(texture.Texture));
     }
     // The counts are there before the first paint, and stay right for a hidden window.
-    ShowStats(CountPreviewStats(store_, object_));
-    canvas_->update();
+    OptionsChanged();
 }
 
 QString PreviewWindow::CountsText() const { return counts_->text(); }
 
+QString PreviewWindow::TextureText() const { return textureLine_->text(); }
+
 void PreviewWindow::ShowStats(const PreviewStats& stats) {
     counts_->setText(QString::fromStdString(PreviewStatsText(stats)));
+}
+
+void PreviewWindow::ShowTextureText() {
+    const bool written = asWritten_->isChecked();
+    QString text = written ? tr("As written") : tr("As loaded");
+    if (written && ObjectExists(store_, object_)) {
+        const ObjectRow& row = store_.Rows[object_];
+        if (row.UVMap == 0) {
+            textureLine_->setText(text + tr("   UVMap off: no texture coordinates written, drawn untextured"));
+            return;
+        }
+        text += row.Wrap != 0 ? tr(" (seams split)") : tr(" (Wrap off: seams kept)");
+    }
+    if (!textured_->isChecked()) {
+        textureLine_->setText(text + tr("   flat-shaded"));
+        return;
+    }
+    textureLine_->setText(text + "   " + textureStatus_);
 }
 
 bool PreviewWindow::event(QEvent* event) {

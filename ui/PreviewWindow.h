@@ -1,5 +1,7 @@
-// A window that shows one object of the scene: flat-shaded, turned with the mouse, the
-// faces that cross the texture seam in their own colour, and its counts underneath.
+// A window that shows one object of the scene: textured with its material's image (or a
+// numbered checker) or flat-shaded, as loaded or as the next save writes it, turned with
+// the mouse or the keyboard, the faces that cross the texture seam marked, and its counts
+// and the texture's source underneath.
 #pragma once
 
 #include <QImage>
@@ -11,12 +13,14 @@
 #include "scene/SceneStore.h"
 
 class QAbstractItemView;
+class QAction;
 class QLabel;
 
 namespace trivert {
 
 // The drawing surface: renders the object from the store at every paint, so it always
-// shows the store as it stands. Drag turns the object, the wheel zooms.
+// shows the store as it stands. Drag or the arrow keys turn the object, the wheel or
+// + and - zoom, Home or 0 go back to the first view.
 class PreviewCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +29,11 @@ public:
     void SetObject(int object) { object_ = object; }
     const PreviewView& View() const { return view_; }
     void SetView(const PreviewView& view);
+    // What is drawn and how; the texture pointer of `options` is ignored: the canvas
+    // draws with its own texture, when `options.Texture` is non-null.
+    void SetOptions(const PreviewOptions& options);
+    const PreviewOptions& Options() const { return options_; }
+    void SetTexture(PreviewTexture texture);
     // The frame and the counts of the last paint.
     const QImage& LastFrame() const { return frame_; }
     const PreviewStats& LastStats() const { return stats_; }
@@ -41,11 +50,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Zoom(float factor);
+
     const SceneStore& store_;
     int object_ = -1;
     PreviewView view_;
+    PreviewOptions options_;
+    PreviewTexture texture_;
     PreviewImage image_;
     QImage frame_;
     PreviewStats stats_;
@@ -66,18 +80,33 @@ public:
 
     int ObjectIndex() const { return object_; }
     QString CountsText() const;
+    // "As loaded   CWALL02.JPG: found as CWALL02.jpg", "As written   UVMap off: drawn untextured", ...
+    QString TextureText() const;
     PreviewCanvas* Canvas() const { return canvas_; }
+    // The checkable actions of the toolbar (shortcuts T, W and S).
+    QAction* TexturedAction() const { return textured_; }
+    QAction* AsWrittenAction() const { return asWritten_; }
+    QAction* SeamsAction() const { return seams_; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void ShowStats(const PreviewStats& stats);
+    void MakeToolBar(QWidget* parent);
+    void OptionsChanged();
+    void ShowTextureText();
 
     const SceneStore& store_;
     int object_ = -1;
     PreviewCanvas* canvas_ = nullptr;
     QLabel* counts_ = nullptr;
+    QLabel* textureLine_ = nullptr;
+    QAction* textured_ = nullptr;
+    QAction* asWritten_ = nullptr;
+    QAction* seams_ = nullptr;
+    QString textureStatus_;  // where the texture came from
+    bool fromFile_ = false;
 };
 
 // Has a double-click on a row of `list` show that row's object (row i is object i) in

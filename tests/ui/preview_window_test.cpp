@@ -1,5 +1,8 @@
 // The object preview: opened by a double-click on a row, reused for the next row, its
-// counts line, the seam faces before and after a save, empty objects, mouse turning.
+// counts line, the seam faces before and after a save, empty objects, mouse and keyboard
+// turning, the textured / as-written / seam toggles and the texture's status line.
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -58,6 +61,52 @@ std::unique_ptr<SceneStore> StoreFrom(const build3ds::Bytes& bytes) {
     testing::RecordingPlatform platform;
     Load3dsFromMemory(*store, platform, bytes);
     return store;
+}
+
+// Loads `path` as the desktop application does, so that images are looked up beside it.
+std::unique_ptr<SceneStore> StoreFromFile(const QString& path) {
+    auto store = std::make_unique<SceneStore>();
+    testing::RecordingPlatform platform;
+    StorePath(store->LoadedFileName, path.toStdString());
+    Load3dsFile(*store, platform);
+    return store;
+}
+
+// A square whose two faces cross the seam, its material naming `image`.
+build3ds::Bytes TexturedSquare(const std::string& image) {
+    using namespace build3ds;
+    const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    return File({Mdata({MatEntry({MatName("Wall"), TexMap({MapName(image)})}),
+                        Mesh("Panel", {PointArray(v), TexVerts({{0.8f, 0}, {0.2f, 0}, {0.2f, 1}, {0.8f, 1}}),
+                                       FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}}, {MatGroup("Wall", {0, 1})})})})});
+}
+
+// An uncompressed 24-bit TGA of one colour, rows from the top; with `footer` in the 2.0
+// form (which Qt's reader wants), else in the older form without it.
+QByteArray SolidTga(int width, int height, QRgb colour, bool footer) {
+    QByteArray tga(18, '\0');
+    tga[2] = 2;  // true colour
+    tga[12] = static_cast<char>(width), tga[13] = static_cast<char>(width >> 8);
+    tga[14] = static_cast<char>(height), tga[15] = static_cast<char>(height >> 8);
+    tga[16] = 24;
+    tga[17] = 0x20;  // top-left origin
+    for (int i = 0; i < width * height; ++i) {
+        tga.append(static_cast<char>(qBlue(colour))).append(static_cast<char>(qGreen(colour))).append(static_cast<char>(qRed(colour)));
+    }
+    if (footer) tga.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return tga;
+}
+
+// Pixels of the frame whose green clearly exceeds red and blue.
+int GreenPixels(const QImage& frame) {
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60) ++count;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -220,6 +269,122 @@ private slots:
         preview.ShowObject(1);
         QCOMPARE(canvas->View().Zoom, PreviewView{}.Zoom);
         QCOMPARE(canvas->View().Yaw, PreviewView{}.Yaw);
+    }
+
+    void keysTurnZoomAndReset() {
+        auto store = StoreFrom(ThreeMeshes());
+        PreviewWindow preview(*store);
+        preview.resize(400, 340);
+        preview.ShowObject(0);
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        PreviewCanvas* canvas = preview.Canvas();
+        QCOMPARE(QApplication::focusWidget(), canvas);
+        const PreviewView start = canvas->View();
+        struct Step {
+            Qt::Key key;
+            float yaw, pitch, zoom;  // change from the start
+        };
+        const Step steps[] = {
+            {Qt::Key_Left, -0.1f, 0, 1},   {Qt::Key_Right, 0, 0, 1},       {Qt::Key_Up, 0, -0.1f, 1},
+            {Qt::Key_Down, 0, 0, 1},       {Qt::Key_Plus, 0, 0, 1.2f},     {Qt::Key_Equal, 0, 0, 1.44f},
+            {Qt::Key_Minus, 0, 0, 1.2f},   {Qt::Key_Right, 0.1f, 0, 1.2f}, {Qt::Key_Home, 0, 0, 1},
+            {Qt::Key_Down, 0, 0.1f, 1},    {Qt::Key_0, 0, 0, 1},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(canvas, step.key);
+            const PreviewView v = canvas->View();
+            QVERIFY2(qAbs(v.Yaw - (start.Yaw + step.yaw)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+            QVERIFY2(qAbs(v.Pitch - (start.Pitch + step.pitch)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+            QVERIFY2(qAbs(v.Zoom - step.zoom) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+        }
+    }
+
+    // T, W and S switch textured, as written and seam marking; the status line says
+    // where the image came from and what is shown.
+    void togglesShowTheTextureAndTheObjectAsWritten() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("panel.3ds");
+        QVERIFY(WriteBytes(path, TexturedSquare("WALL.GIF")));
+        QImage green(4, 4, QImage::Format_ARGB32);
+        green.fill(qRgb(20, 230, 30));
+        QVERIFY(green.save(dir.filePath("wall.png")));
+        auto store = StoreFromFile(path);
+        QCOMPARE(store->ObjectCount, 1);
+        PreviewWindow preview(*store);
+        preview.resize(400, 360);
+        preview.ShowObject(0);
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QCOMPARE(preview.TextureText(), QString("As loaded   WALL.GIF: found as wall.png"));
+        QVERIFY(preview.TexturedAction()->isChecked());
+        QVERIFY(preview.TexturedAction()->toolTip().endsWith("(T)"));
+        QVERIFY(GreenPixels(Frame(&preview)) > 1000);
+        QVERIFY(SeamPixels(Frame(&preview)) > 100);  // both faces cross the seam: striped
+
+        QTest::keyClick(&preview, Qt::Key_S);
+        QVERIFY(!preview.SeamsAction()->isChecked());
+        QCOMPARE(SeamPixels(Frame(&preview)), 0);
+
+        QTest::keyClick(&preview, Qt::Key_T);
+        QVERIFY(!preview.TexturedAction()->isChecked());
+        QCOMPARE(preview.TextureText(), QString("As loaded   flat-shaded"));
+        QCOMPARE(GreenPixels(Frame(&preview)), 0);
+        QTest::keyClick(&preview, Qt::Key_T);
+
+        QTest::keyClick(&preview, Qt::Key_W);
+        QVERIFY(preview.AsWrittenAction()->isChecked());
+        QCOMPARE(preview.TextureText(), QString("As written (Wrap off: seams kept)   WALL.GIF: found as wall.png"));
+        QCOMPARE(preview.CountsText(), QString("Vertices: 4   Faces: 2   Seam faces: 2   UV: from file"));
+        store->Rows[0].Wrap = 1;
+        preview.Refresh();
+        QCOMPARE(preview.TextureText(), QString("As written (seams split)   WALL.GIF: found as wall.png"));
+        QCOMPARE(preview.CountsText(), QString("Vertices: 6   Faces: 2   Seam faces: 0   UV: from file"));
+        QCOMPARE(store->Objects[0].NumVertex, 4);  // only a save splits the store
+        store->Rows[0].UVMap = 0;
+        preview.Refresh();
+        QCOMPARE(preview.TextureText(),
+                 QString("As written   UVMap off: no texture coordinates written, drawn untextured"));
+        QCOMPARE(GreenPixels(Frame(&preview)), 0);
+        QTest::keyClick(&preview, Qt::Key_W);
+        QCOMPARE(preview.CountsText(), QString("Vertices: 4   Faces: 2   Seam faces: 2   UV: from file"));
+        QVERIFY(GreenPixels(Frame(&preview)) > 1000);
+    }
+
+    // TGA images with and without the 2.0 footer, images that cannot be read, and
+    // missing ones.
+    void imagesThatAreTgaUnreadableOrMissing() {
+        QTemporaryDir dir;
+        for (const bool footer : {true, false}) {
+            QFile tga(dir.filePath(footer ? "ROCK.TGA" : "old.tga"));
+            QVERIFY(tga.open(QIODevice::WriteOnly));
+            tga.write(SolidTga(8, 8, qRgb(10, 220, 40), footer));
+        }
+        QFile broken(dir.filePath("broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        struct Case {
+            const char* image;
+            const char* text;
+            bool green;
+        };
+        const Case cases[] = {
+            {"rock.tga", "As loaded   rock.tga: found as ROCK.TGA", true},
+            {"OLD.GIF", "As loaded   OLD.GIF: found as old.tga", true},
+            {"BROKEN.JPG", "As loaded   BROKEN.JPG: found as broken.jpg, cannot be read — checker", false},
+            {"GONE.GIF", "As loaded   GONE.GIF: not found — checker", false},
+        };
+        for (const Case& c : cases) {
+            const QString path = dir.filePath("scene.3ds");
+            QVERIFY(WriteBytes(path, TexturedSquare(c.image)));
+            auto store = StoreFromFile(path);
+            PreviewWindow preview(*store);
+            preview.resize(300, 280);
+            preview.ShowObject(0);
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QCOMPARE(preview.TextureText(), QString::fromUtf8(c.text));
+            QCOMPARE(GreenPixels(Frame(&preview)) > 500, c.green);
+            QVERIFY(!AllBackground(Frame(&preview)));
+        }
     }
 };
 

@@ -1,0 +1,15 @@
+// Image decoding with stb_image (PNG, JPEG, BMP, GIF, TGA and a few more): all of
+// trivert-cli's textured renders, so that it needs no window system library, and the
+// desktop preview's images that Qt's readers refuse.
+#pragma once
+
+#include <filesystem>
+
+#include "preview/PreviewTexture.h"
+
+namespace trivert {
+
+// Decodes `file` into `out`; false (and `out` left as it was) when it cannot be read.
+bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out);
+
+}  // namespace trivert

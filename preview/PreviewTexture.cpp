@@ -1,0 +1,149 @@
+#include "preview/PreviewTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trivert {
+
+namespace {
+
+bool SizeAccepted(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<std::int64_t>(width) * height <= PreviewTexture::kMaxTexels;
+}
+
+// The mean of four texels, channel by channel, rounded.
+std::uint32_t Average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) +
+                                  ((d >> shift) & 0xFF) + 2;
+        out |= (sum / 4) << shift;
+    }
+    return out;
+}
+
+// Linear mix of two texels, t in [0, 1], per channel.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<std::uint32_t>(ca + (cb - ca) * t + 0.5f) << shift;
+    }
+    return out;
+}
+
+// The fraction of x in [0, 1); x must be finite.
+double Wrap01(double x) {
+    const double f = x - std::floor(x);
+    return f < 1.0 ? f : 0.0;  // x just below an integer can round up to 1
+}
+
+// 3 x 5 digit shapes, one row of three bits per entry, top row first.
+constexpr std::uint8_t kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+}  // namespace
+
+PreviewTexture PreviewTexture::FromRgba(const std::uint8_t* rgba, int width, int height) {
+    PreviewTexture t;
+    if (rgba == nullptr || !SizeAccepted(width, height)) return t;
+    Level level{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    for (std::size_t i = 0; i < level.texels.size(); ++i) {
+        const std::uint8_t* p = rgba + 4 * i;
+        level.texels[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    t.levels_.push_back(std::move(level));
+    t.BuildLevels();
+    return t;
+}
+
+PreviewTexture PreviewTexture::FromArgb32(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride) {
+    PreviewTexture t;
+    if (pixels == nullptr || !SizeAccepted(width, height) || stride < width) return t;
+    Level level{width, height, {}};
+    level.texels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + y * stride;
+        level.texels.insert(level.texels.end(), row, row + width);
+    }
+    t.levels_.push_back(std::move(level));
+    t.BuildLevels();
+    return t;
+}
+
+PreviewTexture PreviewTexture::Checker() {
+    constexpr int kCells = 8, kCell = 32, kSize = kCells * kCell, kScale = 3;
+    std::vector<std::uint32_t> texels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const int col = x / kCell, row = kCells - 1 - y / kCell;  // row 0 at the bottom
+            const bool dark = (col + row) % 2 != 0;
+            const auto r = static_cast<std::uint32_t>(90 + 110 * col / (kCells - 1));
+            const auto g = static_cast<std::uint32_t>(90 + 110 * row / (kCells - 1));
+            const std::uint32_t b = 170;
+            const std::uint32_t k = dark ? 70 : 100;  // percent
+            texels[static_cast<std::size_t>(y) * kSize + x] =
+                0xFF000000u | (r * k / 100) << 16 | (g * k / 100) << 8 | (b * k / 100);
+        }
+    }
+    // The cell's number, two digits near its top left corner.
+    for (int cell = 0; cell < kCells * kCells; ++cell) {
+        const int col = cell % kCells, row = cell / kCells;
+        const int left = col * kCell + 5, top = (kCells - 1 - row) * kCell + 5;
+        const int digits[2] = {cell / 10, cell % 10};
+        for (int d = 0; d < 2; ++d) {
+            for (int gy = 0; gy < 5 * kScale; ++gy) {
+                for (int gx = 0; gx < 3 * kScale; ++gx) {
+                    if (((kDigits[digits[d]][gy / kScale] >> (2 - gx / kScale)) & 1) == 0) continue;
+                    texels[static_cast<std::size_t>(top + gy) * kSize + left + d * 4 * kScale + gx] = 0xFFF0F0F0u;
+                }
+            }
+        }
+    }
+    return FromArgb32(texels.data(), kSize, kSize, kSize);
+}
+
+void PreviewTexture::BuildLevels() {
+    while (levels_.back().width > 1 || levels_.back().height > 1) {
+        const Level& src = levels_.back();
+        Level next{std::max(1, src.width / 2), std::max(1, src.height / 2), {}};
+        next.texels.resize(static_cast<std::size_t>(next.width) * next.height);
+        for (int y = 0; y < next.height; ++y) {
+            const int y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
+            for (int x = 0; x < next.width; ++x) {
+                const int x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
+                const auto at = [&](int sx, int sy) { return src.texels[static_cast<std::size_t>(sy) * src.width + sx]; };
+                next.texels[static_cast<std::size_t>(y) * next.width + x] = Average4(at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1));
+            }
+        }
+        levels_.push_back(std::move(next));
+    }
+}
+
+std::uint32_t PreviewTexture::Texel(int level, int x, int y) const {
+    const Level& l = levels_.at(static_cast<std::size_t>(level));
+    return l.texels.at(static_cast<std::size_t>(y) * l.width + x);
+}
+
+std::uint32_t PreviewTexture::Sample(float u, float v, int level, bool bilinear) const {
+    if (Empty()) return 0xFF000000u;
+    const Level& l = levels_[static_cast<std::size_t>(std::clamp(level, 0, Levels() - 1))];
+    if (!std::isfinite(u) || !std::isfinite(v)) return l.texels[0];
+    // Texel space: x across from the left edge, y down from the top edge (v is up).
+    const double x = Wrap01(u) * l.width, y = (1.0 - Wrap01(v)) * l.height;
+    const auto at = [&l](int tx, int ty) {
+        tx = ((tx % l.width) + l.width) % l.width;
+        ty = ((ty % l.height) + l.height) % l.height;
+        return l.texels[static_cast<std::size_t>(ty) * l.width + tx];
+    };
+    if (!bilinear) return at(static_cast<int>(x), static_cast<int>(y));
+    const double sx = x - 0.5, sy = y - 0.5;
+    const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+    const auto fx = static_cast<float>(sx - x0), fy = static_cast<float>(sy - y0);
+    return Mix(Mix(at(x0, y0), at(x0 + 1, y0), fx), Mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+}
+
+}  // namespace trivert

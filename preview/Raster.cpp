@@ -1,0 +1,170 @@
+#include "preview/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace trivert {
+
+namespace {
+
+// A quantity that is affine on screen: value(x, y) = dx * x + dy * y + c.
+struct Plane {
+    double dx = 0, dy = 0, c = 0;
+};
+
+// Edge functions E_i(x, y) = A_i x + B_i y + C_i of the triangle p0, p1, p2 (counter-
+// clockwise on screen after the caller's swap), positive inside; E_i is the weight of
+// the corner opposite edge i, times twice the area.
+struct Edges {
+    double a[3], b[3], c[3];
+    double inv;  // 1 / (twice the area)
+
+    Edges(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, double area) {
+        const double x0 = p0.X, y0 = p0.Y, x1 = p1.X, y1 = p1.Y, x2 = p2.X, y2 = p2.Y;
+        a[0] = y1 - y2, b[0] = x2 - x1, c[0] = x1 * y2 - x2 * y1;  // opposite p0
+        a[1] = y2 - y0, b[1] = x0 - x2, c[1] = x2 * y0 - x0 * y2;  // opposite p1
+        a[2] = y0 - y1, b[2] = x1 - x0, c[2] = x0 * y1 - x1 * y0;  // opposite p2
+        inv = 1.0 / area;
+    }
+
+    Plane Interpolate(double v0, double v1, double v2) const {
+        return {(a[0] * v0 + a[1] * v1 + a[2] * v2) * inv, (b[0] * v0 + b[1] * v1 + b[2] * v2) * inv,
+                (c[0] * v0 + c[1] * v1 + c[2] * v2) * inv};
+    }
+};
+
+// The pixel rows and columns the triangle can touch, clipped to the target. Clamping in
+// float before converting keeps far-away corners from overflowing an int; truncating
+// the clamped, non-negative values is enough, as a pixel whose centre lies inside lies
+// within floor(min) .. floor(max).
+struct Box {
+    int minX, maxX, minY, maxY;
+};
+
+Box ClippedBox(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, int width, int height) {
+    const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+    const auto low = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
+    const auto high = [](float v, float limit, int last) { return std::min(static_cast<int>(std::clamp(v, 0.0f, limit)), last); };
+    return {low(std::min({p0.X, p1.X, p2.X}), fw), high(std::max({p0.X, p1.X, p2.X}), fw, width - 1),
+            low(std::min({p0.Y, p1.Y, p2.Y}), fh), high(std::max({p0.Y, p1.Y, p2.Y}), fh, height - 1)};
+}
+
+// Calls span(y, first, last) for each row's run of covered pixel centres, which comes
+// straight from the three edges. An edge with A_i != 0 bounds x from one side: E_i >= 0
+// at x + 0.5 <= or >= slope_i * (y + 0.5) + offset_i, a lower bound when A_i > 0. An
+// edge with A_i == 0 only admits or rejects whole rows.
+template <typename Span>
+void ForEachSpan(const Edges& e, const Box& box, Span&& span) {
+    double slope[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (e.a[i] != 0.0) {
+            const double invA = -1.0 / e.a[i];
+            slope[i] = e.b[i] * invA;
+            offset[i] = e.c[i] * invA - 0.5;
+        }
+    }
+    for (int y = box.minY; y <= box.maxY; ++y) {
+        const double py = y + 0.5;
+        double lo = box.minX, hi = box.maxX;
+        bool empty = false;
+        for (int i = 0; i < 3; ++i) {
+            if (e.a[i] > 0.0) {
+                lo = std::max(lo, slope[i] * py + offset[i]);
+            } else if (e.a[i] < 0.0) {
+                hi = std::min(hi, slope[i] * py + offset[i]);
+            } else if (e.b[i] * py + e.c[i] < 0.0) {
+                empty = true;
+            }
+        }
+        if (empty || !(lo <= hi)) continue;
+        // lo and hi lie within the row's bounds here, so they convert safely.
+        int first = static_cast<int>(lo);
+        first += first < lo;  // ceiling
+        span(y, first, static_cast<int>(hi));
+    }
+}
+
+// Thin diagonal stripes, a third of the surface, so that the texture stays readable.
+bool Stripe(int x, int y) { return (x + y) % 12 < 4; }
+
+}  // namespace
+
+std::uint32_t ShadeColour(std::uint32_t colour, float light) {
+    auto channel = [&](int shift) {
+        const float v = static_cast<float>((colour >> shift) & 0xFFu) * light + 0.5f;
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)) << shift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterShade& shade,
+                  const RasterTarget& target) {
+    if (target.Width <= 0 || target.Height <= 0 || target.Pixels == nullptr || target.Depth == nullptr) return;
+    const RasterVertex* p0 = &a;
+    const RasterVertex* p1 = &b;
+    const RasterVertex* p2 = &c;
+    for (const RasterVertex* p : {p0, p1, p2}) {
+        if (!std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->Q)) return;
+    }
+    double area = (static_cast<double>(p1->X) - p0->X) * (static_cast<double>(p2->Y) - p0->Y) -
+                  (static_cast<double>(p1->Y) - p0->Y) * (static_cast<double>(p2->X) - p0->X);
+    if (!(std::fabs(area) > 1e-12) || !std::isfinite(area)) return;
+    if (area < 0.0) {
+        std::swap(p1, p2);
+        area = -area;
+    }
+    const Box box = ClippedBox(*p0, *p1, *p2, target.Width, target.Height);
+    if (box.minX > box.maxX || box.minY > box.maxY) return;
+
+    const Edges edges(*p0, *p1, *p2, area);
+    const Plane q = edges.Interpolate(p0->Q, p1->Q, p2->Q);
+    const std::uint32_t flat = ShadeColour(shade.Colour, shade.Light);
+    const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
+    const PreviewTexture* texture = shade.Texture != nullptr && !shade.Texture->Empty() ? shade.Texture : nullptr;
+
+    if (texture == nullptr) {
+        ForEachSpan(edges, box, [&](int y, int first, int last) {
+            std::uint32_t* row = target.Pixels + y * target.Stride;
+            float* zrow = target.Depth + y * target.Stride;
+            const double py = y + 0.5;
+            for (int x = first; x <= last; ++x) {
+                const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
+                if (z > zrow[x]) {
+                    zrow[x] = z;
+                    row[x] = shade.Striped && Stripe(x, y) ? stripe : flat;
+                }
+            }
+        });
+        return;
+    }
+
+    // u/w and v/w are affine on screen; dividing by 1/w gives u and v.
+    const Plane uq = edges.Interpolate(static_cast<double>(p0->U) * p0->Q, static_cast<double>(p1->U) * p1->Q,
+                                       static_cast<double>(p2->U) * p2->Q);
+    const Plane vq = edges.Interpolate(static_cast<double>(p0->V) * p0->Q, static_cast<double>(p1->V) * p1->Q,
+                                       static_cast<double>(p2->V) * p2->Q);
+    ForEachSpan(edges, box, [&](int y, int first, int last) {
+        std::uint32_t* row = target.Pixels + y * target.Stride;
+        float* zrow = target.Depth + y * target.Stride;
+        const double py = y + 0.5;
+        for (int x = first; x <= last; ++x) {
+            const double px = x + 0.5;
+            const double w = q.dx * px + q.dy * py + q.c;
+            const auto z = static_cast<float>(w);
+            if (!(z > zrow[x])) continue;
+            zrow[x] = z;
+            if (shade.Striped && Stripe(x, y)) {
+                row[x] = stripe;
+                continue;
+            }
+            const double u = (uq.dx * px + uq.dy * py + uq.c) / w;
+            const double v = (vq.dx * px + vq.dy * py + vq.c) / w;
+            const std::uint32_t texel =
+                texture->Sample(static_cast<float>(u), static_cast<float>(v), shade.Level, shade.Bilinear);
+            row[x] = ShadeColour(texel, shade.Light);
+        }
+    });
+}
+
+}  // namespace trivert

@@ -1,0 +1,123 @@
+#include "preview/TextureLookup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace trivert {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The regular files of `folder` (or links to them), sorted by name; empty when it cannot
+// be read.
+std::vector<std::string> FolderFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        if (it->is_regular_file(kindError)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The name without the folders written before it, with / or \ between them.
+std::string_view LastComponent(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string_view Stem(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga"};
+
+}  // namespace
+
+TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
+    TextureLocation found;
+    found.Name = std::string(name);
+    const std::string_view file = LastComponent(name);
+    if (file.empty() || file == "." || file == "..") return found;
+    found.How = TextureFind::Missing;
+
+    const std::vector<std::string> files = FolderFiles(folder);
+    if (std::find(files.begin(), files.end(), file) != files.end()) {
+        found.How = TextureFind::Exact;
+        found.Path = folder / std::string(file);
+        return found;
+    }
+    const std::string lower = Lower(file);
+    for (const std::string& candidate : files) {
+        if (Lower(candidate) == lower) {
+            found.How = TextureFind::OtherCase;
+            found.Path = folder / candidate;
+            return found;
+        }
+    }
+    const std::string stem = Lower(Stem(file));
+    for (const char* extension : kImageExtensions) {
+        for (const std::string& candidate : files) {
+            if (Lower(candidate) == stem + extension) {
+                found.How = TextureFind::OtherExtension;
+                found.Path = folder / candidate;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
+std::string ObjectTextureName(const SceneStore& store, int object) {
+    if (object < 0 || object >= std::clamp(store.ObjectCount, 0, MAX_OBJECTS)) return {};
+    const std::string_view material = TextView(store.Objects[object].MaterialName);
+    const int materials = std::clamp(store.MaterialCount, 0, MAX_MATERIALS);
+    for (int m = 0; m < materials; ++m) {
+        if (TextView(store.Materials[m].MatName) == material) return std::string(TextView(store.Materials[m].MatFile));
+    }
+    return {};
+}
+
+fs::path LoadedFileFolder(const SceneStore& store) {
+    const fs::path parent = fs::path(std::string(TextView(store.LoadedFileName))).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+std::string TextureStatusText(const TextureLocation& location, bool decoded) {
+    const std::string shown = location.Path.filename().string();
+    switch (location.How) {
+        case TextureFind::NoName: return "no image in the material — checker";
+        case TextureFind::Missing: return location.Name + ": not found — checker";
+        default: break;
+    }
+    if (!decoded) return location.Name + ": found as " + shown + ", cannot be read — checker";
+    if (location.How == TextureFind::Exact) return location.Name + ": found";
+    return location.Name + ": found as " + shown;
+}
+
+ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode) {
+    ObjectTexture result;
+    const TextureLocation location = FindTextureFile(LoadedFileFolder(store), ObjectTextureName(store, object));
+    bool decoded = false;
+    if (!location.Path.empty() && decode) {
+        decoded = decode(location.Path, result.Texture) && !result.Texture.Empty();
+    }
+    result.FromFile = decoded;
+    if (!decoded) result.Texture = PreviewTexture::Checker();
+    result.Status = TextureStatusText(location, decoded);
+    return result;
+}
+
+}  // namespace trivert
