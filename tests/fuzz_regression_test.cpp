@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/ConvertAll.h"
+#include "support/ConvertAll.h"
 
 namespace {
 
