@@ -177,9 +177,12 @@ void DamageOneLength(std::vector<std::uint8_t>& bytes, Random& random) {
     std::memcpy(bytes.data() + at, &length, 4);
 }
 
-std::size_t Emit(const ChunkFile& file, Random& random, std::uint8_t* out, std::size_t maxSize) {
+// Writes the tree into `out`; 0 when it does not fit, or when it grew more than a copied
+// sub-tree should make it grow (libFuzzer's length control is off with a custom mutator,
+// and large inputs are slow inputs).
+std::size_t Emit(const ChunkFile& file, Random& random, std::uint8_t* out, std::size_t maxSize, std::size_t size) {
     std::vector<std::uint8_t> bytes = WriteChunks(file);
-    if (bytes.size() > maxSize) return 0;
+    if (bytes.size() > maxSize || bytes.size() > size + std::max<std::size_t>(size / 2, 512)) return 0;
     if (random() % 10 == 0) DamageOneLength(bytes, random);
     std::memcpy(out, bytes.data(), bytes.size());
     return bytes.size();
@@ -200,7 +203,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         const int rounds = 1 + static_cast<int>(random() % 3);
         for (int i = 0; i < rounds; ++i) changed = MutateTree(file, random, maxSize) || changed;
         if (changed) {
-            if (const std::size_t written = Emit(file, random, data, maxSize); written > 0) return written;
+            if (const std::size_t written = Emit(file, random, data, maxSize, size); written > 0) return written;
         }
     }
     return LLVMFuzzerMutate(data, size, maxSize);
@@ -228,5 +231,5 @@ extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std:
         std::vector<Chunk>& to = *targetLists[Below(random, targetLists.size())];
         to.insert(to.begin() + static_cast<long>(Below(random, to.size() + 1)), std::move(graft));
     }
-    return Emit(target, random, out, maxOutSize);
+    return Emit(target, random, out, maxOutSize, std::max(size1, size2));
 }

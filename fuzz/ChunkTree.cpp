@@ -53,13 +53,18 @@ Chunk ParseBody(std::uint16_t id, std::span<const std::uint8_t> body, int depth)
 }
 
 // Parses chunks one after another while their lengths fit; `used` ends after the last.
-// Returns false when something that is not a whole chunk follows.
+// A chunk of a known id that runs past the end (a truncated file) is cut to what is there,
+// so its tree is still found. Returns false when something that is not a chunk follows.
 bool ParseSequence(std::span<const std::uint8_t> bytes, std::vector<Chunk>& out, std::size_t& used, int depth) {
     used = 0;
     while (bytes.size() - used >= 6) {
         const std::uint8_t* p = bytes.data() + used;
-        const std::uint32_t length = U32(p + 2);
-        if (length < 6 || length > bytes.size() - used) return false;
+        std::size_t length = U32(p + 2);
+        if (length < 6) return false;
+        if (length > bytes.size() - used) {
+            if (!IsKnown(U16(p))) return false;
+            length = bytes.size() - used;
+        }
         out.push_back(ParseBody(U16(p), bytes.subspan(used + 6, length - 6), depth));
         used += length;
     }
@@ -81,6 +86,16 @@ void WriteChunk(const Chunk& chunk, std::vector<std::uint8_t>& out) {
 }
 
 }  // namespace
+
+bool IsKnown(std::uint16_t id) {
+    switch (id) {
+        case POINT_ARRAY: case MSH_MAT_GROUP: case TEX_VERTS: case MAT_NAME: case MAT_SHADING:
+        case MAT_MAPNAME: case COLOR_F: case COLOR_24: case INT_PERCENTAGE: case FLOAT_PERCENTAGE:
+            return true;
+        default:
+            return IsContainer(id);
+    }
+}
 
 bool IsContainer(std::uint16_t id) {
     switch (id) {

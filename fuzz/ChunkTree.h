@@ -22,6 +22,8 @@ struct ChunkFile {
 
 // Whether chunks of this id hold sub-chunks after their data.
 bool IsContainer(std::uint16_t id);
+// Whether the reader knows chunks of this id.
+bool IsKnown(std::uint16_t id);
 
 // Parses as many top-level chunks as have consistent lengths; the rest becomes the tail.
 // A container whose contents do not parse exactly into sub-chunks is kept as a leaf.

@@ -19,7 +19,8 @@
 #   FUZZ_TIMEOUT   seconds one input may take (default 10; the budget keeps inputs to
 #                  milliseconds, the largest declared counts load in about 50 ms)
 #   FUZZ_RSS_MB    memory limit in MB (default 2048)
-#   FUZZ_MAX_LEN   largest input in bytes (default 65536)
+#   FUZZ_MAX_LEN   largest input in bytes (default 16384; larger seeds are cut, and the
+#                  mutator mends the lengths of the chunks that were cut)
 #   FUZZ_OUT       work folder (default fuzz-out)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
 #   FUZZ_HEAVY     regression files left out of the seeds (default: the scenes of 65535 vertices)
@@ -35,7 +36,7 @@ targets=("$@")
 fork=${FUZZ_FORK:-0}
 timeout=${FUZZ_TIMEOUT:-10}
 rss=${FUZZ_RSS_MB:-2048}
-max_len=${FUZZ_MAX_LEN:-65536}
+max_len=${FUZZ_MAX_LEN:-16384}
 out=${FUZZ_OUT:-fuzz-out}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 heavy=${FUZZ_HEAVY:-huge-counts.3ds seam-at-vertex-limit.3ds}
