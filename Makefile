@@ -1,12 +1,13 @@
 # TRIVERT build entry points. `make test` and `make run` install what is missing first.
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
+TSAN_DIR   ?= build-tsan
 CMAKE_GEN  ?= -G Ninja
 CTEST_ARGS ?= --output-on-failure -j2
 FUZZ_TIME  ?= 600
-FUZZ_SMOKE_TIME ?= 60
+FUZZ_SMOKE_TIME ?= 75
 
-.PHONY: all deps build test run clean bench float-sweep fuzz screenshot
+.PHONY: all deps build test run clean bench float-sweep fuzz coverage screenshot
 
 all: build
 
@@ -25,20 +26,34 @@ build-asan:
 	cmake --build $(ASAN_DIR)
 .PHONY: build-asan
 
+# The same tests under ThreadSanitizer: the loader derives geometry on helper threads.
+build-tsan:
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTRIVERT_TSAN=ON -DTRIVERT_BUILD_UI=OFF
+	cmake --build $(TSAN_DIR)
+.PHONY: build-tsan
+
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
 	$(MAKE) build-asan
 	ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+	$(MAKE) build-tsan
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) $(CTEST_ARGS)
 	scripts/fuzz.sh $(FUZZ_SMOKE_TIME)
 
 run: deps
 	$(MAKE) build
 	./$(BUILD_DIR)/trivert
 
-# Fuzzes the whole conversion for FUZZ_TIME seconds; failing inputs land in tests/corpus/.
+# Fuzzes every target for its share of FUZZ_TIME seconds; failing inputs land in tests/corpus/.
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_TIME)
+
+# Line and branch coverage of the core from the tests and the corpora (clang source-based).
+coverage: deps
+	@scripts/install-deps.sh coverage
+	scripts/coverage.sh
 
 # Refreshes the README pictures (docs/screenshot.png, docs/preview.png) on a virtual display.
 screenshot: deps
@@ -56,4 +71,4 @@ float-sweep:
 	scripts/bench.sh float-sweep
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-bench build-fuzz
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-bench build-fuzz build-coverage

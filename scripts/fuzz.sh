@@ -16,8 +16,10 @@
 # Settings from the environment:
 #   FUZZ_FORK      jobs in fork mode (default 0: in-process). Fork mode keeps going after a
 #                  failure and collects every failing input: for long campaigns.
-#   FUZZ_TIMEOUT   seconds one input may take (default 10; the budget keeps inputs to
-#                  milliseconds, the largest declared counts load in about 50 ms)
+#   FUZZ_NICE      niceness of the fuzzing jobs (default 10)
+#   FUZZ_TIMEOUT   seconds one input may take (default 30; the budget keeps inputs to
+#                  milliseconds, but 100 objects declaring 65535 vertices each take
+#                  seconds to load in this instrumented build)
 #   FUZZ_RSS_MB    memory limit in MB (default 2048)
 #   FUZZ_MAX_LEN   largest input in bytes (default 16384; larger seeds are cut, and the
 #                  mutator mends the lengths of the chunks that were cut)
@@ -34,7 +36,8 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers)
 fork=${FUZZ_FORK:-0}
-timeout=${FUZZ_TIMEOUT:-10}
+niceness=${FUZZ_NICE:-10}
+timeout=${FUZZ_TIMEOUT:-30}
 rss=${FUZZ_RSS_MB:-2048}
 max_len=${FUZZ_MAX_LEN:-16384}
 out=${FUZZ_OUT:-fuzz-out}
@@ -88,7 +91,7 @@ run_target() {
   touch "$marker"
   echo "fuzz.sh: $target for ${share}s (timeout ${timeout}s, rss limit ${rss} MB, max_len ${max_len})"
   local status=0
-  nice -n 10 "$build/$target" "${inputs[@]}" "${flags[@]}" \
+  nice -n "$niceness" "$build/$target" "${inputs[@]}" "${flags[@]}" \
     -max_total_time="$share" -timeout="$timeout" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
     -max_len="$max_len" -entropic_scale_per_exec_time=1 -artifact_prefix="$dir/artifacts/" \
     -print_final_stats=1 >"$dir/fuzz.log" 2>&1 || status=$?

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/install-deps.sh [core] [bench] [screenshot]
+# Usage: scripts/install-deps.sh [core] [bench] [screenshot] [coverage]
 set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
   [core]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libcli11-dev clang libclang-rt-14-dev locales"
   [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
   [screenshot]="xvfb xauth imagemagick"
+  [coverage]="clang llvm"
 )
 
 groups=("$@")
