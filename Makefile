@@ -1,14 +1,15 @@
 # TRIVERT build entry points. `make test` and `make run` install what is missing first.
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
+TSAN_DIR   ?= build-tsan
 CMAKE_GEN  ?= -G Ninja
 CTEST_ARGS ?= --output-on-failure -j2
 FUZZ_TIME  ?= 600
-FUZZ_SMOKE_TIME ?= 60
+FUZZ_SMOKE_TIME ?= 75
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build test run clean bench float-sweep fuzz screenshot install package
+.PHONY: all deps build test run clean bench float-sweep fuzz coverage screenshot install package
 
 all: build
 
@@ -27,12 +28,21 @@ build-asan:
 	cmake --build $(ASAN_DIR)
 .PHONY: build-asan
 
+# The same tests under ThreadSanitizer: the loader derives geometry on helper threads.
+build-tsan:
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTRIVERT_TSAN=ON -DTRIVERT_BUILD_UI=OFF
+	cmake --build $(TSAN_DIR)
+.PHONY: build-tsan
+
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
 	scripts/package-test.sh $(BUILD_DIR)
 	$(MAKE) build-asan
 	ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+	$(MAKE) build-tsan
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) $(CTEST_ARGS)
 	scripts/fuzz.sh $(FUZZ_SMOKE_TIME)
 
 # Installs both programs, the desktop entry, icons, manual pages, documents and the CMake
@@ -49,9 +59,14 @@ run: deps
 	$(MAKE) build
 	./$(BUILD_DIR)/trivert
 
-# Fuzzes the whole conversion for FUZZ_TIME seconds; failing inputs land in tests/corpus/.
+# Fuzzes every target for its share of FUZZ_TIME seconds; failing inputs land in tests/corpus/.
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_TIME)
+
+# Line and branch coverage of the core from the tests and the corpora (clang source-based).
+coverage: deps
+	@scripts/install-deps.sh coverage
+	scripts/coverage.sh
 
 # Refreshes the README pictures (docs/screenshot.png, docs/preview.png) on a virtual display.
 screenshot: deps
@@ -69,4 +84,4 @@ float-sweep:
 	scripts/bench.sh float-sweep
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-bench build-fuzz
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-bench build-fuzz build-coverage

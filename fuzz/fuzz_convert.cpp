@@ -1,15 +1,13 @@
 // libFuzzer target: arbitrary bytes through the whole conversion (load, derived geometry,
 // seam splitting, both writers, twice), read from memory and through a file descriptor,
-// which must agree.
+// which must agree. Scenes beyond the work budget are loaded and checked only.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "fuzz/ConvertAll.h"
+#include "fuzz/FuzzCommon.h"
 
 namespace {
 
@@ -30,18 +28,15 @@ int MemoryFile(const std::uint8_t* data, std::size_t size) {
     return fd;
 }
 
-[[noreturn]] void Fail(const std::string& problem) {
-    std::fprintf(stderr, "fuzz_convert: %s\n", problem.c_str());
-    std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trivert::fuzzing;
     const int fd = MemoryFile(data, size);
     const std::string path = fd >= 0 ? "/proc/self/fd/" + std::to_string(fd) : std::string();
-    const trivert::fuzzing::ConversionResult result = trivert::fuzzing::Convert({data, size}, path);
+    FreshStore first(0), second(1);
+    const ConversionResult result = Convert({data, size}, path, FUZZ_BUDGET, &*first, &*second);
     if (fd >= 0) ::close(fd);
-    if (!result.problem.empty()) Fail(result.problem);
+    if (!result.problem.empty()) Fail("fuzz_convert", result.problem);
     return 0;
 }

@@ -1,82 +1,131 @@
 #!/usr/bin/env bash
-# Fuzzes the whole conversion (load, geometry, seam splitting, both writers) with libFuzzer
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Fuzzes the converter with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-# Usage: scripts/fuzz.sh [seconds]          (default 600)
+# Usage: scripts/fuzz.sh [seconds] [target...]      (default 600 s; every target)
 #
-# Builds the target in build-fuzz (clang), seeds it with the real files of the shared test
-# data and the regression corpus tests/corpus/, and runs one fuzzing job, niced, for the
-# given time. The growing corpus and the libFuzzer log stay in fuzz-out/ (not in git).
-# Every input that crashes, hangs, leaks or takes too much memory is copied into
-# tests/corpus/, where the regression test picks it up; the script then fails.
+# Targets (fuzz/): fuzz_load (the loader alone), fuzz_convert (the whole conversion of
+# small scenes), fuzz_writers (small scenes built from the bytes, through seam splitting
+# and both writers). The seconds are shared out equally; the targets run one after another,
+# each in-process in a single niced job. The .3ds targets start from the real files of the
+# shared test data and the regression corpus tests/corpus/ (except the heavy scenes named
+# in FUZZ_HEAVY, which the regression test runs in full) and from each other's corpus.
+# Growing corpora and logs stay in fuzz-out/ (not in git). Every input that crashes,
+# hangs, leaks or runs out of memory is copied into tests/corpus/ (fuzz_writers inputs
+# into tests/corpus/writers/), where the regression test picks it up; the script fails.
 #
 # Settings from the environment:
-#   FUZZ_TIMEOUT   seconds one input may take (default 120: the largest legitimate scene,
-#                  100 objects of 65535 vertices asked for by a 4 KB file, takes about 85 s
-#                  of CPU in this instrumented build)
-#   FUZZ_RSS_MB    memory limit in MB (default 2048: that scene peaks at about 860 MB)
-#   FUZZ_MAX_LEN   largest input in bytes (default 65536)
+#   FUZZ_FORK      jobs in fork mode (default 0: in-process). Fork mode keeps going after a
+#                  failure and collects every failing input: for long campaigns.
+#   FUZZ_NICE      niceness of the fuzzing jobs (default 10)
+#   FUZZ_TIMEOUT   seconds one input may take (default 30; the budget keeps inputs to
+#                  milliseconds, but 100 objects declaring 65535 vertices each take
+#                  seconds to load in this instrumented build)
+#   FUZZ_RSS_MB    memory limit in MB (default 2048)
+#   FUZZ_MAX_LEN   largest input in bytes (default 16384; larger seeds are cut, and the
+#                  mutator mends the lengths of the chunks that were cut)
 #   FUZZ_OUT       work folder (default fuzz-out)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
+#   FUZZ_HEAVY     regression files left out of the seeds (default: the scenes of 65535 vertices)
 #   TESTDATA_DIR   real .3ds files (default ../shared/testdata beside the checkout)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 seconds=${1:-600}
-timeout=${FUZZ_TIMEOUT:-120}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers)
+fork=${FUZZ_FORK:-0}
+niceness=${FUZZ_NICE:-10}
+timeout=${FUZZ_TIMEOUT:-30}
 rss=${FUZZ_RSS_MB:-2048}
-max_len=${FUZZ_MAX_LEN:-65536}
+max_len=${FUZZ_MAX_LEN:-16384}
 out=${FUZZ_OUT:-fuzz-out}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
+heavy=${FUZZ_HEAVY:-huge-counts.3ds seam-at-vertex-limit.3ds}
 testdata=${TESTDATA_DIR:-$root/../shared/testdata}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRIVERT_FUZZ=ON -DTRIVERT_BUILD_UI=OFF -DTRIVERT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_convert -j2
+cmake --build "$build" --target "${targets[@]}" -j2
 
-mkdir -p "$out/corpus" "$out/seeds" "$out/artifacts"
-# Seeds: the real files (named after their folder, to keep them apart) and the regression
-# corpus. Copies, so nothing under git or the shared folder is ever written by the fuzzer.
+# Seeds for the .3ds targets: the real files (named after their folder, to keep them apart)
+# and the regression corpus. Copies, so nothing under git or the shared folder is written.
+seeds="$out/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"
 if [ -d "$testdata" ]; then
   while IFS= read -r -d '' f; do
     rel=${f#"$testdata"/}
-    cp -f "$f" "$out/seeds/${rel//\//-}"
+    cp -f "$f" "$seeds/${rel//\//-}"
   done < <(find "$testdata" -type f -not -path '*/LICENSES/*' -not -name 'MANIFEST.md' -print0)
 else
   echo "fuzz.sh: no test data at $testdata; seeding from tests/corpus only" >&2
 fi
-cp -f tests/corpus/* "$out/seeds/" 2>/dev/null || true
+find tests/corpus -maxdepth 1 -type f -exec cp -f {} "$seeds/" \;
+for name in $heavy; do rm -f "$seeds/$name"; done
 
-marker="$out/.run-start"
-touch "$marker"
-echo "fuzz.sh: fuzzing for ${seconds}s (timeout ${timeout}s, rss limit ${rss} MB, max_len ${max_len})"
-set +e
-# One job in fork mode, so that the run goes on after a failure and collects every
-# failing input; new corpus entries go into the first folder.
-nice -n 10 "$build/fuzz_convert" "$out/corpus" "$out/seeds" \
-  -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-  -dict=fuzz/3ds.dict -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" \
-  -malloc_limit_mb="$rss" -max_len="$max_len" -artifact_prefix="$out/artifacts/" \
-  -print_final_stats=1 >"$out/fuzz.log" 2>&1
-status=$?
-set -e
-grep -E '^#[0-9]+' "$out/fuzz.log" | tail -n 1 || true
-echo "fuzz.sh: corpus $(find "$out/corpus" -type f | wc -l) files; log in $out/fuzz.log"
+share=$(( seconds / ${#targets[@]} ))
+[ "$share" -ge 1 ] || share=1
+failed=0
 
-found=0
-while IFS= read -r -d '' f; do
-  cp -f "$f" tests/corpus/
-  echo "fuzz.sh: FAILING INPUT $(basename "$f") copied to tests/corpus/"
-  found=1
-done < <(find "$out/artifacts" -type f -newer "$marker" -print0)
+# Runs one target for its share; sets `failed` when it found something.
+run_target() {
+  local target=$1 dir="$out/$target"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  local inputs=("$dir/corpus") flags=() keep=tests/corpus
+  if [ "$target" = fuzz_writers ]; then
+    keep=tests/corpus/writers
+    [ -d "$keep" ] && inputs+=("$keep")
+  else
+    inputs+=("$seeds")
+    for other in fuzz_load fuzz_convert; do
+      if [ "$other" != "$target" ] && [ -d "$out/$other/corpus" ]; then inputs+=("$out/$other/corpus"); fi
+    done
+    flags+=(-dict=fuzz/3ds.dict)
+  fi
+  if [ "$fork" -gt 0 ]; then
+    flags+=(-fork="$fork" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  fi
+  local marker="$dir/.run-start"
+  touch "$marker"
+  echo "fuzz.sh: $target for ${share}s (timeout ${timeout}s, rss limit ${rss} MB, max_len ${max_len})"
+  local status=0
+  nice -n "$niceness" "$build/$target" "${inputs[@]}" "${flags[@]}" \
+    -max_total_time="$share" -timeout="$timeout" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
+    -max_len="$max_len" -entropic_scale_per_exec_time=1 -artifact_prefix="$dir/artifacts/" \
+    -print_final_stats=1 >"$dir/fuzz.log" 2>&1 || status=$?
+  summarise "$target" "$dir"
+  local found=0
+  while IFS= read -r -d '' f; do
+    mkdir -p "$keep"
+    cp -f "$f" "$keep/"
+    echo "fuzz.sh: FAILING INPUT $(basename "$f") of $target copied to $keep/"
+    found=1
+  done < <(find "$dir/artifacts" -type f -newer "$marker" -print0)
+  if [ "$found" -ne 0 ] || [ "$status" -ne 0 ]; then
+    echo "fuzz.sh: $target failed (status $status); see $dir/fuzz.log" >&2
+    failed=1
+  fi
+}
 
-if [ "$found" -ne 0 ]; then
-  echo "fuzz.sh: the fuzzer found failing inputs; see $out/fuzz.log" >&2
+# Executions, rate (overall, and the median of the rates libFuzzer reported on the way),
+# coverage and corpus size of one run.
+summarise() {
+  local target=$1 dir=$2
+  local runs rate median last
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz.log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz.log" | tail -n 1)
+  median=$(grep -oE 'exec/s: [0-9]+' "$dir/fuzz.log" | awk '{print $2}' | sort -n |
+           awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]}' || true)
+  last=$(grep -E '^#[0-9]+' "$dir/fuzz.log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+  echo "fuzz.sh: $target: ${runs:-?} runs, ${rate:-?} exec/s (median of reports ${median:-?}), ${last:-no coverage line}, corpus $(find "$dir/corpus" -type f | wc -l) files"
+}
+
+for target in "${targets[@]}"; do run_target "$target"; done
+
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz.sh: the fuzzer found failing inputs or stopped early" >&2
   exit 1
-fi
-if [ "$status" -ne 0 ]; then
-  echo "fuzz.sh: the fuzzer exited with status $status; see $out/fuzz.log" >&2
-  exit "$status"
 fi
 echo "fuzz.sh: no failures"

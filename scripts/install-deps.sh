@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot]
+# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot] [coverage]
 set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
@@ -8,6 +8,7 @@ declare -A GROUPS_PACKAGES=(
   [package]="dpkg-dev lintian desktop-file-utils appstream man-db groff-base file"
   [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
   [screenshot]="xvfb xauth imagemagick"
+  [coverage]="clang llvm"
 )
 
 groups=("$@")

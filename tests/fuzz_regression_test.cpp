@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/ConvertAll.h"
+#include "support/ConvertAll.h"
 
 namespace {
 
@@ -127,6 +127,21 @@ TEST(FuzzCorpus, HandMadeFilesLoadWhatTheyAskFor) {
             EXPECT_EQ(r.savedVertices[0], e.savedVertices);
         }
     }
+}
+
+// The fuzz targets' work budget: a scene beyond it is loaded and checked but not saved;
+// one within it goes all the way.
+TEST(FuzzCorpus, WorkBudgetStopsLargeScenesAfterTheLoad) {
+    const trivert::fuzzing::WorkBudget budget{4000};
+    const ConversionResult large = Convert(ReadAll(kCorpus / "huge-counts.3ds"), {}, budget);
+    EXPECT_EQ(large.problem, "");
+    EXPECT_TRUE(large.overBudget);
+    EXPECT_EQ(large.totalVertices, 65535);
+    EXPECT_TRUE(large.digests.empty());
+    const ConversionResult small = Convert(ReadAll(kCorpus / "box-wrapped.3ds"), {}, budget);
+    EXPECT_EQ(small.problem, "");
+    EXPECT_FALSE(small.overBudget);
+    EXPECT_EQ(small.digests.size(), 4u);
 }
 
 }  // namespace

@@ -264,17 +264,18 @@ TEST_F(LoadFailures, MdataNotFoundReleasesTheObjects) {
     ExpectPreviousRowsAndMaterials();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TRIVERT_UNDER_ASAN 1
+// The address and thread sanitizers reserve far more address space than the limit below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRIVERT_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRIVERT_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TRIVERT_UNDER_SANITIZER 1
 #endif
 #endif
 
 TEST_F(LoadFailures, NoMemoryLeavesNoObjects) {
-#ifdef TRIVERT_UNDER_ASAN
-    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#ifdef TRIVERT_UNDER_SANITIZER
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer or ThreadSanitizer";
 #else
     // 100 meshes of 65535 vertices need about 300 MB of arrays; a child process with a
     // small address-space limit runs out part-way.

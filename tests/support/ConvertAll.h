@@ -1,10 +1,11 @@
 // The whole conversion of one input, as the fuzz targets and the corpus regression test
 // run it: load from memory, then save both files twice in a row with every switch set,
 // checking the store's invariants after every step. Header-only so that the libFuzzer
-// targets and the GoogleTest runner share it without a library of their own.
+// targets (fuzz/) and the GoogleTest runner share it without a library of their own.
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -67,9 +68,24 @@ private:
     std::string pending_;
 };
 
+// How much work one input may ask of the steps after the load. The fuzz targets set a
+// small budget so that no input costs more than a few milliseconds: an input that asks
+// for more is still loaded and checked, but not saved. The regression test sets none.
+struct WorkBudget {
+    long long maxEntries = LLONG_MAX;  // vertices and faces over all objects
+};
+
+// Vertices and faces the loaded scene holds, over all objects.
+inline long long SceneEntries(const SceneStore& store) {
+    long long entries = 0;
+    for (int i = 0; i < store.ObjectCount; ++i) entries += store.Objects[i].NumVertex + store.Objects[i].NumFaces;
+    return entries;
+}
+
 // What one conversion produced: a digest per save, and the first fault found.
 struct ConversionResult {
     std::string problem;  // empty when every check held
+    bool overBudget = false;  // loaded and checked only
     int objectCount = 0;
     int materialCount = 0;
     int totalVertices = 0;
@@ -242,6 +258,16 @@ inline std::string CompareStores(const SceneStore& x, const SceneStore& y) {
     return {};
 }
 
+// Saves both files twice in a row with the switches as they are.
+inline std::string SaveRounds(SceneStore& store, ConversionResult& result) {
+    for (int round = 0; round < 2; ++round) {
+        if (std::string p = Save(store, true, result); !p.empty()) return p;
+        if (std::string p = Save(store, false, result); !p.empty()) return p;
+    }
+    for (int i = 0; i < store.ObjectCount; ++i) result.savedVertices.push_back(store.Objects[i].NumVertex);
+    return {};
+}
+
 // Saves both files twice in a row with Add, UVMap and Wrap set on every object, the way a
 // user who ticks every box and saves repeatedly would.
 inline std::string SaveTwice(SceneStore& store, ConversionResult& result) {
@@ -252,12 +278,7 @@ inline std::string SaveTwice(SceneStore& store, ConversionResult& result) {
         store.Rows[i].UVMap = 1;
         store.Rows[i].Wrap = 1;
     }
-    for (int round = 0; round < 2; ++round) {
-        if (std::string p = Save(store, true, result); !p.empty()) return p;
-        if (std::string p = Save(store, false, result); !p.empty()) return p;
-    }
-    for (int i = 0; i < store.ObjectCount; ++i) result.savedVertices.push_back(store.Objects[i].NumVertex);
-    return {};
+    return SaveRounds(store, result);
 }
 
 // The whole conversion of one input, checked on the way:
@@ -266,10 +287,11 @@ inline std::string SaveTwice(SceneStore& store, ConversionResult& result) {
 //     command loads it into a second store, and must give the same scene;
 //  3. that store is saved twice (both files each time, seams split with every switch set);
 //  4. the bytes are loaded again into the saved store, which must then equal the first.
-inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::string& path = {}) {
+// A scene beyond the budget stops after step 1.
+// `first` and `second` are two stores in their initial state.
+inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::string& path,
+                                const WorkBudget& budget, SceneStore* first, SceneStore* second) {
     ConversionResult result;
-    auto first = std::make_unique<SceneStore>();
-    auto second = std::make_unique<SceneStore>();
 
     CollectingPlatform platform;
     Load3dsFromMemory(*first, platform, bytes);
@@ -280,6 +302,10 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
     result.totalFaces = first->TotalFaces;
     if (std::string p = CheckStore(*first); !p.empty()) {
         result.problem = "after loading: " + p;
+        return result;
+    }
+    if (SceneEntries(*first) > budget.maxEntries) {
+        result.overBudget = true;
         return result;
     }
 
@@ -316,6 +342,13 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
             result.problem = "loading over a saved scene gave another scene than a fresh load: " + p;
     }
     return result;
+}
+
+inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::string& path = {},
+                                const WorkBudget& budget = {}) {
+    auto first = std::make_unique<SceneStore>();
+    auto second = std::make_unique<SceneStore>();
+    return Convert(bytes, path, budget, first.get(), second.get());
 }
 
 }  // namespace trivert::fuzzing
