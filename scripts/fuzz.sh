@@ -8,7 +8,8 @@
 # and both writers). The seconds are shared out equally; the targets run one after another,
 # each in-process in a single niced job. The .3ds targets start from the real files of the
 # shared test data and the regression corpus tests/corpus/ (except the heavy scenes named
-# in FUZZ_HEAVY, which the regression test runs in full) and from each other's corpus.
+# in FUZZ_HEAVY, which the regression test runs in full); fuzz_load also from the corpus
+# of fuzz_convert.
 # Growing corpora and logs stay in fuzz-out/ (not in git). Every input that crashes,
 # hangs, leaks or runs out of memory is copied into tests/corpus/ (fuzz_writers inputs
 # into tests/corpus/writers/), where the regression test picks it up; the script fails.
@@ -79,9 +80,10 @@ run_target() {
     [ -d "$keep" ] && inputs+=("$keep")
   else
     inputs+=("$seeds")
-    for other in fuzz_load fuzz_convert; do
-      if [ "$other" != "$target" ] && [ -d "$out/$other/corpus" ]; then inputs+=("$out/$other/corpus"); fi
-    done
+    # The loader target reads what the conversion target found; not the other way round:
+    # the loader's corpus is full of scenes beyond the conversion's budget, which cost a
+    # whole load each and are what the loader target is for.
+    if [ "$target" = fuzz_load ] && [ -d "$out/fuzz_convert/corpus" ]; then inputs+=("$out/fuzz_convert/corpus"); fi
     flags+=(-dict=fuzz/3ds.dict)
   fi
   if [ "$fork" -gt 0 ]; then
