@@ -41,9 +41,9 @@ echo "package: $deb ($(stat -c %s "$deb") bytes)"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Installed-Size | sed 's/^/  /'
 
 # Lintian's tags, all shown; errors fail the test.
-lintian --no-tag-display-limit --info --fail-on error "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 --display-info --fail-on error "$deb" >"$work/lintian.log" 2>&1
 status=$?
-grep -v "^N: \|^N:$\|running with root privileges" "$work/lintian.log" | sed 's/^/  lintian: /'
+grep -v "running with root privileges" "$work/lintian.log" | sed 's/^/  lintian: /'
 [ "$status" -eq 0 ] && pass "lintian reports no error" || fail "lintian reports no error"
 
 unpacked="$work/root"
@@ -129,7 +129,7 @@ unchanged() { cmake --build "$work/c1" | grep -q 'no work to do'; }
 options_changed() { cmake -DMODEL_OPTIONS='--skip;0' "$work/c1" >/dev/null && rebuilt "$work/c1" '4 of 5 meshes exported'; }
 scene_changed() {
   cp "$testdata/online3dviewer/cube_with_materials.3ds" "$work/scene.3ds" && touch "$work/scene.3ds" &&
-    rebuilt "$work/c1" '1 of 1 meshes exported'
+    rebuilt "$work/c1" '0 of 1 meshes exported'  # the options still skip object 0
 }
 cp "$testdata/assimp/cubes_with_alpha.3DS" "$work/scene.3ds"
 chmod u+w "$work/scene.3ds"

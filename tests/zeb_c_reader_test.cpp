@@ -184,6 +184,22 @@ std::size_t ChunkAt(const std::string& bytes, int id, int n = 0) {
     return 0;
 }
 
+// A vertex chunk that claims 0x15555556 vertices in a 28-byte payload: 12 bytes per vertex
+// times that count is 8 in 32-bit arithmetic, so every count and size would seem to agree.
+void ReplaceVertexChunkWithWrappingCount(std::string& b) {
+    const testing::ZebFile file = testing::ReadZeb(b);
+    for (const testing::ZebChunk& c : file.chunks) {
+        if (c.id != 9) continue;
+        std::string chunk(36, '\0');
+        PutInt(chunk, 0, 9);
+        PutInt(chunk, 4, 36);
+        PutInt(chunk, 8, 0x15555556u);       // NV
+        PutInt(chunk, 8 + 12, 0x15555556u);  // NV again, after "8 bytes" of positions
+        b.replace(c.offset, static_cast<std::size_t>(c.length), chunk);
+        return;
+    }
+}
+
 struct Damage {
     const char* what;
     std::function<void(std::string&)> apply;
@@ -201,7 +217,7 @@ TEST(ZebCReader, DamagedFilesAreRefused) {
         {"negative length", [](std::string& b) { PutInt(b, ChunkAt(b, 14) + 4, 0x80000000u); }, ZEB_BAD_LENGTH},
         {"length past the end", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 4, 0x7fffffffu); }, ZEB_TRUNCATED},
         {"huge vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0x7fffffffu); }, ZEB_BAD_LENGTH},
-        {"vertex count that overflows 32 bits", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0x15555556u); }, ZEB_BAD_LENGTH},
+        {"vertex arrays whose size wraps around 32 bits", ReplaceVertexChunkWithWrappingCount, ZEB_BAD_LENGTH},
         {"negative vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0xffffffffu); }, ZEB_BAD_LENGTH},
         {"normal count differs", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 12 + 8 * 12, 7); }, ZEB_BAD_LENGTH},
         {"texture count neither 0 nor NV", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 16 + 16 * 12, 1); }, ZEB_BAD_LENGTH},

@@ -59,10 +59,11 @@ void DrawAboutBadge(QPainter& p, const QRectF& box) {
     QRadialGradient disc(box.center(), box.width() / 2);
     disc.setColorAt(0.0, QColor(0x3c, 0x7c, 0xe8));
     disc.setColorAt(1.0, QColor(0x0b, 0x24, 0x70));
-    const qreal k = box.width() / 32.0;
-    p.setPen(QPen(QColor(0x06, 0x14, 0x40), std::max(1.0 * k, 0.8)));
+    const qreal edge = std::max(box.width() / 32.0, 0.8);
+    const qreal half = std::max(edge / 2, 0.5);
+    p.setPen(QPen(QColor(0x06, 0x14, 0x40), edge));
     p.setBrush(disc);
-    p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawEllipse(box.adjusted(half, half, -half, -half));
     p.restore();
     const qreal inset = box.width() * 0.16;
     QRectF inner = box.adjusted(inset, inset, -inset, -inset);

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trivert"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // Lets the desktop match the windows to the installed desktop entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.trivert.Trivert"));
     QApplication::setWindowIcon(trivert::AppIcon());
 
     QCommandLineParser parser;

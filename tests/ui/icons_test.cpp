@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "ui/Artwork.h"
@@ -21,20 +22,22 @@ private slots:
         QVERIFY(IconPixmap(7, 64).isNull());
     }
 
-    // A bitmap scaled up from 32 pixels would blur the tile's edge over about eight pixels
-    // at 256; drawn at 256 the edge is crossed within two.
+    // A bitmap scaled up from 32 pixels would smear each edge over about eight pixels at
+    // 256; drawn at 256, the white wire meets the blue tile from one pixel to the next.
+    // Measured as the largest step of brightness between neighbours on the middle row,
+    // which must be at least a third of the row's whole range.
     void largeIconsHaveSharpEdges() {
         for (int id : {IDI_MAIN, IDI_ABOUT}) {
-            const QImage image = IconPixmap(id, 256).toImage();
-            int firstVisible = -1, firstOpaque = -1;
-            for (int x = 0; x < 128 && firstOpaque < 0; ++x) {
-                const int alpha = qAlpha(image.pixel(x, 128));
-                if (alpha > 0 && firstVisible < 0) firstVisible = x;
-                if (alpha == 255) firstOpaque = x;
+            const QImage image = IconPixmap(id, 256).toImage().convertToFormat(QImage::Format_ARGB32);
+            int lowest = 255, highest = 0, largestStep = 0;
+            for (int x = 0; x < 256; ++x) {
+                const int grey = qGray(image.pixel(x, 128));
+                lowest = std::min(lowest, grey);
+                highest = std::max(highest, grey);
+                if (x > 0) largestStep = std::max(largestStep, std::abs(grey - qGray(image.pixel(x - 1, 128))));
             }
-            QVERIFY(firstVisible >= 0 && firstOpaque >= 0);
-            QVERIFY2(firstOpaque - firstVisible <= 2, qPrintable(QString("icon %1: edge from x=%2 to x=%3")
-                                                                     .arg(id).arg(firstVisible).arg(firstOpaque)));
+            QVERIFY2(largestStep * 3 >= highest - lowest,
+                     qPrintable(QString("icon %1: step %2 in a range of %3").arg(id).arg(largestStep).arg(highest - lowest)));
         }
     }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "ui/Artwork.h"
@@ -51,8 +52,10 @@ bool WriteSvg(const QString& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Runs during the build, where no display is needed.
+    // Runs during the build, where no display and no session are needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: trivert-icons OUTDIR\n");
