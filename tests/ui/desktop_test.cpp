@@ -369,7 +369,7 @@ private slots:
         h.Open(three_);
         const QString totals = QString("3 objects  \u00b7  1 material  \u00b7  11 vertices  \u00b7  5 faces");
         QCOMPARE(h.window->TotalsLine(), totals);
-        QCOMPARE(h.window->StatusLine(), "Opened " + three_ + ": " + totals);
+        QCOMPARE(h.window->StatusLine(), "Opened " + three_);
         QVERIFY(!h.window->StatusIsWarning());
 
         const QString zeb = dir_.filePath("status.zeb");
