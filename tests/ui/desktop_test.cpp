@@ -330,6 +330,21 @@ private slots:
         QCOMPARE(h.dialogs->fileRequests.back().initialName, other.filePath("boat.h"));
     }
 
+    // The Qt dialog starts in the folder it is given; a folder that has gone is passed over.
+    void fileDialogStartsInTheGivenFolder() {
+        QTemporaryDir folder;
+        FileDialogRequest request;
+        request.title = "Open a 3DStudio File";
+        request.filterDescription = "3D Studio data file (*.3ds)";
+        request.initialName = " ";
+        request.directory = folder.path();
+        TrivertFileDialog dialog(nullptr, request);
+        QCOMPARE(QFileInfo(dialog.directory().path()).canonicalFilePath(), QFileInfo(folder.path()).canonicalFilePath());
+        request.directory = folder.filePath("gone");
+        TrivertFileDialog fallback(nullptr, request);
+        QVERIFY(fallback.directory().exists());
+    }
+
     void windowOpensWhereItWasLeft() {
         Harness h;
         QVERIFY(h.window->width() >= 790 && h.window->height() >= 440);
