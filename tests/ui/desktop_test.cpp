@@ -595,6 +595,8 @@ private slots:
         const CliCommand command = BuildCliCommand(store, {});
         QVERIFY(command.reproducible);
         QCOMPARE(command.command, QString("trivert-cli --wrap '0,1,2,3,Mast;rm' --no-uvmap 'Mast;rm' '/m/it'\\''s.3ds'"));
+        CopyText(store.LoadedFileName, "rel.3ds");
+        QCOMPARE(BuildCliCommand(store, {}).command.section(' ', -1), QDir::current().filePath("rel.3ds"));
         QCOMPARE(ShellQuote("plain/path-1.h"), QString("plain/path-1.h"));
         QCOMPARE(ShellQuote(""), QString("''"));
     }
