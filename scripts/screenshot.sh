@@ -18,6 +18,7 @@ for tool in xvfb-run import convert; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is needed (apt-get install xvfb imagemagick)" >&2; exit 1; }
 done
 [ -f "$file" ] || { echo "screenshot: no such file: $file" >&2; exit 1; }
+file="$(realpath "$file")"  # the status bar in the picture shows the path
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target trivert trivert-screenshot -j2

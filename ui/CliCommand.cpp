@@ -126,7 +126,9 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
         words << QString::fromLatin1(save.kind == OutputKind::Include ? "--include" : "--zeb")
               << ShellQuote(QString::fromStdString(save.path));
     }
-    words << ShellQuote(QString::fromUtf8(TextView(store.LoadedFileName)));
+    // Absolute, so that the command works from any folder (a file named on the program's
+    // command line may have been given relative).
+    words << ShellQuote(QFileInfo(QString::fromUtf8(TextView(store.LoadedFileName))).absoluteFilePath());
     result.reproducible = true;
     result.command = words.join(QLatin1Char(' '));
     if (!saves.empty() && current != used) {

@@ -46,7 +46,7 @@ struct CliCommand {
 // trivert-cli sets every switch before its first save, so one call repeats the saves only
 // when all of them were made with the same switches. Without saves, the command sets the
 // current switches and saves nothing. Failed saves are left out of the command (their
-// switches still count). Objects are named by their name where that is unambiguous, else
+// switches still count). The input path is made absolute. Objects are named by their name where that is unambiguous, else
 // by index; every word is quoted for a POSIX shell.
 CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
                            const QString& program = QStringLiteral("trivert-cli"));

@@ -357,7 +357,7 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
             WriteBinaryFile(*store_, *this);
         }
     }
-    const qint64 elapsed = timer.elapsed();
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (store_->ObjectCount > 0) {
         saves_.push_back({kind, std::string(TextView(field)), errorCount_ != errorsBefore, switches});
         if (errorCount_ == errorsBefore) {
@@ -386,6 +386,11 @@ void MainWindow::OpenHelp() {
     if (!manual.isEmpty() && dialogs_->OpenHelpFile(manual)) {
         ShowStatus(QStringLiteral("Opened the user manual: %1").arg(QDir::toNativeSeparators(manual)));
         return;
+    }
+    if (!manual.isEmpty()) {
+        ShowStatus(QStringLiteral("The desktop has no program to open the user manual, %1")
+                       .arg(QDir::toNativeSeparators(manual)),
+                   true);
     }
     dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
 }

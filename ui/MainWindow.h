@@ -132,7 +132,7 @@ private:
     void ShowStatus(const QString& text, bool warning = false);
     void ShowTotals();
     void ReportLoad(const QString& path, int errorsBefore);
-    void ReportSave(OutputKind kind, const QString& path, qint64 milliseconds, int errorsBefore);
+    void ReportSave(OutputKind kind, const QString& path, double milliseconds, int errorsBefore);
     void RememberFolder(const char* key, const QString& file);
     QString RememberedFolder(const char* key) const;
 

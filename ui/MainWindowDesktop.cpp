@@ -237,12 +237,12 @@ void MainWindow::ReportLoad(const QString& path, int errorsBefore) {
         ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), lastError_), true);
         return;
     }
-    ShowStatus(QStringLiteral("Opened %1: %2").arg(Native(path), TotalsLine()));
+    ShowStatus(QStringLiteral("Opened %1").arg(Native(path)));
     AddRecentFile(path);
     RememberFolder("openFolder", path);
 }
 
-void MainWindow::ReportSave(OutputKind kind, const QString& path, qint64 milliseconds, int errorsBefore) {
+void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, int errorsBefore) {
     if (store_->ObjectCount <= 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
                    true);
@@ -252,8 +252,8 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, qint64 millise
         ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(path), lastError_), true);
         return;
     }
-    QString text = QStringLiteral("Saved %1: %2 bytes in %3 ms")
-                       .arg(Native(path), Grouped(QFileInfo(path).size()), QString::number(milliseconds));
+    const QString time = milliseconds < 10 ? QString::number(milliseconds, 'f', 1) : QString::number(qRound64(milliseconds));
+    QString text = QStringLiteral("Saved %1: %2 bytes in %3 ms").arg(Native(path), Grouped(QFileInfo(path).size()), time);
     bool warning = false;
     const int objects = std::clamp(store_->ObjectCount, 0, MAX_OBJECTS);
     if (std::none_of(store_->Rows, store_->Rows + objects, [](const ObjectRow& row) { return row.Add != 0; })) {

@@ -330,6 +330,21 @@ private slots:
         QCOMPARE(h.dialogs->fileRequests.back().initialName, other.filePath("boat.h"));
     }
 
+    // The Qt dialog starts in the folder it is given; a folder that has gone is passed over.
+    void fileDialogStartsInTheGivenFolder() {
+        QTemporaryDir folder;
+        FileDialogRequest request;
+        request.title = "Open a 3DStudio File";
+        request.filterDescription = "3D Studio data file (*.3ds)";
+        request.initialName = " ";
+        request.directory = folder.path();
+        TrivertFileDialog dialog(nullptr, request);
+        QCOMPARE(QFileInfo(dialog.directory().path()).canonicalFilePath(), QFileInfo(folder.path()).canonicalFilePath());
+        request.directory = folder.filePath("gone");
+        TrivertFileDialog fallback(nullptr, request);
+        QVERIFY(fallback.directory().exists());
+    }
+
     void windowOpensWhereItWasLeft() {
         Harness h;
         QVERIFY(h.window->width() >= 790 && h.window->height() >= 440);
@@ -369,7 +384,7 @@ private slots:
         h.Open(three_);
         const QString totals = QString("3 objects  \u00b7  1 material  \u00b7  11 vertices  \u00b7  5 faces");
         QCOMPARE(h.window->TotalsLine(), totals);
-        QCOMPARE(h.window->StatusLine(), "Opened " + three_ + ": " + totals);
+        QCOMPARE(h.window->StatusLine(), "Opened " + three_);
         QVERIFY(!h.window->StatusIsWarning());
 
         const QString zeb = dir_.filePath("status.zeb");
@@ -580,6 +595,8 @@ private slots:
         const CliCommand command = BuildCliCommand(store, {});
         QVERIFY(command.reproducible);
         QCOMPARE(command.command, QString("trivert-cli --wrap '0,1,2,3,Mast;rm' --no-uvmap 'Mast;rm' '/m/it'\\''s.3ds'"));
+        CopyText(store.LoadedFileName, "rel.3ds");
+        QCOMPARE(BuildCliCommand(store, {}).command.section(' ', -1), QDir::current().filePath("rel.3ds"));
         QCOMPARE(ShellQuote("plain/path-1.h"), QString("plain/path-1.h"));
         QCOMPARE(ShellQuote(""), QString("''"));
     }

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trivert-screenshot FILE.3ds [about|info]\n");
         return 2;
     }
+    // Settings of its own, so that the picture neither depends on nor changes the user's
+    // recent files and window place.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     trivert::MainWindow window(std::make_unique<AnsweringDialogs>(QString::fromLocal8Bit(argv[1])));
     window.resize(790, 400);
     window.move(0, 0);
