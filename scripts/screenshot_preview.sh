@@ -55,7 +55,7 @@ struct ReportingPlatform : trivert::Platform {
 // A cylinder of 24 columns and 6 rows of cells, u = angle / 2 pi, so that its last
 // column of faces crosses the texture seam; its material names CWALL02.JPG.
 bool WriteCylinder(const std::string& path) {
-    using namespace trivert::build3ds;
+    using namespace build3ds;
     constexpr int kColumns = 24, kRings = 7;
     std::vector<V3> v;
     std::vector<UV2> uv;
@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
     before.ShowObject(object);
     after.ShowObject(object);
     after.AsWrittenAction()->setChecked(true);
-    for (trivert::PreviewWindow* w : {&before, &after}) w->Canvas()->SetView(trivert::PreviewView{-0.2f, 0.3f, 1.0f});
-    before.setWindowTitle(before.windowTitle() + " - Wrap off, as loaded");
-    after.setWindowTitle(after.windowTitle() + " - Wrap on, as written");
+    // The seam column turned towards the viewer, unmarked so that the band shows as is.
+    for (trivert::PreviewWindow* w : {&before, &after}) {
+        w->SeamsAction()->setChecked(false);
+        w->Canvas()->SetView(trivert::PreviewView{-1.25f, 0.3f, 1.0f});
+    }
     const QString output = QString::fromLocal8Bit(argv[3]);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
