@@ -23,14 +23,13 @@ std::uint32_t Average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::u
     return out;
 }
 
-// Linear mix of two texels, t in [0, 1], per channel.
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
-        out |= static_cast<std::uint32_t>(ca + (cb - ca) * t + 0.5f) << shift;
-    }
-    return out;
+// Linear mix of two texels with weight t of b, t in 0 .. 256, per channel, rounded. Two
+// channels at a time: each 8-bit channel times at most 256 fits its 16-bit lane.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+    const std::uint32_t s = 256 - t;
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * s + (b & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * s + ((b >> 8) & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
 }
 
 // The fraction of x in [0, 1); x must be finite.
@@ -134,16 +133,19 @@ std::uint32_t PreviewTexture::Sample(float u, float v, int level, bool bilinear)
     if (!std::isfinite(u) || !std::isfinite(v)) return l.texels[0];
     // Texel space: x across from the left edge, y down from the top edge (v is up).
     const double x = Wrap01(u) * l.width, y = (1.0 - Wrap01(v)) * l.height;
-    const auto at = [&l](int tx, int ty) {
-        tx = ((tx % l.width) + l.width) % l.width;
-        ty = ((ty % l.height) + l.height) % l.height;
-        return l.texels[static_cast<std::size_t>(ty) * l.width + tx];
-    };
-    if (!bilinear) return at(static_cast<int>(x), static_cast<int>(y));
+    const auto at = [&l](int tx, int ty) { return l.texels[static_cast<std::size_t>(ty) * l.width + tx]; };
+    if (!bilinear) return at(std::min(static_cast<int>(x), l.width - 1), std::min(static_cast<int>(y), l.height - 1));
+    // The four texel centres around the point, wrapping across the edges.
     const double sx = x - 0.5, sy = y - 0.5;
-    const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-    const auto fx = static_cast<float>(sx - x0), fy = static_cast<float>(sy - y0);
-    return Mix(Mix(at(x0, y0), at(x0 + 1, y0), fx), Mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+    int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+    const auto fx = static_cast<std::uint32_t>((sx - x0) * 256.0 + 0.5);
+    const auto fy = static_cast<std::uint32_t>((sy - y0) * 256.0 + 0.5);
+    int x1 = x0 + 1, y1 = y0 + 1;
+    if (x0 < 0) x0 += l.width;
+    if (y0 < 0) y0 += l.height;
+    if (x1 >= l.width) x1 -= l.width;
+    if (y1 >= l.height) y1 -= l.height;
+    return Mix(Mix(at(x0, y0), at(x1, y0), fx), Mix(at(x0, y1), at(x1, y1), fx), fy);
 }
 
 }  // namespace trivert

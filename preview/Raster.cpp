@@ -86,6 +86,13 @@ void ForEachSpan(const Edges& e, const Box& box, Span&& span) {
 }
 
 // Thin diagonal stripes, a third of the surface, so that the texture stays readable.
+// Red, green and blue scaled by light / 256 (light at most 256), alpha set.
+std::uint32_t Scale(std::uint32_t colour, std::uint32_t light) {
+    const std::uint32_t rb = (((colour & 0x00FF00FFu) * light + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t g = (((colour & 0x0000FF00u) * light + 0x00008000u) >> 8) & 0x0000FF00u;
+    return 0xFF000000u | rb | g;
+}
+
 bool Stripe(int x, int y) { return (x + y) % 12 < 4; }
 
 }  // namespace
@@ -122,6 +129,7 @@ void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     const std::uint32_t flat = ShadeColour(shade.Colour, shade.Light);
     const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
     const PreviewTexture* texture = shade.Texture != nullptr && !shade.Texture->Empty() ? shade.Texture : nullptr;
+    const auto light = static_cast<std::uint32_t>(std::clamp(shade.Light, 0.0f, 1.0f) * 256.0f + 0.5f);
 
     if (texture == nullptr) {
         ForEachSpan(edges, box, [&](int y, int first, int last) {
@@ -158,11 +166,12 @@ void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
                 row[x] = stripe;
                 continue;
             }
-            const double u = (uq.dx * px + uq.dy * py + uq.c) / w;
-            const double v = (vq.dx * px + vq.dy * py + vq.c) / w;
+            const double inv = 1.0 / w;
+            const double u = (uq.dx * px + uq.dy * py + uq.c) * inv;
+            const double v = (vq.dx * px + vq.dy * py + vq.c) * inv;
             const std::uint32_t texel =
                 texture->Sample(static_cast<float>(u), static_cast<float>(v), shade.Level, shade.Bilinear);
-            row[x] = ShadeColour(texel, shade.Light);
+            row[x] = Scale(texel, light);
         }
     });
 }

@@ -115,8 +115,8 @@ std::unique_ptr<SceneStore> ObjectNaming(const fs::path& folder, const std::stri
 using ObjectTextures = TemporaryFolder;
 
 TEST_F(ObjectTextures, DecodedImageOrCheckerWithTheReason) {
-    // A 2 x 1 PNG (red, blue) written out of a real file's bytes is not needed: the
-    // shared test data has real images; here the folder holds a copy-free link to one.
+    // A real image of the shared test data, linked in under another case, and an
+    // image file that holds no image.
     fs::create_symlink(testing::TestDataPath("assimp/test.png"), dir / "Real.PNG");
     Put("broken.png", "not an image at all");
     struct Case {
