@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -65,10 +64,11 @@ int main(void) {
 // For every object that CreateMeshesArray fills, the value of the constant named after its
 // arrays, and whether that constant selects the element holding those arrays.
 std::string ConstantsFunction(const std::string& header) {
-    static const std::regex assignment(R"(Mesh\[(\d+)\]\.Vertex    = \(float \*\)Vertex_(\w+);)");
+    const std::string assignment = "].Vertex    = (float *)Vertex_";
     std::string body = "static void PrintConstants(void) {\n";
-    for (std::sregex_iterator m(header.begin(), header.end(), assignment), end; m != end; ++m) {
-        const std::string name = (*m)[2];
+    for (std::size_t at = header.find(assignment); at != std::string::npos; at = header.find(assignment, at + 1)) {
+        const std::size_t begin = at + assignment.size();
+        const std::string name = header.substr(begin, header.find(';', begin) - begin);
         std::string constant = name;
         for (char& ch : constant) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         body += "    printf(\"constant %d %d\\n\", " + constant + ", Mesh[" + constant + "].Vertex == (float *)Vertex_" +
