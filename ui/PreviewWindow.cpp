@@ -227,13 +227,30 @@ void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
     if (ObjectExists(store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
-        ObjectTexture texture = LoadObjectTexture(store_, object_, DecodeImage);
+        ObjectTexture texture = LoadObjectTexture(
+            store_, object_, [this](const std::filesystem::path& file, PreviewTexture& out) {
+                return DecodeUnlessKnown(file, out);
+            });
         textureStatus_ = QString::fromStdString(texture.Status);
         fromFile_ = texture.FromFile;
         canvas_->SetTexture(std::move(texture.Texture));
     }
     // The counts are there before the first paint, and stay right for a hidden window.
     OptionsChanged();
+}
+
+bool PreviewWindow::DecodeUnlessKnown(const std::filesystem::path& file, PreviewTexture& out) {
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
+    if (!error && file == lastImage_.File && modified == lastImage_.Modified && size == lastImage_.Size) {
+        out = lastImage_.Texture;
+        return lastImage_.Ok;
+    }
+    lastImage_ = DecodedImage{};
+    const bool ok = DecodeImage(file, out);
+    if (!error) lastImage_ = DecodedImage{file, modified, size, ok, ok ? out : PreviewTexture{}};
+    return ok;
 }
 
 QString PreviewWindow::CountsText() const { return counts_->text(); }

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <filesystem>
 
 #include "preview/Preview.h"
 #include "scene/SceneStore.h"
@@ -96,6 +98,7 @@ private:
     void MakeToolBar(QWidget* parent);
     void OptionsChanged();
     void ShowTextureText();
+    bool DecodeUnlessKnown(const std::filesystem::path& file, PreviewTexture& out);
 
     const SceneStore& store_;
     int object_ = -1;
@@ -107,6 +110,15 @@ private:
     QAction* seams_ = nullptr;
     QString textureStatus_;  // where the texture came from
     bool fromFile_ = false;
+    // The last image decoded, kept while its file stays the same: the window refreshes on
+    // every activation, and decoding a large image each time makes switching windows lag.
+    struct DecodedImage {
+        std::filesystem::path File;
+        std::filesystem::file_time_type Modified{};
+        std::uintmax_t Size = 0;
+        bool Ok = false;
+        PreviewTexture Texture;
+    } lastImage_;
 };
 
 // Has a double-click on a row of `list` show that row's object (row i is object i) in

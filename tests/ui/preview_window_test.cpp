@@ -349,6 +349,36 @@ private slots:
         QVERIFY(GreenPixels(Frame(&preview)) > 1000);
     }
 
+    // The decoded image is kept between refreshes, but an image replaced on disk is read
+    // again: the next refresh shows the new one.
+    void anImageReplacedOnDiskIsReadAgain() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("panel.3ds");
+        QVERIFY(WriteBytes(path, TexturedSquare("wall.png")));
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(qRgb(20, 230, 30));
+        QVERIFY(image.save(dir.filePath("wall.png")));
+        auto store = StoreFromFile(path);
+        PreviewWindow preview(*store);
+        preview.resize(400, 360);
+        preview.ShowObject(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTest::keyClick(&preview, Qt::Key_S);
+        QVERIFY(GreenPixels(Frame(&preview)) > 1000);
+        preview.Refresh();
+        QVERIFY(GreenPixels(Frame(&preview)) > 1000);
+
+        image = QImage(8, 8, QImage::Format_ARGB32);
+        image.fill(qRgb(230, 20, 30));
+        QVERIFY(image.save(dir.filePath("wall.png")));
+        preview.Refresh();
+        QCOMPARE(GreenPixels(Frame(&preview)), 0);
+
+        QVERIFY(QFile::remove(dir.filePath("wall.png")));
+        preview.Refresh();
+        QCOMPARE(preview.TextureText(), QString("As loaded   wall.png: not found — checker"));
+    }
+
     // TGA images with and without the 2.0 footer, images that cannot be read, and
     // missing ones.
     void imagesThatAreTgaUnreadableOrMissing() {
