@@ -85,10 +85,7 @@ private:
 // The store is large (fixed tables); it lives on the heap.
 std::unique_ptr<SceneStore> LoadScene() {
     auto store = std::make_unique<SceneStore>();
-    trivert::StorePath(store->LoadedFileName, g_scenePath);
-    trivert::SilentPlatform platform;
-    trivert::Load3dsFile(*store, platform);
-    if (store->ObjectCount == 0) {
+    if (!trivert::Load3dsFile(*store, g_scenePath).Ok() || store->ObjectCount == 0) {
         std::fprintf(stderr, "trivert_bench: the scene did not load\n");
         std::_Exit(3);
     }
@@ -104,10 +101,6 @@ void SetAllSwitches(SceneStore& store) {
     }
 }
 
-void SetOutputPaths(SceneStore& store) {
-    trivert::StorePath(store.IncludeFileName, g_outputBase + ".h");
-    trivert::StorePath(store.BinaryFileName, g_outputBase + ".zeb");
-}
 
 void RemoveOutputs() {
     ::unlink((g_outputBase + ".h").c_str());
@@ -303,10 +296,8 @@ int main(int argc, char** argv) {
     steps.emplace_back("empty child (baseline)", [] { return Timing{}; });
     steps.emplace_back("trivert load + geometry", [] {
                          auto store = std::make_unique<SceneStore>();
-                         trivert::StorePath(store->LoadedFileName, g_scenePath);
-                         trivert::SilentPlatform platform;
                          const Timer timer;
-                         trivert::Load3dsFile(*store, platform);
+                         (void)trivert::Load3dsFile(*store, g_scenePath);
                          const Timing s = timer.Stop();
                          if (store->ObjectCount == 0) std::_Exit(3);
                          return s;
@@ -321,11 +312,9 @@ int main(int argc, char** argv) {
     steps.emplace_back("trivert binary writer", [] {
                          auto store = LoadScene();
                          SetAllSwitches(*store);
-                         SetOutputPaths(*store);
                          trivert::SplitWrapSeams(*store);
-                         trivert::SilentPlatform platform;
                          const Timer timer;
-                         trivert::WriteBinaryFile(*store, platform);
+                         (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
                          const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;
@@ -333,11 +322,9 @@ int main(int argc, char** argv) {
     steps.emplace_back("trivert C include writer", [] {
                          auto store = LoadScene();
                          SetAllSwitches(*store);
-                         SetOutputPaths(*store);
                          trivert::SplitWrapSeams(*store);
-                         trivert::SilentPlatform platform;
                          const Timer timer;
-                         trivert::WriteIncludeFile(*store, platform);
+                         (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");
                          const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;
@@ -354,13 +341,10 @@ int main(int argc, char** argv) {
     steps.emplace_back("trivert whole conversion", [] {
                          const Timer timer;
                          auto store = std::make_unique<SceneStore>();
-                         trivert::StorePath(store->LoadedFileName, g_scenePath);
-                         trivert::SilentPlatform platform;
-                         trivert::Load3dsFile(*store, platform);
+                         (void)trivert::Load3dsFile(*store, g_scenePath);
                          SetAllSwitches(*store);
-                         SetOutputPaths(*store);
-                         trivert::WriteIncludeFile(*store, platform);  // splits the seams first
-                         trivert::WriteBinaryFile(*store, platform);
+                         (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
+                         (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
                          const Timing s = timer.Stop();
                          RemoveOutputs();
                          return s;

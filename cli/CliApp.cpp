@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {
@@ -21,17 +22,13 @@ namespace trivert {
 namespace {
 
 // Error boxes become lines on standard error: the box's title, a colon, its text.
-class ConsolePlatform : public Platform {
-public:
-    void ShowErrorBox(const char* text) override {
-        std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text);
-        errorShown = true;
-    }
-    void SetWindowTitle(const char*) override {}
-    void RebuildObjectList() override {}
+void ReportError(const char* text) { std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text); }
 
-    bool errorShown = false;
-};
+// Shows a failed load or save; returns whether it succeeded.
+bool Reported(const IoResult& result) {
+    if (!result.Ok()) ReportError(result.Message());
+    return result.Ok();
+}
 
 enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Include, Zeb, Render };
 
@@ -133,9 +130,8 @@ struct RenderSettings {
 };
 
 // Draws one object into a PNG; with a texture, says on standard output which image it
-// found (or why the checker stands in).
-void RenderStep(const SceneStore& store, int object, const std::string& output, const RenderSettings& settings,
-                Platform& platform) {
+// found (or why the checker stands in). Returns false when the picture was not written.
+bool RenderStep(const SceneStore& store, int object, const std::string& output, const RenderSettings& settings) {
     PreviewOptions options;
     options.AsWritten = settings.asWritten;
     options.MarkSeams = !settings.noSeams;
@@ -149,23 +145,33 @@ void RenderStep(const SceneStore& store, int object, const std::string& output, 
     PreviewImage image;
     image.Resize(640, 480);
     RenderObjectPreview(store, object, PreviewView{}, options, image);
-    if (!WritePreviewPng(image, output)) platform.ShowErrorBox("Can't write this File");
+    if (WritePreviewPng(image, output)) return true;
+    ReportError("Can't write this File");
+    return false;
 }
 
-}  // namespace
-
-int RunCli(int argc, char** argv) {
-    CLI::App app{"trivert-cli: converts a 3D Studio .3ds file into a C include file (.h) or a binary\n"
-                 "chunk file (.zeb) for Vexalon applications, without a window.",
-                 "trivert-cli"};
-    app.set_help_flag("-h,--help", "Print this help and exit");
-
+// What the command line asks for.
+struct CliRequest {
     std::string input;
     bool info = false;
     bool list = false;
-    app.add_option("INPUT", input, "The .3ds file to convert")->required();
-    app.add_flag("--info", info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
-    app.add_flag("--list", list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
+    RenderSettings render;
+    std::vector<Step> steps;  // the options that take a value, in command-line order
+};
+
+// The options that take a value, and where CLI11 leaves their values.
+struct ValueOptions {
+    std::map<const CLI::Option*, Action> actions;
+    std::vector<std::vector<std::string>> values;
+    const CLI::Option* render = nullptr;
+    std::vector<std::string> renderValues;
+};
+
+void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
+    app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
+    app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
 
     struct OptionInfo {
         const char* name;
@@ -173,7 +179,7 @@ int RunCli(int argc, char** argv) {
         const char* help;
         const char* type;
     };
-    const OptionInfo optionTable[] = {
+    static constexpr OptionInfo optionTable[] = {
         {"--wrap", Action::Wrap, "Set Wrap for the selected objects", "SEL"},
         {"--no-wrap", Action::NoWrap, "Clear Wrap for the selected objects", "SEL"},
         {"--uvmap", Action::UVMap, "Set UVMap for the selected objects", "SEL"},
@@ -183,40 +189,67 @@ int RunCli(int argc, char** argv) {
         {"--include", Action::Include, "Save as C include file", "PATH"},
         {"--zeb", Action::Zeb, "Save as binary chunk file", "PATH"},
     };
-    std::map<const CLI::Option*, Action> actions;
-    std::vector<std::vector<std::string>> values(std::size(optionTable));
+    options.values.resize(std::size(optionTable));
     for (std::size_t k = 0; k < std::size(optionTable); ++k) {
-        CLI::Option* option = app.add_option(optionTable[k].name, values[k], optionTable[k].help)
+        CLI::Option* option = app.add_option(optionTable[k].name, options.values[k], optionTable[k].help)
                                   ->type_name(optionTable[k].type)
                                   ->expected(1)
                                   ->allow_extra_args(false)
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        actions[option] = optionTable[k].action;
+        options.actions[option] = optionTable[k].action;
     }
     // --render OBJECT PNG: two values per use.
-    std::vector<std::string> renderValues;
-    const CLI::Option* renderOption =
-        app.add_option("--render", renderValues,
-                       "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture")
-            ->type_name("OBJECT PNG")
-            ->expected(2)
-            ->allow_extra_args(false)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    RenderSettings renderSettings;
-    app.add_flag("--textured", renderSettings.textured,
+    options.render = app.add_option("--render", options.renderValues,
+                                    "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture")
+                         ->type_name("OBJECT PNG")
+                         ->expected(2)
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--textured", request.render.textured,
                  "--render draws the object textured with its material's image, looked up beside INPUT "
                  "(any letter case, other image extensions), or a numbered checker when none is found");
-    app.add_flag("--as-written", renderSettings.asWritten,
+    app.add_flag("--as-written", request.render.asWritten,
                  "--render draws the object as the next save writes it: seams split on a copy when Wrap and "
                  "UVMap are set, untextured when UVMap is off");
-    app.add_flag("--no-seams", renderSettings.noSeams, "--render leaves the faces that cross the texture seam unmarked");
+    app.add_flag("--no-seams", request.render.noSeams, "--render leaves the faces that cross the texture seam unmarked");
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "Switches are applied in command-line order, then the saves and renders run in command-line\n"
         "order; each save splits texture seams first, as the desktop tool does. OBJECT is one\n"
         "object index or name.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
+}
 
+// The options that take a value, in command-line order.
+std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options) {
+    std::vector<Step> steps;
+    std::map<const CLI::Option*, std::size_t> used;
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option == options.render) {
+            // The parse order lists an option once per value taken: twice per --render.
+            const std::size_t n = used[option]++;
+            if (n % 2 == 0 && n + 1 < options.renderValues.size()) {
+                steps.push_back({Action::Render, options.renderValues[n], options.renderValues[n + 1]});
+            }
+            continue;
+        }
+        auto found = options.actions.find(option);
+        if (found == options.actions.end()) continue;
+        const std::size_t k = used[option]++;
+        const auto& results = option->results();
+        if (k < results.size()) steps.push_back({found->second, results[k]});
+    }
+    return steps;
+}
+
+// Fills `request` from the command line. Returns -1 to go on, otherwise the exit status
+// (0 after --help, 2 after a usage error).
+int ParseCommandLine(int argc, char** argv, CliRequest& request) {
+    CLI::App app{"trivert-cli: converts a 3D Studio .3ds file into a C include file (.h) or a binary\n"
+                 "chunk file (.zeb) for Vexalon applications, without a window.",
+                 "trivert-cli"};
+    ValueOptions options;
+    DefineOptions(app, request, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -225,74 +258,64 @@ int RunCli(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
+    if (options.renderValues.size() % 2 != 0) return UsageError("--render needs an object and a picture path");
+    request.steps = StepsInOrder(app, options);
+    return -1;
+}
 
-    if (renderValues.size() % 2 != 0) return UsageError("--render needs an object and a picture path");
-
-    // The options that take a value, in command-line order.
-    std::vector<Step> steps;
-    std::map<const CLI::Option*, std::size_t> used;
-    for (const CLI::Option* option : app.parse_order()) {
-        if (option == renderOption) {
-            // The parse order lists an option once per value taken: twice per --render.
-            const std::size_t n = used[option]++;
-            if (n % 2 == 0 && n + 1 < renderValues.size()) {
-                steps.push_back({Action::Render, renderValues[n], renderValues[n + 1]});
-            }
-            continue;
-        }
-        auto found = actions.find(option);
-        if (found == actions.end()) continue;
-        const std::size_t k = used[option]++;
-        const auto& results = option->results();
-        if (k < results.size()) steps.push_back({found->second, results[k]});
-    }
-
-    auto store = std::make_unique<SceneStore>();
-    ConsolePlatform platform;
-    if (!StorePath(store->LoadedFileName, input)) {
-        platform.ShowErrorBox("File name too long");
-        return 1;
-    }
-    store->FileLoaded = 1;
-    Load3dsFile(*store, platform);
-    if (platform.errorShown) return 1;
-
-    if (info) PrintInfo(*store);
-    if (list) PrintList(*store);
-    std::fflush(stdout);
-
-    // Resolve every selection before anything changes.
-    std::vector<std::vector<int>> selections(steps.size());
+// Resolves every selection before anything changes, then applies the switches. Returns
+// false after a usage error.
+bool ApplySwitches(SceneStore& store, const std::vector<Step>& steps, std::vector<std::vector<int>>& selections) {
+    selections.assign(steps.size(), {});
     for (std::size_t s = 0; s < steps.size(); ++s) {
         if (steps[s].action == Action::Include || steps[s].action == Action::Zeb) continue;
         std::string message;
-        if (!ResolveSelection(*store, steps[s].argument, selections[s], message)) return UsageError(message);
+        if (!ResolveSelection(store, steps[s].argument, selections[s], message)) {
+            UsageError(message);
+            return false;
+        }
         if (steps[s].action == Action::Render && selections[s].size() != 1) {
-            return UsageError("--render draws one object, not '" + steps[s].argument + "'");
+            UsageError("--render draws one object, not '" + steps[s].argument + "'");
+            return false;
         }
     }
-    for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(*store, steps[s].action, selections[s]);
+    for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(store, steps[s].action, selections[s]);
+    return true;
+}
 
-    for (std::size_t s = 0; s < steps.size(); ++s) {
-        const Step& step = steps[s];
+// Runs the saves and renders in command-line order; returns false when any of them failed.
+bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<std::vector<int>>& selections) {
+    bool ok = true;
+    for (std::size_t s = 0; s < request.steps.size(); ++s) {
+        const Step& step = request.steps[s];
         if (step.action == Action::Include) {
-            if (!StorePath(store->IncludeFileName, step.argument)) {
-                platform.ShowErrorBox("File name too long");
-                continue;
-            }
-            WriteIncludeFile(*store, platform);
+            ok = Reported(WriteIncludeFile(store, step.argument)) && ok;
         } else if (step.action == Action::Zeb) {
-            if (!StorePath(store->BinaryFileName, step.argument)) {
-                platform.ShowErrorBox("File name too long");
-                continue;
-            }
-            WriteBinaryFile(*store, platform);
+            ok = Reported(WriteBinaryFile(store, step.argument)) && ok;
         } else if (step.action == Action::Render) {
-            // One object, checked above.
-            RenderStep(*store, selections[s].at(0), step.output, renderSettings, platform);
+            // One object, checked before.
+            ok = RenderStep(store, selections[s].at(0), step.output, request.render) && ok;
         }
     }
-    return platform.errorShown ? 1 : 0;
+    return ok;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    CliRequest request;
+    if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
+
+    auto store = std::make_unique<SceneStore>();
+    if (!Reported(Load3dsFile(*store, request.input))) return 1;
+
+    if (request.info) PrintInfo(*store);
+    if (request.list) PrintList(*store);
+    std::fflush(stdout);
+
+    std::vector<std::vector<int>> selections;
+    if (!ApplySwitches(*store, request.steps, selections)) return 2;
+    return RunOutputs(*store, request, selections) ? 0 : 1;
 }
 
 }  // namespace trivert

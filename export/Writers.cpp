@@ -630,18 +630,40 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink) {
     return out.Flush();
 }
 
-void WriteIncludeFile(SceneStore& store, Platform& platform) {
-    if (store.ObjectCount <= 0) return;
+bool SaveIncludeInto(SceneStore& store, ByteSink& sink) {
+    if (store.ObjectCount <= 0) return true;
     SplitWrapSeams(store);
-    const std::string path(TextView(store.IncludeFileName));
-    if (!SaveFile(path, [&](BufferedSink& out) { RenderInclude(store, out); })) platform.ShowErrorBox(kWriteError);
+    return RenderIncludeFile(store, sink);
 }
 
-void WriteBinaryFile(SceneStore& store, Platform& platform) {
-    if (store.ObjectCount <= 0) return;
+bool SaveBinaryInto(SceneStore& store, ByteSink& sink) {
+    if (store.ObjectCount <= 0) return true;
     SplitWrapSeams(store);
-    const std::string path(TextView(store.BinaryFileName));
-    if (!SaveFile(path, [&](BufferedSink& out) { RenderBinary(store, out); })) platform.ShowErrorBox(kWriteError);
+    return RenderBinaryFile(store, sink);
+}
+
+namespace {
+
+// One save to a file: records the path in `field`, splits the seams, then renders the file.
+template <typename Render>
+IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_view path, Render&& render) {
+    if (!StorePath(field, path)) return IoResult::PathTooLong();
+    if (store.ObjectCount <= 0) return IoResult::Success();
+    SplitWrapSeams(store);
+    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { render(store, out); })) {
+        return IoResult::Failure(kWriteError);
+    }
+    return IoResult::Success();
+}
+
+}  // namespace
+
+IoResult WriteIncludeFile(SceneStore& store, std::string_view path) {
+    return SaveStoreFile(store, store.IncludeFileName, path, RenderInclude);
+}
+
+IoResult WriteBinaryFile(SceneStore& store, std::string_view path) {
+    return SaveStoreFile(store, store.BinaryFileName, path, RenderBinary);
 }
 
 }  // namespace trivert

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {
@@ -27,15 +28,26 @@ public:
     std::string text;
 };
 
-// Writes store.IncludeFileName. Does nothing when no object is loaded; otherwise splits the
-// seams first. A failure shows "Can't write this File" and leaves no partial file behind.
-void WriteIncludeFile(SceneStore& store, Platform& platform);
+// Every save is two steps: the wrap seams of the objects whose Wrap and UVMap are set are
+// split in the store (SplitWrapSeams), then the file is rendered from the store. Without a
+// loaded object a save does nothing and succeeds.
 
-// Writes store.BinaryFileName, with the same rules as WriteIncludeFile.
-void WriteBinaryFile(SceneStore& store, Platform& platform);
+// Saves the C include file to `path`. A path of 200 bytes or more is refused
+// (IoStatus::PathTooLong) with the store unchanged; otherwise the store records it in
+// IncludeFileName first. A failure is "Can't write this File" and leaves no partial file.
+IoResult WriteIncludeFile(SceneStore& store, std::string_view path);
 
-// The file contents exactly as the writers produce them, streamed into a sink, without seam
-// splitting and without touching the file system. Return false when the sink failed.
+// Saves the binary chunk file to `path` (recorded in BinaryFileName), with the same rules.
+IoResult WriteBinaryFile(SceneStore& store, std::string_view path);
+
+// The same saves into a sink instead of a file: the seams are split, then the file's bytes
+// are streamed into `sink`. Return false when the sink failed.
+[[nodiscard]] bool SaveIncludeInto(SceneStore& store, ByteSink& sink);
+[[nodiscard]] bool SaveBinaryInto(SceneStore& store, ByteSink& sink);
+
+// The rendering step alone: the file contents exactly as the store holds the scene now,
+// without seam splitting and without touching the file system. Return false when the sink
+// failed.
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 

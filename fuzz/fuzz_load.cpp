@@ -11,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace trivert;
     using namespace trivert::fuzzing;
     FreshStore store;
-    CollectingPlatform platform;
-    Load3dsFromMemory(*store, platform, {data, size});
+    const IoResult result = Load3dsFromMemory(*store, {data, size});
     if (std::string p = CheckStore(*store); !p.empty()) Fail("fuzz_load", p);
-    if (platform.errors.size() > 1) Fail("fuzz_load", "more than one error box for one load");
+    if (!result.Ok() && *result.Message() == '\0') Fail("fuzz_load", "a failed load without a message");
     // A complete load counts every object in the totals and the list.
-    if (platform.errors.empty()) {
+    if (result.Ok()) {
         long long vertices = 0, faces = 0;
         for (int i = 0; i < store->ObjectCount; ++i) {
             const MeshObject& o = store->Objects[i];

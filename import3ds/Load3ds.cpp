@@ -150,12 +150,11 @@ private:
     bool abandoned_ = false;
 };
 
-void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) {
+IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     cursor.Seek(0);
     const ChunkHeader magic = cursor.ReadHeader();
     if (magic.id != M3DMAGIC) {
-        platform.ShowErrorBox("This is not a 3DStudio File");
-        return;
+        return IoResult::Failure("This is not a 3DStudio File");
     }
     const std::uint64_t mainLength = magic.length;
 
@@ -163,8 +162,7 @@ void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) 
 
     std::uint64_t mdata = 0;
     if (!FindMdata(cursor, mainLength, mdata)) {
-        platform.ShowErrorBox("3DS MDATA not found");
-        return;
+        return IoResult::Failure("3DS MDATA not found");
     }
 
     ScanChunks(cursor, store, mdata, mainLength);
@@ -178,8 +176,7 @@ void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) 
                 crew.Stop();
                 store.ReleaseObjects();
                 store.ObjectCount = 0;
-                platform.ShowErrorBox("No Memory");
-                return;
+                return IoResult::Failure("No Memory");
             }
             crew.Ready(i + 1);
         }
@@ -203,35 +200,35 @@ void LoadFromCursor(SceneStore& store, Platform& platform, ChunkCursor& cursor) 
         store.TotalVertices += object.NumVertex;
         store.TotalFaces += object.NumFaces;
     }
-
-    platform.RebuildObjectList();
-    const std::string title = std::string("ZEB Data Translation -  ") + store.LoadedFileName;
-    platform.SetWindowTitle(title.c_str());
+    return IoResult::Success();
 }
 
 }  // namespace
 
-void Load3dsFromMemory(SceneStore& store, Platform& platform, std::span<const std::uint8_t> bytes) {
+IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes) {
     store.ObjectCount = 0;
     ChunkCursor cursor(bytes);
-    LoadFromCursor(store, platform, cursor);
+    return LoadFromCursor(store, cursor);
 }
 
-void Load3dsFile(SceneStore& store, Platform& platform) {
+IoResult Load3dsFile(SceneStore& store, std::string_view path) {
+    if (!StorePath(store.LoadedFileName, path)) return IoResult::PathTooLong();
+    store.FileLoaded = 1;
     store.ObjectCount = 0;
     // Read-only: the loader never writes, so read-only files load like any other.
     const int fd = ::open(store.LoadedFileName, O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
-        platform.ShowErrorBox("Can't open this File");
-        return;
+        return IoResult::Failure("Can't open this File");
     }
+    IoResult result = IoResult::Success();
     {
         ChunkCursor cursor(fd, static_cast<std::uint64_t>(info.st_size));
-        LoadFromCursor(store, platform, cursor);
+        result = LoadFromCursor(store, cursor);
     }
     ::close(fd);
+    return result;
 }
 
 }  // namespace trivert

@@ -3,17 +3,22 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {
 
-// Loads the file named by store.LoadedFileName. Failures are shown through the platform's
-// error box; the store is left as the failure leaves it.
-void Load3dsFile(SceneStore& store, Platform& platform);
+// Loads the file at `path`. A path of 200 bytes or more is refused (IoStatus::PathTooLong)
+// and the store stays as it was. Otherwise the store records it in LoadedFileName and sets
+// FileLoaded, whether or not the load then succeeds; a failure ("Can't open this File",
+// "This is not a 3DStudio File", "3DS MDATA not found", "No Memory") leaves the store as
+// the failure leaves it. On success the caller shows the new rows (store.Rows).
+IoResult Load3dsFile(SceneStore& store, std::string_view path);
 
-// The same load from bytes already in memory (everything after opening the file).
-void Load3dsFromMemory(SceneStore& store, Platform& platform, std::span<const std::uint8_t> bytes);
+// The same load from bytes already in memory (everything after opening the file); the
+// store's path fields are not touched.
+IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes);
 
 }  // namespace trivert

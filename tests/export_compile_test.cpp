@@ -181,10 +181,8 @@ TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
     }
     if (GetParam().firstLeftOut && store->ObjectCount > 1) store->Rows[0].Add = 0;
 
-    testing::RecordingPlatform platform;
-    CopyText(store->IncludeFileName, (dir / "scene.h").string());
-    WriteIncludeFile(*store, platform);
-    ASSERT_TRUE(platform.errors.empty());
+    const IoResult saved = WriteIncludeFile(*store, (dir / "scene.h").string());
+    ASSERT_TRUE(saved.Ok()) << saved.Message();
     std::ifstream headerFile(dir / "scene.h", std::ios::binary);
     const std::string header((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());
     std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);

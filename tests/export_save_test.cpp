@@ -21,7 +21,7 @@
 
 #include "export/Writers.h"
 #include "support/StoreBuilder.h"
-#include "support/TestPlatform.h"
+#include "support/ResultLog.h"
 #include "support/ZebReader.h"
 
 namespace trivert {
@@ -32,7 +32,7 @@ using testing::AddMaterial;
 using testing::AddObject;
 using testing::Named;
 using testing::ObjectRecipe;
-using testing::RecordingPlatform;
+using testing::ErrorLog;
 
 constexpr const char* kWriteError = "Can't write this File";
 
@@ -99,23 +99,17 @@ protected:
 
 enum class Kind { Include, Binary };
 
-void Save(Kind kind, SceneStore& store, const std::string& path, RecordingPlatform& platform) {
-    if (kind == Kind::Include) {
-        CopyText(store.IncludeFileName, path);
-        WriteIncludeFile(store, platform);
-    } else {
-        CopyText(store.BinaryFileName, path);
-        WriteBinaryFile(store, platform);
-    }
+void Save(Kind kind, SceneStore& store, const std::string& path, ErrorLog& log) {
+    log.Record(kind == Kind::Include ? WriteIncludeFile(store, path) : WriteBinaryFile(store, path));
 }
 
 TEST_F(SaveTest, NoObjectsMeansNoFileAndNoMessage) {
     SceneStore store;
     AddMaterial(store, {"m", "", 0, {}, {}, {}, 0, 0, 0});
     for (Kind kind : {Kind::Include, Kind::Binary}) {
-        RecordingPlatform platform;
-        Save(kind, store, (dir / "out").string(), platform);
-        EXPECT_TRUE(platform.errors.empty());
+        ErrorLog log;
+        Save(kind, store, (dir / "out").string(), log);
+        EXPECT_TRUE(log.errors.empty());
     }
     EXPECT_TRUE(Listing(dir).empty());
 }
@@ -130,9 +124,9 @@ TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
                          .HasTexVerts(1)
                          .UVMap(1)
                          .Wrap(1));
-    RecordingPlatform platform;
+    ErrorLog log;
     const fs::path h = dir / "s.h", zeb = dir / "s.zeb";
-    Save(Kind::Include, store, h.string(), platform);
+    Save(Kind::Include, store, h.string(), log);
     const std::string text = ReadAll(h);
     EXPECT_EQ(text, RenderInclude(store));
     EXPECT_NE(text.find("int   NumVertex_s = 5;"), std::string::npos);
@@ -143,7 +137,7 @@ TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
     EXPECT_NE(text.find("   { 3.000000f, 0.200000f },\r\n   { 3.000000f, 0.300000f },\r\n{0.0f"), std::string::npos);
     EXPECT_NE(text.find("   {   4,   3,   0 },{0, 0, 0}"), std::string::npos);
 
-    Save(Kind::Binary, store, zeb.string(), platform);
+    Save(Kind::Binary, store, zeb.string(), log);
     const testing::ZebFile file = testing::ReadZeb(ReadAll(zeb));
     ASSERT_EQ(file.error, "");
     ASSERT_EQ(file.Ids(), (std::vector<std::int32_t>{1, 3, 16, 14, 18, 19, 17, 8, 9, 15, 20, -1}));
@@ -157,7 +151,7 @@ TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
     EXPECT_EQ(faces.Int(8), 4);
     EXPECT_EQ(faces.Int(12), 3);
     EXPECT_EQ(faces.Int(16), 5);
-    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_TRUE(log.errors.empty());
 }
 
 // A comma-decimal locale changes nothing in either file.
@@ -197,9 +191,9 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
     auto store = LargeStore(100);
     for (const Case& c : cases) {
         for (Kind kind : {Kind::Include, Kind::Binary}) {
-            RecordingPlatform platform;
-            Save(kind, *store, c.path, platform);
-            EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError}) << c.name;
+            ErrorLog log;
+            Save(kind, *store, c.path, log);
+            EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError}) << c.name;
         }
     }
     EXPECT_EQ(Listing(dir), std::set<std::string>{"folder"});
@@ -233,13 +227,13 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
     for (Kind kind : {Kind::Include, Kind::Binary}) {
         const fs::path target = dir / (kind == Kind::Include ? "old.h" : "old.zeb");
         WriteText(target, "earlier contents");
-        RecordingPlatform platform;
+        ErrorLog log;
         {
             FileSizeLimit limit(limitBytes);
             ASSERT_TRUE(limit.ok);
-            Save(kind, *store, target.string(), platform);
+            Save(kind, *store, target.string(), log);
         }
-        EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
@@ -267,9 +261,9 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
         int failures = 0;
         for (const fs::path& target : {locked / "new.h", locked / "kept.h", open / "kept.h"}) {
             for (Kind kind : {Kind::Include, Kind::Binary}) {
-                RecordingPlatform platform;
-                Save(kind, *store, target.string(), platform);
-                if (platform.errors != std::vector<std::string>{kWriteError}) ++failures;
+                ErrorLog log;
+                Save(kind, *store, target.string(), log);
+                if (log.errors != std::vector<std::string>{kWriteError}) ++failures;
             }
         }
         _exit(failures == 0 ? 0 : 1);
@@ -294,9 +288,9 @@ TEST_F(SaveTest, SuccessfulSaveReplacesTheTarget) {
     const fs::path target = dir / "out.h";
     WriteText(target, std::string(10 << 20, 'x'));  // longer than the new contents
     chmod(target.c_str(), 0640);
-    RecordingPlatform platform;
-    Save(Kind::Include, *store, target.string(), platform);
-    EXPECT_TRUE(platform.errors.empty());
+    ErrorLog log;
+    Save(Kind::Include, *store, target.string(), log);
+    EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(ReadAll(target), RenderInclude(*store));
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -305,7 +299,7 @@ TEST_F(SaveTest, SuccessfulSaveReplacesTheTarget) {
 
     // A new file gets the mode of any new file.
     const fs::path fresh = dir / "fresh.zeb";
-    Save(Kind::Binary, *store, fresh.string(), platform);
+    Save(Kind::Binary, *store, fresh.string(), log);
     const mode_t mask = umask(0);
     umask(mask);
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
@@ -318,9 +312,9 @@ TEST_F(SaveTest, SymbolicLinkTargetKeepsTheLink) {
     auto store = LargeStore(10);
     WriteText(dir / "real.zeb", "old");
     fs::create_symlink("real.zeb", dir / "link.zeb");
-    RecordingPlatform platform;
-    Save(Kind::Binary, *store, (dir / "link.zeb").string(), platform);
-    EXPECT_TRUE(platform.errors.empty());
+    ErrorLog log;
+    Save(Kind::Binary, *store, (dir / "link.zeb").string(), log);
+    EXPECT_TRUE(log.errors.empty());
     EXPECT_TRUE(fs::is_symlink(dir / "link.zeb"));
     EXPECT_EQ(ReadAll(dir / "real.zeb"), RenderBinary(*store));
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"link.zeb", "real.zeb"}));
@@ -344,12 +338,12 @@ TEST_F(SaveTest, PipeTargetIsWrittenDirectly) {
         ssize_t n;
         while ((n = read(readEnd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
     });
-    RecordingPlatform platform;
-    Save(Kind::Include, *store, fifo.string(), platform);
+    ErrorLog log;
+    Save(Kind::Include, *store, fifo.string(), log);
     close(holdEnd);
     reader.join();
     close(readEnd);
-    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(received, RenderInclude(*store));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Listing(dir), std::set<std::string>{"pipe"});

@@ -406,8 +406,8 @@ TEST(SeamSplit, FacesReachingPastNumVertexAreNoSeamFaces) {
 
 TEST(SeamSplit, RealFileStaysConsistentOverRepeatedSaves) {
     auto store = std::make_unique<SceneStore>();
-    const auto platform = testing::LoadPath(*store, testing::TestDataPath("celestia/toutatis.3ds"));
-    ASSERT_TRUE(platform.errors.empty());
+    const auto load = testing::LoadPath(*store, testing::TestDataPath("celestia/toutatis.3ds"));
+    ASSERT_TRUE(load.errors.empty());
     ASSERT_EQ(store->ObjectCount, 1);
     MeshObject& o = store->Objects[0];
     ASSERT_EQ(store->Rows[0].UVMap, 1);

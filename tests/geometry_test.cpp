@@ -341,8 +341,8 @@ TEST(LoadGeometry, FileWithoutObjectsLeavesGroupCenterAtOrigin) {
     using namespace build3ds;
     auto store = std::make_unique<SceneStore>();
     store->GroupCenter = {3.0f, 3.0f, 3.0f};
-    const auto platform = testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("RED")})})}));
-    EXPECT_TRUE(platform.errors.empty());
+    const auto load = testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("RED")})})}));
+    EXPECT_TRUE(load.errors.empty());
     EXPECT_EQ(store->ObjectCount, 0);
     EXPECT_TRUE(SameBits(store->GroupCenter, kZero));
 }

@@ -228,7 +228,7 @@ TEST(MaterialReader, TextureFileNameIsTheFirstMapName) {
 TEST(MaterialReader, ReloadClearsTheRecord) {
     auto store = LoadMaterial({MatName("m"), TexMap({IntPct(100), MapName("brick.gif")}), Diffuse(Color24(1, 2, 3)),
                                OpacMap()});
-    auto platform = testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("n")})})}));
+    testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("n")})})}));
     const MaterialRecord& m = OnlyMaterial(*store);
     EXPECT_STREQ(m.MatName, "n");
     EXPECT_STREQ(m.MatFile, "");

@@ -20,7 +20,7 @@ namespace {
 using namespace build3ds;
 using testing::LoadBytes;
 using testing::LoadedStore;
-using testing::RecordingPlatform;
+using testing::LoadReport;
 
 Chunk Triangle(std::string_view name) {
     return Mesh(name, {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceArray({{0, 1, 2, 0}})});
@@ -129,8 +129,8 @@ TEST(MdataSearch, FindsMdataAmongTheFirstHeaders) {
     };
     for (const auto& layout : layouts) {
         auto store = std::make_unique<SceneStore>();
-        RecordingPlatform platform = LoadBytes(*store, File(layout));
-        EXPECT_TRUE(platform.errors.empty());
+        const LoadReport load = LoadBytes(*store, File(layout));
+        EXPECT_TRUE(load.errors.empty());
         EXPECT_EQ(store->ObjectCount, 1);
     }
 }
@@ -171,7 +171,7 @@ TEST(Walks, HugeLengthsNeitherWrapNorLoop) {
 TEST(Load, FillsRowsTotalsTitleAndList) {
     auto store = std::make_unique<SceneStore>();
     CopyText(store->LoadedFileName, "/data/ship.3ds");
-    RecordingPlatform platform = LoadBytes(
+    const LoadReport load = LoadBytes(
         *store, File({Mdata({Triangle("a"), Mesh("b", {PointArray({{0, 0, 0}, {1, 1, 1}}),
                                                         TexVerts({{0, 0}, {1, 1}})})})}));
     ASSERT_EQ(store->ObjectCount, 2);
@@ -185,20 +185,21 @@ TEST(Load, FillsRowsTotalsTitleAndList) {
         EXPECT_EQ(store->Rows[i].Vertices, store->Objects[i].NumVertex);
         EXPECT_STREQ(store->Rows[i].Material, "NULL");
     }
-    EXPECT_EQ(platform.titles, std::vector<std::string>{"ZEB Data Translation -  /data/ship.3ds"});
-    EXPECT_EQ(platform.rebuilds, 1);
+    // A window now shows the new rows and names the file it loaded, which a load from
+    // memory leaves as it was.
+    EXPECT_TRUE(load.loaded);
+    EXPECT_STREQ(store->LoadedFileName, "/data/ship.3ds");
 }
 
 TEST(Load, MaterialsWithoutMeshesLoadCompletely) {
     auto store = std::make_unique<SceneStore>();
-    RecordingPlatform platform = LoadBytes(*store, File({Mdata({MatEntry({MatName("Red")})})}));
-    EXPECT_TRUE(platform.errors.empty());
+    const LoadReport load = LoadBytes(*store, File({Mdata({MatEntry({MatName("Red")})})}));
+    EXPECT_TRUE(load.errors.empty());
     EXPECT_EQ(store->ObjectCount, 0);
     EXPECT_EQ(store->MaterialCount, 1);
     EXPECT_EQ(store->TotalVertices, 0);
     EXPECT_EQ(store->TotalFaces, 0);
-    EXPECT_EQ(platform.titles.size(), 1u);
-    EXPECT_EQ(platform.rebuilds, 1);
+    EXPECT_TRUE(load.loaded);
 }
 
 TEST(Load, SecondLoadWithFewerObjectsLeavesNoArraysBehind) {
@@ -235,10 +236,9 @@ protected:
 
 TEST_F(LoadFailures, CannotOpenKeepsThePreviousArrays) {
     for (const char* path : {"/nonexistent/file.3ds", "/tmp"}) {
-        RecordingPlatform platform = testing::LoadPath(*store, path);
-        EXPECT_EQ(platform.errors, std::vector<std::string>{"Can't open this File"}) << path;
-        EXPECT_TRUE(platform.titles.empty());
-        EXPECT_EQ(platform.rebuilds, 0);
+        const LoadReport load = testing::LoadPath(*store, path);
+        EXPECT_EQ(load.errors, std::vector<std::string>{"Can't open this File"}) << path;
+        EXPECT_FALSE(load.loaded);
         EXPECT_NE(store->Objects[0].Vertex, nullptr);
         ExpectPreviousRowsAndMaterials();
     }
@@ -248,19 +248,19 @@ TEST_F(LoadFailures, NotA3dsFileKeepsThePreviousArrays) {
     for (const Bytes& bytes : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, File({}) /* then id changed */}) {
         Bytes b = bytes;
         if (b.size() >= 2) b[0] = 0x4C;
-        RecordingPlatform platform = LoadBytes(*store, b);
-        EXPECT_EQ(platform.errors, std::vector<std::string>{"This is not a 3DStudio File"});
+        const LoadReport load = LoadBytes(*store, b);
+        EXPECT_EQ(load.errors, std::vector<std::string>{"This is not a 3DStudio File"});
         EXPECT_NE(store->Objects[0].Vertex, nullptr);
         ExpectPreviousRowsAndMaterials();
     }
 }
 
 TEST_F(LoadFailures, MdataNotFoundReleasesTheObjects) {
-    RecordingPlatform platform = LoadBytes(*store, File({Version(), Make(0xB000)}));
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"3DS MDATA not found"});
+    const LoadReport load = LoadBytes(*store, File({Version(), Make(0xB000)}));
+    EXPECT_EQ(load.errors, std::vector<std::string>{"3DS MDATA not found"});
     EXPECT_EQ(store->Objects[0].Vertex, nullptr);
     EXPECT_EQ(store->Objects[0].Name[0], '\0');
-    EXPECT_TRUE(platform.titles.empty());
+    EXPECT_FALSE(load.loaded);
     ExpectPreviousRowsAndMaterials();
 }
 
@@ -291,11 +291,11 @@ TEST_F(LoadFailures, NoMemoryLeavesNoObjects) {
         getrlimit(RLIMIT_AS, &limit);
         limit.rlim_cur = 160u << 20;
         setrlimit(RLIMIT_AS, &limit);
-        RecordingPlatform platform = LoadBytes(*store, bytes);
+        const LoadReport load = LoadBytes(*store, bytes);
         bool released = true;
         for (const MeshObject& o : store->Objects) released = released && o.Vertex == nullptr;
-        const bool ok = platform.errors == std::vector<std::string>{"No Memory"} && store->ObjectCount == 0 &&
-                        released && platform.titles.empty() && store->MaterialCount == 0 &&
+        const bool ok = load.errors == std::vector<std::string>{"No Memory"} && store->ObjectCount == 0 &&
+                        released && !load.loaded && store->MaterialCount == 0 &&
                         std::string(store->Rows[0].Name) == "old";
         _exit(ok ? 0 : 1);
     }
@@ -321,8 +321,8 @@ TEST(LoadFile, ReadOnlyFileLoads) {
             _exit(3);  // the file is still writable: the test would prove nothing
         }
         auto store = std::make_unique<SceneStore>();
-        RecordingPlatform platform = testing::LoadPath(*store, path);
-        _exit(platform.errors.empty() && store->ObjectCount == 1 ? 0 : 1);
+        const LoadReport load = testing::LoadPath(*store, path);
+        _exit(load.errors.empty() && store->ObjectCount == 1 ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -341,9 +341,9 @@ TEST(LoadFile, TruncatedFileLoadsWithZeros) {
     WriteFile(path, bytes);
     for (bool fromFile : {true, false}) {
         auto store = std::make_unique<SceneStore>();
-        RecordingPlatform platform =
+        const LoadReport load =
             fromFile ? testing::LoadPath(*store, path) : testing::LoadBytes(*store, bytes);
-        EXPECT_TRUE(platform.errors.empty());
+        EXPECT_TRUE(load.errors.empty());
         ASSERT_EQ(store->ObjectCount, 1);
         const MeshObject& o = store->Objects[0];
         EXPECT_EQ(o.NumVertex, 3);

@@ -119,6 +119,8 @@ inline constexpr SaveKindInfo SAVE_KINDS[] = {
 };
 
 inline constexpr const char* MAIN_WINDOW_TITLE = "3DS to ZEB Data Translation";
+// After a successful load the title is this, then the loaded path.
+inline constexpr const char* LOADED_TITLE_PREFIX = "ZEB Data Translation -  ";
 inline constexpr const char* MAIN_WINDOW_CLASS = "MainWClass";
 inline constexpr const char* OPEN_DIALOG_TITLE = "Open a 3DStudio File";
 inline constexpr const char* OPEN_FILTER_DESCRIPTION = "3D Studio data file (*.3ds)";
@@ -127,7 +129,6 @@ inline constexpr const char* SAVE_DIALOG_TITLE = "Save as ZEB include file";
 inline constexpr const char* GENERAL_INFO_TITLE = "3DS File Information";
 inline constexpr const char* ABOUT_TITLE = "About";
 inline constexpr const char* HELP_FILE_NAME = "trivert.hlp";
-inline constexpr const char* NAME_TOO_LONG_TEXT = "File name too long";
 inline constexpr const char* HELP_FAILED_TEXT = "Can't open the help file";
 inline constexpr const char* USER_MANUAL_NAME = "manual.html";
 inline constexpr int RECENT_FILES_MAX = 8;

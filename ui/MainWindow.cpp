@@ -300,18 +300,25 @@ void MainWindow::OpenFileCommand() {
 
 void MainWindow::OpenPath(const QString& chosen) {
     const QByteArray path = QFile::encodeName(chosen);
-    if (!StorePath(store_->LoadedFileName, std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
-        dialogs_->ShowErrorBox(QString::fromLatin1(NAME_TOO_LONG_TEXT));
-        return;
-    }
     repaint();
-    const int errorsBefore = errorCount_;
+    IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        Load3dsFile(*store_, *this);
+        result = Load3dsFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+        if (result.Ok()) ShowLoadedScene();
+        if (result.Status() == IoStatus::Failed) ShowIoError(result);
     }
-    store_->FileLoaded = 1;
-    ReportLoad(chosen, errorsBefore);
+    if (result.Status() == IoStatus::PathTooLong) {
+        // Refused before anything was loaded: the window stays as it was.
+        dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        return;
+    }
+    ReportLoad(chosen, result);
+}
+
+void MainWindow::ShowLoadedScene() {
+    RebuildObjectList();
+    setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(store_->LoadedFileName)));
 }
 
 void MainWindow::SaveFileCommand(OutputKind kind) {
@@ -338,35 +345,34 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
     if (!chosen) return;
 
-    char(&field)[PATH_SIZE] = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
     const QByteArray path = QFile::encodeName(*chosen);
-    if (!StorePath(field, std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
-        dialogs_->ShowErrorBox(QString::fromLatin1(NAME_TOO_LONG_TEXT));
-        return;
-    }
+    const std::string_view pathBytes(path.constData(), static_cast<std::size_t>(path.size()));
     repaint();
-    const int errorsBefore = errorCount_;
     const SwitchSnapshot switches = TakeSwitches(*store_);
     QElapsedTimer timer;
     timer.start();
+    IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        if (kind == OutputKind::Include) {
-            WriteIncludeFile(*store_, *this);
-        } else {
-            WriteBinaryFile(*store_, *this);
-        }
+        result = kind == OutputKind::Include ? WriteIncludeFile(*store_, pathBytes) : WriteBinaryFile(*store_, pathBytes);
+        if (result.Status() == IoStatus::Failed) ShowIoError(result);
+    }
+    if (result.Status() == IoStatus::PathTooLong) {
+        // Refused before anything was written: the previous output path stays.
+        dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        return;
     }
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (store_->ObjectCount > 0) {
-        saves_.push_back({kind, std::string(TextView(field)), errorCount_ != errorsBefore, switches});
-        if (errorCount_ == errorsBefore) {
+        const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
+        saves_.push_back({kind, std::string(field), !result.Ok(), switches});
+        if (result.Ok()) {
             auto settings = AppSettings();
             settings->setValue(QStringLiteral("saveSourceFolder"), QFileInfo(QFile::decodeName(store_->LoadedFileName)).absolutePath());
             RememberFolder("saveFolder", *chosen);
         }
     }
-    ReportSave(kind, *chosen, elapsed, errorsBefore);
+    ReportSave(kind, *chosen, elapsed, result);
 }
 
 void MainWindow::ShowGeneralInfo() {
@@ -395,12 +401,9 @@ void MainWindow::OpenHelp() {
     dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
 }
 
-void MainWindow::ShowErrorBox(const char* text) {
-    ++errorCount_;
-    lastError_ = QString::fromUtf8(text);
+void MainWindow::ShowIoError(const IoResult& result) {
+    lastError_ = QString::fromUtf8(result.Message());
     dialogs_->ShowErrorBox(lastError_);
 }
-
-void MainWindow::SetWindowTitle(const char* title) { setWindowTitle(QFile::decodeName(title)); }
 
 }  // namespace trivert

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 #include "ui/CliCommand.h"
 #include "ui/Commands.h"
@@ -41,7 +41,7 @@ namespace trivert {
 
 class ObjectListModel;
 
-class MainWindow : public QMainWindow, private Platform {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `dialogs` answers the file dialogs and message boxes; null means Qt's own.
@@ -88,9 +88,6 @@ public:
     QWidget* ClientArea() const { return client_; }
     const QString& HelpFilePath() const { return helpFilePath_; }
 
-    // The interface through which the loader and the writers reach this window.
-    Platform& WindowPlatform() { return *this; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the main window ends the program, whatever other windows are open.
@@ -100,10 +97,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Platform: error box, window title, list rebuild.
-    void ShowErrorBox(const char* text) override;
-    void SetWindowTitle(const char* title) override;
-    void RebuildObjectList() override;
+    // After a successful load: the list anew from the store's rows, and the title naming
+    // the loaded file.
+    void ShowLoadedScene();
+    void RebuildObjectList();
+    // The error box for a load or save that failed; its text is kept for the status bar.
+    void ShowIoError(const IoResult& result);
 
     void BuildMenu();
     void BuildToolBar();
@@ -131,8 +130,8 @@ private:
     void OpenRecentFile(const QString& path);
     void ShowStatus(const QString& text, bool warning = false);
     void ShowTotals();
-    void ReportLoad(const QString& path, int errorsBefore);
-    void ReportSave(OutputKind kind, const QString& path, double milliseconds, int errorsBefore);
+    void ReportLoad(const QString& path, const IoResult& result);
+    void ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result);
     void RememberFolder(const char* key, const QString& file);
     QString RememberedFolder(const char* key) const;
 
@@ -150,8 +149,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* switchActions_[3] = {};
-    // Error boxes shown so far, and the last one's text: a load or save that showed one failed.
-    int errorCount_ = 0;
+    // The text of the last load or save failure.
     QString lastError_;
     // Since the last load: whether it failed, and the saves whose writer ran.
     bool loadFailed_ = false;

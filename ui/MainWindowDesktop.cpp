@@ -229,9 +229,9 @@ void MainWindow::ShowTotals() {
                               .join(QStringLiteral("  \u00b7  ")));
 }
 
-void MainWindow::ReportLoad(const QString& path, int errorsBefore) {
+void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
     saves_.clear();
-    loadFailed_ = errorCount_ != errorsBefore;
+    loadFailed_ = !result.Ok();
     ShowTotals();
     if (loadFailed_) {
         ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), lastError_), true);
@@ -242,13 +242,13 @@ void MainWindow::ReportLoad(const QString& path, int errorsBefore) {
     RememberFolder("openFolder", path);
 }
 
-void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, int errorsBefore) {
+void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result) {
     if (store_->ObjectCount <= 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
                    true);
         return;
     }
-    if (errorCount_ != errorsBefore) {
+    if (!result.Ok()) {
         ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(path), lastError_), true);
         return;
     }

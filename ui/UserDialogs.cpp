@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
 

@@ -16,7 +16,7 @@
 #include "export/Writers.h"
 #include "geometry/Geometry.h"
 #include "import3ds/Load3ds.h"
-#include "scene/Platform.h"
+#include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 
 namespace trivert::fuzzing {
@@ -96,13 +96,11 @@ struct ConversionResult {
     std::vector<int> savedVertices;       // NumVertex of each object after the saves
 };
 
-class CollectingPlatform : public Platform {
-public:
-    void ShowErrorBox(const char* text) override { errors.emplace_back(text); }
-    void SetWindowTitle(const char*) override {}
-    void RebuildObjectList() override {}
-    std::vector<std::string> errors;
-};
+// The error a load showed, as a list of none or one text.
+inline std::vector<std::string> LoadErrors(const IoResult& result) {
+    if (result.Ok()) return {};
+    return {result.Message()};
+}
 
 template <std::size_t N>
 bool Terminated(const char (&field)[N]) {
@@ -188,11 +186,14 @@ inline std::string CheckBinaryLayout(const std::string& file) {
     return "no end chunk";
 }
 
-// Runs one save as the writers do (seam splitting, then the file) into a digest.
+// Runs one save (seam splitting, then the file's bytes) into a digest.
 inline std::string Save(SceneStore& store, bool include, ConversionResult& result) {
     const auto before = UsableFaces(store);
-    SplitWrapSeams(store);
-    if (std::string p = CheckStore(store); !p.empty()) return "after seam splitting: " + p;
+    DigestSink sink(include ? 4096 : 8u << 20);
+    const bool ok = include ? SaveIncludeInto(store, sink) : SaveBinaryInto(store, sink);
+    if (!ok) return include ? "include writer failed on a memory sink" : "binary writer failed on a memory sink";
+    // Only seam splitting changes the store during a save.
+    if (std::string p = CheckStore(store); !p.empty()) return "after saving: " + p;
     // Splitting only re-points corners at vertices it has just made, so a face that could
     // be used before still can.
     const auto after = UsableFaces(store);
@@ -203,15 +204,11 @@ inline std::string Save(SceneStore& store, bool include, ConversionResult& resul
                        " outside its vertex list";
         }
     }
-    DigestSink sink(include ? 4096 : 8u << 20);
-    const bool ok = include ? RenderIncludeFile(store, sink) : RenderBinaryFile(store, sink);
-    if (!ok) return include ? "include writer failed on a memory sink" : "binary writer failed on a memory sink";
     if (!include && sink.Complete()) {
         if (std::string p = CheckBinaryLayout(sink.head); !p.empty()) return "binary file: " + p;
     }
     result.digests.push_back(sink.Digest());
     result.sizes.push_back(sink.bytes);
-    if (std::string p = CheckStore(store); !p.empty()) return "after writing: " + p;
     return {};
 }
 
@@ -293,9 +290,7 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
                                 const WorkBudget& budget, SceneStore* first, SceneStore* second) {
     ConversionResult result;
 
-    CollectingPlatform platform;
-    Load3dsFromMemory(*first, platform, bytes);
-    result.errors = platform.errors;
+    result.errors = LoadErrors(Load3dsFromMemory(*first, bytes));
     result.objectCount = first->ObjectCount;
     result.materialCount = first->MaterialCount;
     result.totalVertices = first->TotalVertices;
@@ -309,10 +304,8 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
         return result;
     }
 
-    CollectingPlatform secondPlatform;
-    if (!path.empty() && StorePath(second->LoadedFileName, path)) {
-        Load3dsFile(*second, secondPlatform);
-        if (secondPlatform.errors != result.errors) {
+    if (!path.empty() && path.size() < PATH_SIZE) {
+        if (LoadErrors(Load3dsFile(*second, path)) != result.errors) {
             result.problem = "reading from a file showed other errors than reading from memory";
             return result;
         }
@@ -321,7 +314,7 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
             return result;
         }
     } else {
-        Load3dsFromMemory(*second, secondPlatform, bytes);
+        (void)Load3dsFromMemory(*second, bytes);
     }
 
     if (std::string p = SaveTwice(*second, result); !p.empty()) {
@@ -329,15 +322,14 @@ inline ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::
         return result;
     }
 
-    CollectingPlatform reloadPlatform;
-    Load3dsFromMemory(*second, reloadPlatform, bytes);
+    const IoResult reload = Load3dsFromMemory(*second, bytes);
     if (std::string p = CheckStore(*second); !p.empty()) {
         result.problem = "after reloading: " + p;
         return result;
     }
     // A load that fails keeps some of the previous state by design; only complete loads
     // must replace everything.
-    if (reloadPlatform.errors.empty()) {
+    if (reload.Ok()) {
         if (std::string p = CompareStores(*first, *second); !p.empty())
             result.problem = "loading over a saved scene gave another scene than a fresh load: " + p;
     }

@@ -8,7 +8,7 @@
 #include "import3ds/Load3ds.h"
 #include "scene/SceneStore.h"
 #include "support/Build3ds.h"
-#include "support/TestPlatform.h"
+#include "support/ResultLog.h"
 
 namespace trivert::testing {
 
@@ -16,25 +16,20 @@ inline std::string TestDataPath(const std::string& relative) {
     return std::string(TRIVERT_TESTDATA_DIR) + "/" + relative;
 }
 
-// Loads bytes into `store` and returns what the platform was asked.
-inline RecordingPlatform LoadBytes(SceneStore& store, const build3ds::Bytes& bytes) {
-    RecordingPlatform platform;
-    Load3dsFromMemory(store, platform, bytes);
-    return platform;
+// Loads bytes into `store` and reports how the load ended.
+inline LoadReport LoadBytes(SceneStore& store, const build3ds::Bytes& bytes) {
+    return LoadReport(Load3dsFromMemory(store, bytes));
 }
 
 inline std::unique_ptr<SceneStore> LoadedStore(const build3ds::Bytes& bytes) {
     auto store = std::make_unique<SceneStore>();
-    LoadBytes(*store, bytes);
+    (void)LoadBytes(*store, bytes);
     return store;
 }
 
 // Loads a file from disk the way the Open command does.
-inline RecordingPlatform LoadPath(SceneStore& store, const std::string& path) {
-    RecordingPlatform platform;
-    StorePath(store.LoadedFileName, path);
-    Load3dsFile(store, platform);
-    return platform;
+inline LoadReport LoadPath(SceneStore& store, const std::string& path) {
+    return LoadReport(Load3dsFile(store, path));
 }
 
 }  // namespace trivert::testing

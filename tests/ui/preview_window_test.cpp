@@ -13,7 +13,6 @@
 #include "UiTestSupport.h"
 #include "geometry/Geometry.h"
 #include "import3ds/Load3ds.h"
-#include "support/TestPlatform.h"
 #include "ui/PreviewWindow.h"
 
 using namespace trivert;
@@ -58,17 +57,14 @@ void DoubleClickRow(Harness& h, int row) {
 
 std::unique_ptr<SceneStore> StoreFrom(const build3ds::Bytes& bytes) {
     auto store = std::make_unique<SceneStore>();
-    testing::RecordingPlatform platform;
-    Load3dsFromMemory(*store, platform, bytes);
+    (void)Load3dsFromMemory(*store, bytes);
     return store;
 }
 
 // Loads `path` as the desktop application does, so that images are looked up beside it.
 std::unique_ptr<SceneStore> StoreFromFile(const QString& path) {
     auto store = std::make_unique<SceneStore>();
-    testing::RecordingPlatform platform;
-    StorePath(store->LoadedFileName, path.toStdString());
-    Load3dsFile(*store, platform);
+    (void)Load3dsFile(*store, path.toStdString());
     return store;
 }
 
