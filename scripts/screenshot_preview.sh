@@ -46,12 +46,6 @@ cat >"$work/shot.cpp" <<'EOF'
 #include "ui/PreviewWindow.h"
 
 namespace {
-struct ReportingPlatform : trivert::Platform {
-    void ShowErrorBox(const char* text) override { std::fprintf(stderr, "load error: %s\n", text); }
-    void SetWindowTitle(const char*) override {}
-    void RebuildObjectList() override {}
-};
-
 // A cylinder of 24 columns and 6 rows of cells, u = angle / 2 pi, so that its last
 // column of faces crosses the texture seam; its material names CWALL02.JPG.
 bool WriteCylinder(const std::string& path) {
@@ -93,9 +87,10 @@ int main(int argc, char** argv) {
         if (!WriteCylinder(file)) return 1;
     }
     auto store = std::make_unique<trivert::SceneStore>();
-    ReportingPlatform platform;
-    if (!trivert::StorePath(store->LoadedFileName, file)) return 1;
-    trivert::Load3dsFile(*store, platform);
+    if (const trivert::IoResult loaded = trivert::Load3dsFile(*store, file); !loaded.Ok()) {
+        std::fprintf(stderr, "load error: %s\n", loaded.Message());
+        if (loaded.Status() == trivert::IoStatus::PathTooLong) return 1;
+    }
     const int object = std::atoi(argv[2]);
     if (object < 0 || object >= store->ObjectCount) {
         std::fprintf(stderr, "no object %d (the file has %d)\n", object, store->ObjectCount);

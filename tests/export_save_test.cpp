@@ -114,6 +114,36 @@ TEST_F(SaveTest, NoObjectsMeansNoFileAndNoMessage) {
     EXPECT_TRUE(Listing(dir).empty());
 }
 
+// A path that does not fit the 200-byte field is refused before the seams are split or
+// anything is written; the output path of the last save stays.
+TEST_F(SaveTest, PathsThatDoNotFitAreRefusedBeforeAnything) {
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        SceneStore store;
+        AddObject(store, Named("s")
+                             .Vertices({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})
+                             .UV({{1.75f, 0.1f}, {1.0f, 0.2f}, {1.0f, 0.3f}})
+                             .Faces({{0, 1, 2, 0}})
+                             .HasTexVerts(1)
+                             .UVMap(1)
+                             .Wrap(1));
+        const std::string folder = dir.string() + "/";
+        const std::string tooLong = folder + std::string(200 - folder.size(), 'n');
+        const IoResult refused = kind == Kind::Include ? WriteIncludeFile(store, tooLong) : WriteBinaryFile(store, tooLong);
+        EXPECT_EQ(refused.Status(), IoStatus::PathTooLong);
+        EXPECT_STREQ(refused.Message(), "File name too long");
+        EXPECT_EQ(store.Objects[0].NumVertex, 3);
+        EXPECT_STREQ(kind == Kind::Include ? store.IncludeFileName : store.BinaryFileName, "");
+        EXPECT_TRUE(Listing(dir).empty());
+
+        const std::string fitting = tooLong.substr(0, 199);
+        const IoResult saved = kind == Kind::Include ? WriteIncludeFile(store, fitting) : WriteBinaryFile(store, fitting);
+        EXPECT_TRUE(saved.Ok()) << saved.Message();
+        EXPECT_EQ(store.Objects[0].NumVertex, 5);
+        EXPECT_EQ(std::string(kind == Kind::Include ? store.IncludeFileName : store.BinaryFileName), fitting);
+        fs::remove(fitting);
+    }
+}
+
 // The face (1.75, 1.0, 1.0) is split by each save, and each save starts from the last.
 TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
     SceneStore store;

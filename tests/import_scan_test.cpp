@@ -244,6 +244,35 @@ TEST_F(LoadFailures, CannotOpenKeepsThePreviousArrays) {
     }
 }
 
+// The path is recorded, and FileLoaded set, whether or not the file then loads; a path
+// that does not fit the 200-byte field is refused with the store untouched.
+TEST_F(LoadFailures, PathIsRecordedUnlessTooLong) {
+    const std::string tooLong = "/nonexistent/" + std::string(187, 'n');
+    ASSERT_EQ(tooLong.size(), 200u);
+    const IoResult refused = Load3dsFile(*store, tooLong);
+    EXPECT_EQ(refused.Status(), IoStatus::PathTooLong);
+    EXPECT_STREQ(refused.Message(), "File name too long");
+    EXPECT_STREQ(store->LoadedFileName, "No Loaded File");
+    EXPECT_EQ(store->FileLoaded, 0);
+    EXPECT_EQ(store->ObjectCount, 1);
+    EXPECT_NE(store->Objects[0].Vertex, nullptr);
+
+    const std::string fitting = tooLong.substr(0, 199);
+    const IoResult failed = Load3dsFile(*store, fitting);
+    EXPECT_EQ(failed.Status(), IoStatus::Failed);
+    EXPECT_STREQ(failed.Message(), "Can't open this File");
+    EXPECT_EQ(std::string(store->LoadedFileName), fitting);
+    EXPECT_EQ(store->FileLoaded, 1);
+    ExpectPreviousRowsAndMaterials();
+
+    const std::string real = testing::TestDataPath("assimp/test1.3ds");
+    const IoResult loaded = Load3dsFile(*store, real);
+    EXPECT_TRUE(loaded.Ok());
+    EXPECT_STREQ(loaded.Message(), "");
+    EXPECT_EQ(std::string(store->LoadedFileName), real);
+    EXPECT_EQ(store->ObjectCount, 9);
+}
+
 TEST_F(LoadFailures, NotA3dsFileKeepsThePreviousArrays) {
     for (const Bytes& bytes : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, File({}) /* then id changed */}) {
         Bytes b = bytes;
