@@ -1,6 +1,8 @@
 // Splitting of faces that straddle the texture seam: the corners on the low side of the
 // seam are re-pointed at duplicates of their vertices whose u is raised past it.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/Geometry.h"
 #include "geometry/GeometryInternal.h"
@@ -26,16 +28,9 @@ int FindSplit(const MeshObject& o, int vertex) {
     return -1;
 }
 
-void SplitObject(MeshObject& o) {
-    const int start = UsableVertexCount(o);
-    const int faceCount = UsableFaceCount(o);
-    // Duplicates are numbered start, start + 1, ...; they must fit the arrays and
-    // the 16-bit corner indices.
-    const int limit = std::min(o.VertexCapacity, kVertexNumberLimit);
-
-    // Collect the seam faces, in face order. A face with a corner outside the vertex
-    // list is never one.
-    int seam[kSeamListSize];
+// The seam faces of the first `faceCount`, in face order, at most kMaxSeamFaces of them.
+// A face with a corner outside the first `start` vertices is never one.
+int CollectSeamFaces(const MeshObject& o, int start, int faceCount, int (&seam)[kSeamListSize]) {
     int seamCount = 0;
     const TexCoord* uv = o.UV.get();
     for (int f = 0; f < faceCount && seamCount < kMaxSeamFaces; ++f) {
@@ -43,58 +38,89 @@ void SplitObject(MeshObject& o) {
         if (!CornersBelow(face, start)) continue;
         if (IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u)) seam[seamCount++] = f;
     }
+    return seamCount;
+}
 
+// How one seam face is split: which corners move, by how much their u is raised, and how
+// many vertices without a duplicate yet they need.
+struct CornerMove {
+    int corners[3];
+    bool moves[3];
+    float shift;
+    int needed;
+};
+
+// Plans the split of `face`; false when it stays as it is.
+bool PlanCornerMove(const MeshObject& o, const Face& face, CornerMove& plan) {
+    const TexCoord* uv = o.UV.get();
+    plan = {{face.a, face.b, face.c}, {}, 0.0f, 0};
+    const float u[3] = {uv[plan.corners[0]].u, uv[plan.corners[1]].u, uv[plan.corners[2]].u};
+    const double centroid =
+        (static_cast<double>(u[0]) + static_cast<double>(u[1]) + static_cast<double>(u[2])) * (1.0 / 3.0);
+
+    // The first corner above the centroid sets the shift. Only non-finite u values leave
+    // none; such a face stays as it is.
+    int high = -1;
+    for (int c = 0; c < 3; ++c) {
+        if (static_cast<double>(u[c]) > centroid) {
+            high = c;
+            break;
+        }
+    }
+    if (high < 0) return false;
+    plan.shift = static_cast<float>(std::trunc(static_cast<double>(u[high])) + 1.0);
+
+    // Corners at or below the centroid move. Count the distinct vertices among them that
+    // have no duplicate yet.
+    int fresh[3];
+    for (int c = 0; c < 3; ++c) {
+        plan.moves[c] = !(static_cast<double>(u[c]) > centroid);
+        if (!plan.moves[c] || FindSplit(o, plan.corners[c]) >= 0) continue;
+        bool counted = false;
+        for (int j = 0; j < plan.needed; ++j) counted = counted || fresh[j] == plan.corners[c];
+        if (!counted) fresh[plan.needed++] = plan.corners[c];
+    }
+    return true;
+}
+
+// Re-points the moving corners of `face` at the duplicates of their vertices, numbered from
+// `start` on, making the duplicates that do not exist yet.
+void MoveCorners(MeshObject& o, Face& face, const CornerMove& plan, int start) {
+    std::uint16_t* slots[3] = {&face.a, &face.b, &face.c};
+    for (int c = 0; c < 3; ++c) {
+        if (!plan.moves[c]) continue;
+        const int p = plan.corners[c];
+        int s = FindSplit(o, p);
+        if (s < 0) {
+            s = o.SplitCount;
+            o.SplitList[s] = p;
+            o.SplitCount = s + 1;
+            const int n = start + s;
+            o.Vertex[n] = o.Vertex[p];
+            o.Normals[n] = o.Normals[p];
+            const float raised = o.UV[p].u + plan.shift;
+            o.UV[n] = {raised, o.UV[p].v};
+        }
+        *slots[c] = static_cast<std::uint16_t>(start + s);
+    }
+}
+
+void SplitObject(MeshObject& o) {
+    const int start = UsableVertexCount(o);
+    // Duplicates are numbered start, start + 1, ...; they must fit the arrays and
+    // the 16-bit corner indices.
+    const int limit = std::min(o.VertexCapacity, kVertexNumberLimit);
+
+    int seam[kSeamListSize];
+    const int seamCount = CollectSeamFaces(o, start, UsableFaceCount(o), seam);
     for (int k = 0; k < seamCount; ++k) {
         Face& face = o.Faces[seam[k]];
-        const int corners[3] = {face.a, face.b, face.c};
-        const float u[3] = {uv[corners[0]].u, uv[corners[1]].u, uv[corners[2]].u};
-        const double centroid =
-            (static_cast<double>(u[0]) + static_cast<double>(u[1]) + static_cast<double>(u[2])) * (1.0 / 3.0);
-
-        // The first corner above the centroid sets the shift. Only non-finite u values
-        // leave none; such a face stays as it is.
-        int high = -1;
-        for (int c = 0; c < 3; ++c) {
-            if (static_cast<double>(u[c]) > centroid) {
-                high = c;
-                break;
-            }
-        }
-        if (high < 0) continue;
-        const float shift = static_cast<float>(std::trunc(static_cast<double>(u[high])) + 1.0);
-
-        // Corners at or below the centroid move. Count the distinct vertices among them
-        // that have no duplicate yet; if they do not fit, this face and every later one
-        // stay unchanged in this call.
-        bool moves[3];
-        int fresh[3];
-        int needed = 0;
-        for (int c = 0; c < 3; ++c) {
-            moves[c] = !(static_cast<double>(u[c]) > centroid);
-            if (!moves[c] || FindSplit(o, corners[c]) >= 0) continue;
-            bool counted = false;
-            for (int j = 0; j < needed; ++j) counted = counted || fresh[j] == corners[c];
-            if (!counted) fresh[needed++] = corners[c];
-        }
-        if (o.SplitCount + needed > SPLIT_RESERVE || start + o.SplitCount + needed > limit) break;
-
-        std::uint16_t* slots[3] = {&face.a, &face.b, &face.c};
-        for (int c = 0; c < 3; ++c) {
-            if (!moves[c]) continue;
-            const int p = corners[c];
-            int s = FindSplit(o, p);
-            if (s < 0) {
-                s = o.SplitCount;
-                o.SplitList[s] = p;
-                o.SplitCount = s + 1;
-                const int n = start + s;
-                o.Vertex[n] = o.Vertex[p];
-                o.Normals[n] = o.Normals[p];
-                const float raised = o.UV[p].u + shift;
-                o.UV[n] = {raised, o.UV[p].v};
-            }
-            *slots[c] = static_cast<std::uint16_t>(start + s);
-        }
+        CornerMove plan;
+        if (!PlanCornerMove(o, face, plan)) continue;
+        // When the new duplicates do not fit, this face and every later one stay
+        // unchanged in this call.
+        if (o.SplitCount + plan.needed > SPLIT_RESERVE || start + o.SplitCount + plan.needed > limit) break;
+        MoveCorners(o, face, plan, start);
     }
 
     o.NumVertex += o.SplitCount;

@@ -105,53 +105,63 @@ std::uint32_t ShadeColour(std::uint32_t colour, float light) {
     return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
-void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterShade& shade,
-                  const RasterTarget& target) {
-    if (target.Width <= 0 || target.Height <= 0 || target.Pixels == nullptr || target.Depth == nullptr) return;
-    const RasterVertex* p0 = &a;
-    const RasterVertex* p1 = &b;
-    const RasterVertex* p2 = &c;
-    for (const RasterVertex* p : {p0, p1, p2}) {
-        if (!std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->Q)) return;
-    }
-    double area = (static_cast<double>(p1->X) - p0->X) * (static_cast<double>(p2->Y) - p0->Y) -
-                  (static_cast<double>(p1->Y) - p0->Y) * (static_cast<double>(p2->X) - p0->X);
-    if (!(std::fabs(area) > 1e-12) || !std::isfinite(area)) return;
-    if (area < 0.0) {
-        std::swap(p1, p2);
-        area = -area;
-    }
-    const Box box = ClippedBox(*p0, *p1, *p2, target.Width, target.Height);
-    if (box.minX > box.maxX || box.minY > box.maxY) return;
+namespace {
 
-    const Edges edges(*p0, *p1, *p2, area);
-    const Plane q = edges.Interpolate(p0->Q, p1->Q, p2->Q);
+// A triangle's corners in counter-clockwise screen order, and twice its area (positive).
+struct ScreenTriangle {
+    const RasterVertex* p0;
+    const RasterVertex* p1;
+    const RasterVertex* p2;
+    double area;
+};
+
+// Puts a, b, c in counter-clockwise order; false for a triangle with a non-finite corner
+// or no area, which draws nothing.
+bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, ScreenTriangle& t) {
+    t = {&a, &b, &c, 0.0};
+    for (const RasterVertex* p : {t.p0, t.p1, t.p2}) {
+        if (!std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->Q)) return false;
+    }
+    t.area = (static_cast<double>(t.p1->X) - t.p0->X) * (static_cast<double>(t.p2->Y) - t.p0->Y) -
+             (static_cast<double>(t.p1->Y) - t.p0->Y) * (static_cast<double>(t.p2->X) - t.p0->X);
+    if (!(std::fabs(t.area) > 1e-12) || !std::isfinite(t.area)) return false;
+    if (t.area < 0.0) {
+        std::swap(t.p1, t.p2);
+        t.area = -t.area;
+    }
+    return true;
+}
+
+// Pixels in the shade's colour (or its stripes) where the triangle is nearer than the
+// depth buffer; `q` is 1/w on screen.
+void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterShade& shade, const RasterTarget& target) {
     const std::uint32_t flat = ShadeColour(shade.Colour, shade.Light);
     const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
-    const PreviewTexture* texture = shade.Texture != nullptr && !shade.Texture->Empty() ? shade.Texture : nullptr;
-    const auto light = static_cast<std::uint32_t>(std::clamp(shade.Light, 0.0f, 1.0f) * 256.0f + 0.5f);
-
-    if (texture == nullptr) {
-        ForEachSpan(edges, box, [&](int y, int first, int last) {
-            std::uint32_t* row = target.Pixels + y * target.Stride;
-            float* zrow = target.Depth + y * target.Stride;
-            const double py = y + 0.5;
-            for (int x = first; x <= last; ++x) {
-                const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
-                if (z > zrow[x]) {
-                    zrow[x] = z;
-                    row[x] = shade.Striped && Stripe(x, y) ? stripe : flat;
-                }
+    ForEachSpan(edges, box, [&](int y, int first, int last) {
+        std::uint32_t* row = target.Pixels + y * target.Stride;
+        float* zrow = target.Depth + y * target.Stride;
+        const double py = y + 0.5;
+        for (int x = first; x <= last; ++x) {
+            const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
+            if (z > zrow[x]) {
+                zrow[x] = z;
+                row[x] = shade.Striped && Stripe(x, y) ? stripe : flat;
             }
-        });
-        return;
-    }
+        }
+    });
+}
 
+// Texels sampled at perspective-correct coordinates, lit, where the triangle is nearer
+// than the depth buffer.
+void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, const Plane& q,
+                  const RasterShade& shade, const PreviewTexture& texture, const RasterTarget& target) {
+    const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
+    const auto light = static_cast<std::uint32_t>(std::clamp(shade.Light, 0.0f, 1.0f) * 256.0f + 0.5f);
     // u/w and v/w are affine on screen; dividing by 1/w gives u and v.
-    const Plane uq = edges.Interpolate(static_cast<double>(p0->U) * p0->Q, static_cast<double>(p1->U) * p1->Q,
-                                       static_cast<double>(p2->U) * p2->Q);
-    const Plane vq = edges.Interpolate(static_cast<double>(p0->V) * p0->Q, static_cast<double>(p1->V) * p1->Q,
-                                       static_cast<double>(p2->V) * p2->Q);
+    const Plane uq = edges.Interpolate(static_cast<double>(t.p0->U) * t.p0->Q, static_cast<double>(t.p1->U) * t.p1->Q,
+                                       static_cast<double>(t.p2->U) * t.p2->Q);
+    const Plane vq = edges.Interpolate(static_cast<double>(t.p0->V) * t.p0->Q, static_cast<double>(t.p1->V) * t.p1->Q,
+                                       static_cast<double>(t.p2->V) * t.p2->Q);
     ForEachSpan(edges, box, [&](int y, int first, int last) {
         std::uint32_t* row = target.Pixels + y * target.Stride;
         float* zrow = target.Depth + y * target.Stride;
@@ -170,10 +180,29 @@ void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
             const double u = (uq.dx * px + uq.dy * py + uq.c) * inv;
             const double v = (vq.dx * px + vq.dy * py + vq.c) * inv;
             const std::uint32_t texel =
-                texture->Sample(static_cast<float>(u), static_cast<float>(v), shade.Level, shade.Bilinear);
+                texture.Sample(static_cast<float>(u), static_cast<float>(v), shade.Level, shade.Bilinear);
             row[x] = Scale(texel, light);
         }
     });
+}
+
+}  // namespace
+
+void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterShade& shade,
+                  const RasterTarget& target) {
+    if (target.Width <= 0 || target.Height <= 0 || target.Pixels == nullptr || target.Depth == nullptr) return;
+    ScreenTriangle t;
+    if (!OrderCorners(a, b, c, t)) return;
+    const Box box = ClippedBox(*t.p0, *t.p1, *t.p2, target.Width, target.Height);
+    if (box.minX > box.maxX || box.minY > box.maxY) return;
+
+    const Edges edges(*t.p0, *t.p1, *t.p2, t.area);
+    const Plane q = edges.Interpolate(t.p0->Q, t.p1->Q, t.p2->Q);
+    if (shade.Texture != nullptr && !shade.Texture->Empty()) {
+        FillTextured(edges, box, t, q, shade, *shade.Texture, target);
+    } else {
+        FillFlat(edges, box, q, shade, target);
+    }
 }
 
 }  // namespace trivert
