@@ -21,6 +21,7 @@
 
 #include "export/FloatFormat.h"
 #include "export/IdentifierNames.h"
+#include "export/TextFormat.h"
 #include "geometry/Geometry.h"
 
 namespace trivert {
@@ -96,7 +97,7 @@ int FaceTotal(const MeshObject& o) {
 
 // One value for a template directive.
 struct Arg {
-    enum class Kind { Int, Text, Quoted, Float };
+    using Kind = FormatKind;
     Kind kind;
     long long i = 0;
     std::string_view s;
@@ -105,15 +106,9 @@ struct Arg {
     Arg(int value) : kind(Kind::Int), i(value) {}
     Arg(std::string_view value) : kind(Kind::Text), s(value) {}
     Arg(const char* value) : kind(Kind::Text), s(value) {}
+    Arg(QuotedText value) : kind(Kind::Quoted), s(value.text) {}
     Arg(float value) : kind(Kind::Float), f(value) {}
 };
-
-// A text written between double quotes, escaped so that any byte survives as C source.
-Arg Quoted(std::string_view text) {
-    Arg a(text);
-    a.kind = Arg::Kind::Quoted;
-    return a;
-}
 
 class TextWriter {
 public:
@@ -121,30 +116,11 @@ public:
 
     // Template text with '\n' written as CR LF; each directive takes the next argument:
     // "%d" integer, "%s" text, "%f" float with six decimals, and a width such as "%3d" or
-    // "%10s" right-aligns in a field of at least that many characters.
-    void Format(std::string_view tmpl, std::initializer_list<Arg> args) {
-        const Arg* next = args.begin();
-        std::size_t i = 0;
-        while (i < tmpl.size()) {
-            const std::size_t special = tmpl.find_first_of("%\n", i);
-            if (special == std::string_view::npos) {
-                out_.Write(tmpl.data() + i, tmpl.size() - i);
-                break;
-            }
-            out_.Write(tmpl.data() + i, special - i);
-            i = special + 1;
-            if (tmpl[special] == '\n') {
-                out_.Write("\r\n", 2);
-                continue;
-            }
-            int width = 0;
-            while (i < tmpl.size() && tmpl[i] >= '0' && tmpl[i] <= '9') width = width * 10 + (tmpl[i++] - '0');
-            const char directive = i < tmpl.size() ? tmpl[i++] : '\0';
-            if (next == args.end()) continue;
-            const Arg& arg = *next++;
-            (void)directive;  // the argument's own kind decides how it is written
-            Put(arg, width);
-        }
+    // "%10s" right-aligns in a field of at least that many characters. The directives are
+    // checked against the arguments' types at compile time (TextFormat.h).
+    template <typename... Args>
+    void Format(CheckedTemplate<Args...> tmpl, const Args&... args) {
+        Write(tmpl.Text(), {Arg(args)...});
     }
 
     // "   { x, z, y }," entries of an array of vectors, four to a line.
@@ -194,6 +170,28 @@ public:
     }
 
 private:
+    void Write(std::string_view tmpl, std::initializer_list<Arg> args) {
+        const Arg* next = args.begin();
+        std::size_t i = 0;
+        while (i < tmpl.size()) {
+            const std::size_t special = tmpl.find_first_of("%\n", i);
+            if (special == std::string_view::npos) {
+                out_.Write(tmpl.data() + i, tmpl.size() - i);
+                break;
+            }
+            out_.Write(tmpl.data() + i, special - i);
+            i = special + 1;
+            if (tmpl[special] == '\n') {
+                out_.Write("\r\n", 2);
+                continue;
+            }
+            int width = 0;
+            while (i < tmpl.size() && tmpl[i] >= '0' && tmpl[i] <= '9') width = width * 10 + (tmpl[i++] - '0');
+            ++i;  // the directive's letter, which agrees with the argument's kind
+            Put(*next++, width);
+        }
+    }
+
     template <std::size_t N>
     static char* Copy(char* p, const char (&text)[N]) {
         std::memcpy(p, text, N - 1);
@@ -279,93 +277,93 @@ void RenderObjectBlock(TextWriter& w, const MeshObject& o, const ObjectRow& row,
     const int nv = VertexTotal(o);
     const int nf = FaceTotal(o);
 
-    w.Format("\n\n/***********************************************\n", {});
-    w.Format("                 %10s\n", {TextView(o.Name)});
-    w.Format("***********************************************/\n\n", {});
-    w.Format("int   NumFaces_%s  = %d;\n", {name, nf});
-    w.Format("int   NumVertex_%s = %d;\n", {name, nv});
-    w.Format("int   TexMap_%s    = %s;\n", {name, row.UVMap != 0 ? "TRUE" : "FALSE"});
-    w.Format("int   Material_%s  = M_%s;\n", {name, TextView(o.MaterialName)});
-    w.Format("float Center_%s[3] = {%ff,  %ff,  %ff};\n\n", {name, o.Center.x, o.Center.z, o.Center.y});
+    w.Format("\n\n/***********************************************\n");
+    w.Format("                 %10s\n", TextView(o.Name));
+    w.Format("***********************************************/\n\n");
+    w.Format("int   NumFaces_%s  = %d;\n", name, nf);
+    w.Format("int   NumVertex_%s = %d;\n", name, nv);
+    w.Format("int   TexMap_%s    = %s;\n", name, row.UVMap != 0 ? "TRUE" : "FALSE");
+    w.Format("int   Material_%s  = M_%s;\n", name, TextView(o.MaterialName));
+    w.Format("float Center_%s[3] = {%ff,  %ff,  %ff};\n\n", name, o.Center.x, o.Center.z, o.Center.y);
 
-    w.Format("float Vertex_%s[][3] = {\n", {name});
+    w.Format("float Vertex_%s[][3] = {\n", name);
     w.VectorEntries(o.Vertex.get(), nv);
-    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", {name});
+    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name);
 
-    w.Format("float Normals_%s[][3] = {\n", {name});
+    w.Format("float Normals_%s[][3] = {\n", name);
     w.VectorEntries(o.Normals.get(), nv);
-    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", {name});
+    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name);
 
-    w.Format("float UV_%s[][2] = {\n", {name});
+    w.Format("float UV_%s[][2] = {\n", name);
     if (row.UVMap != 0) w.TexCoordEntries(o.UV.get(), nv);
-    w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", {name});
+    w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name);
 
-    w.Format("int Faces_%s[][3] = {\n", {name});
+    w.Format("int Faces_%s[][3] = {\n", name);
     w.FaceEntries(o.Faces.get(), nf);
-    w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", {name});
+    w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", name);
 }
 
 // The opening comment, an index constant for each exported object, their number and the
 // group centre.
 void RenderIncludeHeader(TextWriter& w, const SceneStore& store, const std::vector<std::string>& names) {
     const int objects = ObjectTotal(store);
-    w.Format("/* Mesh data for Vexalon applications, generated by TRIVERT. */\n\n", {});
+    w.Format("/* Mesh data for Vexalon applications, generated by TRIVERT. */\n\n");
 
     for (int i = 0; i < objects; ++i) {
         if (store.Rows[i].Add == 0) continue;
         const std::string upper = UpperCase(names[i]);
-        w.Format("#define %s %d\n", {std::string_view(upper), i});
+        w.Format("#define %s %d\n", std::string_view(upper), i);
     }
-    w.Format("\n#define NUM_MESHES %d\n\n", {objects});
+    w.Format("\n#define NUM_MESHES %d\n\n", objects);
     const Vec3& g = store.GroupCenter;
-    w.Format("float GroupCenter[3] = {%ff,  %ff,  %ff};\n\n", {g.x, g.z, g.y});
+    w.Format("float GroupCenter[3] = {%ff,  %ff,  %ff};\n\n", g.x, g.z, g.y);
 }
 
 // The material constants, their number and the MatInfo table.
 void RenderMaterials(TextWriter& w, const SceneStore& store) {
     const int materials = MaterialTotal(store);
 
-    w.Format("\n/***********************************************\n", {});
-    w.Format("                    MATERIALS\n", {});
-    w.Format("***********************************************/\n\n", {});
-    w.Format("#define M_NULL 0\n", {});
-    for (int m = 0; m < materials; ++m) w.Format("#define M_%s %d\n", {TextView(store.Materials[m].MatName), m});
-    w.Format("\nint NumMaterials = %d;\n\n", {materials});
+    w.Format("\n/***********************************************\n");
+    w.Format("                    MATERIALS\n");
+    w.Format("***********************************************/\n\n");
+    w.Format("#define M_NULL 0\n");
+    for (int m = 0; m < materials; ++m) w.Format("#define M_%s %d\n", TextView(store.Materials[m].MatName), m);
+    w.Format("\nint NumMaterials = %d;\n\n", materials);
     w.Format(
         "struct TagMatInfo { char  *MatName;\n                    char  *MatFile;\n\t\t\t\t\tint   MatAlphaMap;\n"
         "                    float MatAmbient[3];\n                    float MatDiffuse[3];\n"
         "                    float MatSpecular[3];\n                    float MatShininess;\n"
         "                    float MatTransparency;\n                    short MatShading;\n"
         "                  } MatInfo[%d] = {\n",
-        {materials + 1});
+        materials + 1);
     for (int m = 0; m < materials; ++m) {
         const MaterialRecord& r = store.Materials[m];
         w.Format(
             "\"%s\",\n                 \"%s\",\n\t\t\t\t %d,\n                 {%ff, %ff, %ff},\n"
             "                 {%ff, %ff, %ff},\n                 {%ff, %ff, %ff},\n                 %ff,\n"
             "                 %ff,\n                 %d,\n\n",
-            {Quoted(TextView(r.MatName)), Quoted(TextView(r.MatFile)), r.MatAlphaMap, r.MatAmbient[0],
-             r.MatAmbient[1], r.MatAmbient[2], r.MatDiffuse[0], r.MatDiffuse[1], r.MatDiffuse[2], r.MatSpecular[0],
-             r.MatSpecular[1], r.MatSpecular[2], r.MatShininess, r.MatTransparency, static_cast<int>(r.MatShading)});
+            Quoted(TextView(r.MatName)), Quoted(TextView(r.MatFile)), r.MatAlphaMap, r.MatAmbient[0], r.MatAmbient[1],
+            r.MatAmbient[2], r.MatDiffuse[0], r.MatDiffuse[1], r.MatDiffuse[2], r.MatSpecular[0], r.MatSpecular[1],
+            r.MatSpecular[2], r.MatShininess, r.MatTransparency, static_cast<int>(r.MatShading));
     }
-    w.Format("NULL };\n", {});
+    w.Format("NULL };\n");
 }
 
 // The Mesh table and CreateMeshesArray, which points it at the exported objects' arrays.
 void RenderMeshStructure(TextWriter& w, const SceneStore& store, const std::vector<std::string>& names) {
     const int objects = ObjectTotal(store);
-    w.Format("\n/************************************************/\n", {});
-    w.Format("/*             Structure of Meshes              */\n", {});
-    w.Format("/************************************************/\n\n", {});
+    w.Format("\n/************************************************/\n");
+    w.Format("/*             Structure of Meshes              */\n");
+    w.Format("/************************************************/\n\n");
     w.Format(
         " struct TagMeshes { int   NumVertex; \n                    int   NumFaces;\n"
         "                    int   TexMap;\n                    int   Material;\n"
         "                    float Center[3];\n                    float *Vertex;\n"
         "                    float *UV;\n                    float *Normals;\n"
         "                    int   *Faces;\n                    } Mesh[%d];\n\n",
-        {objects});
-    w.Format("/*---------------------------------------------------------------------*/\n", {});
-    w.Format("void CreateMeshesArray (void) {\n\n", {});
+        objects);
+    w.Format("/*---------------------------------------------------------------------*/\n");
+    w.Format("void CreateMeshesArray (void) {\n\n");
     for (int i = 0; i < objects; ++i) {
         if (store.Rows[i].Add == 0) continue;
         const std::string_view n = names[i];
@@ -376,9 +374,9 @@ void RenderMeshStructure(TextWriter& w, const SceneStore& store, const std::vect
             "          Mesh[%d].Center[2] = Center_%s[2];\n          Mesh[%d].Vertex    = (float *)Vertex_%s;\n"
             "          Mesh[%d].UV        = (float *)UV_%s;\n          Mesh[%d].Normals   = (float *)Normals_%s;\n"
             "          Mesh[%d].Faces     = (int *)Faces_%s;\n\n",
-            {i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n});
+            i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n);
     }
-    w.Format("} // End of CreateMeshesArray() \n", {});
+    w.Format("} // End of CreateMeshesArray() \n");
 }
 
 void RenderInclude(const SceneStore& store, BufferedSink& out) {
