@@ -106,13 +106,15 @@ bool FileReplacement::Open(const std::string& path) {
         handle_ = existing;  // a device or a pipe
         return true;
     } else {
-        // Through a symbolic link the file it names is replaced, not the link.
+        // A read-only file is refused even where the system would let this user write it.
         const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        // Through a symbolic link the file it names is replaced, not the link.
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             target_ = FinalPath(existing);
         }
         ::CloseHandle(existing);
-        if (target_.empty()) return false;
+        if (readOnly || target_.empty()) return false;
     }
     HANDLE handle = CreateTemporaryBeside(target_, temporary_);
     if (handle == INVALID_HANDLE_VALUE) return false;
