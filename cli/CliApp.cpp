@@ -169,6 +169,8 @@ struct ValueOptions {
 
 void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     app.set_help_flag("-h,--help", "Print this help and exit");
+    // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
+    app.allow_windows_style_options(false);
     app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
     app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
     app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");

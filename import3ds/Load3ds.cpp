@@ -1,9 +1,5 @@
 #include "import3ds/Load3ds.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -15,6 +11,7 @@
 #include "geometry/Geometry.h"
 #include "import3ds/ChunkReader.h"
 #include "import3ds/Readers.h"
+#include "os/InputFile.h"
 
 namespace trivert {
 
@@ -215,20 +212,10 @@ IoResult Load3dsFile(SceneStore& store, std::string_view path) {
     if (!StorePath(store.LoadedFileName, path)) return IoResult::PathTooLong();
     store.FileLoaded = 1;
     store.ObjectCount = 0;
-    // Read-only: the loader never writes, so read-only files load like any other.
-    const int fd = ::open(store.LoadedFileName, O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        return IoResult::Failure("Can't open this File");
-    }
-    IoResult result = IoResult::Success();
-    {
-        ChunkCursor cursor(fd, static_cast<std::uint64_t>(info.st_size));
-        result = LoadFromCursor(store, cursor);
-    }
-    ::close(fd);
-    return result;
+    os::InputFile file;
+    if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File");
+    ChunkCursor cursor(file);
+    return LoadFromCursor(store, cursor);
 }
 
 }  // namespace trivert
