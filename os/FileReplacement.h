@@ -7,12 +7,13 @@
 namespace trivert::os {
 
 // A file written in place of `path`. A regular (or new) file is written under a temporary
-// name beside it (same folder, hidden name, created exclusively) and put in its place in one
-// step once complete; until then, and after any failure, the earlier file is untouched and
-// the temporary is removed. On POSIX the replacement keeps the owner (where permitted) and
-// the permissions of the file it replaces, and through a symbolic link the file it names is
-// replaced. Something that already exists and is no regular file (a device, a pipe) is
-// written directly.
+// name beside it (same folder, name starting with a dot, created exclusively) and put in
+// its place in one step once complete (rename; ReplaceFileW or MoveFileExW on Windows);
+// until then, and after any failure, the earlier file is untouched and the temporary is
+// removed. The replacement keeps the owner (where permitted) and the permissions of the file
+// it replaces (on Windows its attributes and security settings), and through a symbolic link
+// the file it names is replaced. Something that already exists and is no regular file (a
+// device, a pipe) is written directly.
 class FileReplacement {
 public:
     FileReplacement() = default;
