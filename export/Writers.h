@@ -39,6 +39,15 @@ void WriteBinaryFile(SceneStore& store, Platform& platform);
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
+// The same bytes, formatted on this thread while a second thread writes each finished
+// block of `blockBytes` (0: the saves' size) to the sink, as the saves do. A failed write
+// stops the formatting at the next block. `handedOver`, when given, receives the number of
+// bytes passed on for writing.
+bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
+                                 std::size_t* handedOver = nullptr);
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
+                                std::size_t* handedOver = nullptr);
+
 // Writes `size` bytes to `path` the way the saves write their files (under a temporary
 // name beside it, renamed once complete). Returns false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);

@@ -245,6 +245,32 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
 }
 
+// Files of several of the saves' write blocks: written whole, and cut short in the second
+// block (the formatting runs ahead of the writes) without a trace left behind.
+TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
+    auto store = LargeStore(120000);
+    const std::size_t limitBytes = 5000000;
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        const std::string expected = kind == Kind::Include ? RenderInclude(*store) : RenderBinary(*store);
+        ASSERT_GT(expected.size(), limitBytes);
+        const fs::path target = dir / (kind == Kind::Include ? "big.h" : "big.zeb");
+        RecordingPlatform platform;
+        Save(kind, *store, target.string(), platform);
+        EXPECT_TRUE(platform.errors.empty());
+        EXPECT_TRUE(ReadAll(target) == expected);
+
+        WriteText(target, "earlier contents");
+        {
+            FileSizeLimit limit(limitBytes);
+            ASSERT_TRUE(limit.ok);
+            Save(kind, *store, target.string(), platform);
+        }
+        EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(ReadAll(target), "earlier contents");
+    }
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"big.h", "big.zeb"}));
+}
+
 // A read-only folder, and a read-only file in a writable one. Root may write anywhere, so
 // the saves run in a child that gives up root first.
 TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
