@@ -8,7 +8,8 @@
 // belongs to that step alone. The runs of the steps are interleaved, so that load from other
 // processes on the machine spreads over all of them. Our own steps and the floors run
 // --runs times (5), the slow baselines (to_chars, snprintf, lib3ds, assimp) --baseline-runs
-// times (3), spread over the same rounds. Prints the median, the fastest and the slowest run
+// times (3), spread over the same rounds; snprintf formats every tenth float only, and its
+// time is scaled by ten. Prints the median, the fastest and the slowest run
 // of each step, the peak memory, the ratios against the peers and the floors, and the targets.
 //
 // The floors are what no program doing the same job can avoid on this machine:
@@ -177,29 +178,35 @@ std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
 
 // Formats the written floats with `format(char* buffer, float)`, which returns the length,
 // into a 1 MiB buffer that is reused (the text is thrown away). Returns the time taken.
+// With `stride` > 1 only every stride-th float is formatted and the time is scaled up by
+// `stride` (for the slow baselines).
 template <typename Format>
-Timing TimeFormatting(Format&& format) {
+Timing TimeFormatting(Format&& format, int stride = 1) {
     auto store = LoadScene();
     SetAllSwitches(*store);
     trivert::SplitWrapSeams(*store);
     std::vector<char> buffer(1 << 20);
     std::size_t used = 0;
     std::size_t total = 0;
+    int skip = 0;
     const Timer timer;
     ForEachWrittenFloat(*store, [&](float value) {
+        if (stride > 1 && ++skip < stride) return;
+        skip = 0;
         if (used > buffer.size() - 64) {
             total += used;
             used = 0;
         }
         used += static_cast<std::size_t>(format(buffer.data() + used, value));
     });
-    const Timing seconds = timer.Stop();
+    Timing seconds = timer.Stop();
     total += used;
     if (total == 0) std::puts("");  // keeps the work observable
+    seconds.wall *= stride;
+    seconds.cpu *= stride;
     return seconds;
 }
 
-// What a probe of the loaded scene found out, before the measured runs.
 struct SceneFacts {
     std::size_t floatCount = 0;    // floats in the C include file's arrays
     std::size_t includeBytes = 0;  // size of the C include file
@@ -442,7 +449,7 @@ void PrintReport(const std::vector<Step>& steps) {
     const Step* writeFloor = FindStep(steps, "write floor (include size)");
     const Step* fixed6 = FindStep(steps, "FormatFixed6, same floats");
     const Step* includeNoFile = FindStep(steps, "trivert C include, no file");
-    const Step* printfBaseline = FindStep(steps, "snprintf(\"%f\"), same floats");
+    const Step* printfBaseline = FindStep(steps, "snprintf(\"%f\"), 1/10, x10");
     const Step* lib3ds = FindStep(steps, "lib3ds 1.3 load");
     const Step* assimp = FindStep(steps, "assimp import");
 
@@ -618,8 +625,9 @@ int main(int argc, char** argv) {
                              return std::to_chars(out, out + 64, static_cast<double>(v), std::chars_format::fixed, 6).ptr - out;
                          });
                      }, true);
-    steps.emplace_back("snprintf(\"%f\"), same floats", [] {
-                         return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); });
+    steps.emplace_back("snprintf(\"%f\"), 1/10, x10", [] {
+                         return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); },
+                                               10);
                      }, true);
 #ifdef TRIVERT_HAVE_LIB3DS
     if (options.peers) {

@@ -15,8 +15,10 @@
 
 namespace trivert {
 
-// Defaults for the saves: four blocks of 4 MiB, allocated once per save.
-inline constexpr std::size_t kPipelineBlockBytes = std::size_t{4} << 20;
+// Defaults for the saves: four blocks of 1 MiB, allocated once per save. Blocks of this
+// size stay in the processor caches between formatting and writing, and keep the saves'
+// memory close to what one buffer needed.
+inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 20;
 inline constexpr int kPipelineBlocks = 4;
 // Smaller blocks are raised to this size (room for the longest single entry of a writer).
 inline constexpr std::size_t kPipelineMinBlockBytes = 256;

@@ -87,7 +87,7 @@ TEST(OverlappedWriters, SameBytesAsTheSynchronousRenderAcrossBlockBoundaries) {
         ASSERT_TRUE(writer.synchronous(*store, expected));
         // The smallest block size, sizes that cut entries anywhere, one block for it all, and
         // the saves' size.
-        for (std::size_t blockBytes : {std::size_t{1}, std::size_t{257}, std::size_t{4093}, std::size_t{1} << 20,
+        for (std::size_t blockBytes : {std::size_t{1}, std::size_t{257}, std::size_t{4093}, std::size_t{8} << 20,
                                        std::size_t{0}}) {
             SCOPED_TRACE(std::string(writer.name) + ", block size " + std::to_string(blockBytes));
             StringSink sink;
