@@ -47,12 +47,15 @@ public:
         : pipeline_(&pipeline), data_(pipeline.FirstBlock()), capacity_(pipeline.BlockBytes()) {}
 
     bool Write(const char* data, std::size_t size) override {
+        if (size >= capacity_ && pipeline_ == nullptr) {
+            // A piece of a buffer's size or more goes straight to the sink.
+            Flush();
+            if (ok_) ok_ = target_->Write(data, size);
+            return ok_;
+        }
         if (size > capacity_ - used_) {
             Flush();
-            if (size >= capacity_ && pipeline_ == nullptr) {
-                if (ok_) ok_ = target_->Write(data, size);
-                return ok_;
-            }
+            // Into the pipeline's blocks a long piece goes one block at a time.
             for (; size > capacity_ && ok_; data += capacity_, size -= capacity_) {
                 std::memcpy(data_, data, capacity_);
                 used_ = capacity_;
