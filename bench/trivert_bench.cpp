@@ -1,19 +1,33 @@
 // Conversion speed and memory on a large generated scene, against other 3DS readers.
 //
 //   trivert_bench [--objects N] [--vertices N] [--faces N] [--textured SHARE] [--runs N]
-//                 [--file PATH] [--keep] [--no-peers]
+//                 [--baseline-runs N] [--file PATH] [--keep] [--no-peers]
 //
 // Generates one .3ds file, then measures every step on that same file, each run of each step
 // in its own child process (fork), so that the peak resident memory that wait4 reports
 // belongs to that step alone. The runs of the steps are interleaved, so that load from other
-// processes on the machine spreads over all of them. Prints the median, the fastest and the
-// slowest run of each step, the peak memory, and the ratios against the peers.
+// processes on the machine spreads over all of them. Our own steps and the floors run
+// --runs times (5), the slow baselines (to_chars, snprintf, lib3ds, assimp) --baseline-runs
+// times (3), spread over the same rounds; snprintf formats every tenth float only, and its
+// time is scaled by ten. Prints the median, the fastest and the slowest run
+// of each step, the peak memory, the ratios against the peers and the floors, and the targets.
+//
+// The floors are what no program doing the same job can avoid on this machine:
+//   load floor   fresh zero-filled memory of the store's size, obtained as the store obtains
+//                it (one block per array, mapped and populated at once), and the whole file
+//                read into it with pread; both spread over one thread per core, each thread
+//                allocating and reading its own share.
+//   write floor  a new file created beside the include file, the include file's number of
+//                bytes written to it with write() in the saves' block size from one buffer
+//                already in memory, closed and renamed over the include file's name.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +36,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/SceneGenerator.h"
+#include "export/BlockPipeline.h"
 #include "export/FloatFormat.h"
 #include "export/Writers.h"
 #include "geometry/Geometry.h"
@@ -47,6 +63,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     trivert::bench::SceneShape shape;
     int runs = 5;
+    int baselineRuns = 3;
     std::string file;
     bool keep = false;
     bool peers = true;
@@ -117,6 +134,22 @@ public:
     std::size_t bytes = 0;
 };
 
+// Writes everything to a file descriptor, as the saves did before they overlapped
+// formatting with writing.
+class DescriptorSink : public trivert::ByteSink {
+public:
+    explicit DescriptorSink(int fd) : fd_(fd) {}
+    bool Write(const char* data, std::size_t size) override {
+        for (ssize_t n = 0; size > 0; data += n, size -= static_cast<std::size_t>(n)) {
+            if ((n = ::write(fd_, data, size)) <= 0) return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
 // Calls `format(float)` for every float of the arrays the C include file holds, in the
 // writer's order, with the switches set by SetAllSwitches.
 template <typename Format>
@@ -136,36 +169,156 @@ std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
     return count;
 }
 
-std::size_t g_floatCount = 0;
-
 // Formats the written floats with `format(char* buffer, float)`, which returns the length,
 // into a 1 MiB buffer that is reused (the text is thrown away). Returns the time taken.
+// With `stride` > 1 only every stride-th float is formatted and the time is scaled up by
+// `stride` (for the slow baselines).
 template <typename Format>
-Timing TimeFormatting(Format&& format) {
+Timing TimeFormatting(Format&& format, int stride = 1) {
     auto store = LoadScene();
     SetAllSwitches(*store);
     trivert::SplitWrapSeams(*store);
     std::vector<char> buffer(1 << 20);
     std::size_t used = 0;
     std::size_t total = 0;
+    int skip = 0;
     const Timer timer;
     ForEachWrittenFloat(*store, [&](float value) {
+        if (stride > 1 && ++skip < stride) return;
+        skip = 0;
         if (used > buffer.size() - 64) {
             total += used;
             used = 0;
         }
         used += static_cast<std::size_t>(format(buffer.data() + used, value));
     });
-    const Timing seconds = timer.Stop();
+    Timing seconds = timer.Stop();
     total += used;
     if (total == 0) std::puts("");  // keeps the work observable
+    seconds.wall *= stride;
+    seconds.cpu *= stride;
     return seconds;
 }
 
+struct SceneFacts {
+    std::size_t floatCount = 0;    // floats in the C include file's arrays
+    std::size_t includeBytes = 0;  // size of the C include file
+    std::vector<std::size_t> arrayBytes;  // every array the loader allocates, in order
+};
+SceneFacts g_facts;
+
+// Loads the scene in a child, as the steps do, and reports its facts through a pipe.
+bool ProbeScene(SceneFacts& facts) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        auto store = LoadScene();
+        std::vector<std::size_t> arrays;
+        for (int i = 0; i < store->ObjectCount; ++i) {
+            const trivert::MeshObject& o = store->Objects[i];
+            const auto vertices = static_cast<std::size_t>(o.VertexCapacity);
+            arrays.insert(arrays.end(), {vertices * sizeof(trivert::Vec3), vertices * sizeof(trivert::Vec3),
+                                         vertices * sizeof(trivert::TexCoord),
+                                         static_cast<std::size_t>(o.FaceCapacity) * sizeof(trivert::Face)});
+        }
+        SetAllSwitches(*store);
+        trivert::SplitWrapSeams(*store);
+        DiscardSink sink;
+        trivert::RenderIncludeFile(*store, sink);
+        const std::size_t header[3] = {ForEachWrittenFloat(*store, [](float) {}), sink.bytes, arrays.size()};
+        bool sent = ::write(fds[1], header, sizeof header) == static_cast<ssize_t>(sizeof header);
+        const auto arrayBytes = static_cast<ssize_t>(arrays.size() * sizeof(std::size_t));
+        sent = sent && ::write(fds[1], arrays.data(), static_cast<std::size_t>(arrayBytes)) == arrayBytes;
+        std::_Exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::size_t header[3] = {};
+    FILE* in = ::fdopen(fds[0], "rb");
+    bool ok = in != nullptr && std::fread(header, sizeof header, 1, in) == 1;
+    if (ok) {
+        facts.floatCount = header[0];
+        facts.includeBytes = header[1];
+        facts.arrayBytes.resize(header[2]);
+        ok = header[2] == 0 || std::fread(facts.arrayBytes.data(), sizeof(std::size_t), header[2], in) == header[2];
+    }
+    if (in != nullptr) std::fclose(in);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One thread's share of the load floor: allocates arrays [first, last) the way the store
+// does, then reads bytes [from, to) of the file into them, one array after the other.
+void LoadFloorShare(int fd, std::size_t first, std::size_t last, std::uint64_t from, std::uint64_t to) {
+    std::vector<char*> arrays;
+    for (std::size_t a = first; a < last; ++a)
+        arrays.push_back(static_cast<char*>(trivert::AllocateZeroedBytes(g_facts.arrayBytes[a], 1)));
+    std::size_t a = 0;
+    std::size_t offset = 0;
+    while (from < to && a < arrays.size()) {
+        const std::size_t room = g_facts.arrayBytes[first + a] - offset;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, to - from));
+        const ssize_t got = ::pread(fd, arrays[a] + offset, want, static_cast<off_t>(from));
+        if (got <= 0) std::_Exit(3);
+        from += static_cast<std::uint64_t>(got);
+        offset += static_cast<std::size_t>(got);
+        if (offset == g_facts.arrayBytes[first + a]) ++a, offset = 0;
+    }
+    if (from < to) std::_Exit(3);  // the file is larger than the store: not expected
+}
+
+// The load floor: the store's memory and the file read into it, over every core.
+Timing LoadFloor() {
+    const int fd = ::open(g_scenePath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) std::_Exit(3);
+    const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t arrays = g_facts.arrayBytes.size();
+    const Timer timer;
+    std::vector<std::thread> crew;
+    for (std::size_t t = 0; t < threads; ++t) {
+        // Whole objects (four arrays each) to each thread, and the matching share of the file.
+        const std::size_t first = arrays / 4 * t / threads * 4;
+        const std::size_t last = t + 1 == threads ? arrays : arrays / 4 * (t + 1) / threads * 4;
+        const std::uint64_t from = fileBytes * t / threads;
+        const std::uint64_t to = fileBytes * (t + 1) / threads;
+        crew.emplace_back(LoadFloorShare, fd, first, last, from, to);
+    }
+    for (std::thread& worker : crew) worker.join();
+    const Timing s = timer.Stop();
+    ::close(fd);
+    return s;
+}
+
+// The write floor: the include file's size written beside it from memory, then renamed.
+Timing WriteFloor() {
+    const std::size_t block = trivert::kPipelineBlockBytes;
+    std::vector<char> buffer(block, ' ');
+    const std::string target = g_outputBase + ".h";
+    const std::string temporary = g_outputBase + ".h.floor.tmp";
+    const Timer timer;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) std::_Exit(3);
+    for (std::size_t left = g_facts.includeBytes; left > 0;) {
+        const ssize_t n = ::write(fd, buffer.data(), std::min(left, block));
+        if (n <= 0) std::_Exit(3);
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) std::_Exit(3);
+    const Timing s = timer.Stop();
+    RemoveOutputs();
+    return s;
+}
+
 struct Step {
-    Step(const char* n, std::function<Timing()> r) : name(n), run(std::move(r)) {}
+    Step(const char* n, std::function<Timing()> r, bool b = false) : name(n), run(std::move(r)), baseline(b) {}
     const char* name;
     std::function<Timing()> run;  // returns the time of the measured part
+    bool baseline;                // a slow baseline: --baseline-runs runs
     std::vector<double> seconds;  // processor time of each run
     std::vector<double> wall;     // elapsed time of each run
     long peakKiB = 0;
@@ -235,6 +388,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.shape.texturedShare = std::atof(v);
         } else if ((arg == "--runs") && (v = value())) {
             options.runs = std::max(1, std::atoi(v));
+        } else if ((arg == "--baseline-runs") && (v = value())) {
+            options.baselineRuns = std::max(1, std::atoi(v));
         } else if ((arg == "--file") && (v = value())) {
             options.file = v;
         } else {
@@ -244,6 +399,99 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return options.shape.objects >= 1 && options.shape.objects <= trivert::MAX_OBJECTS;
 }
 
+std::size_t StoreBytes() {
+    std::size_t total = 0;
+    for (std::size_t bytes : g_facts.arrayBytes) total += bytes;
+    return total;
+}
+
+const Step* FindStep(const std::vector<Step>& steps, const char* name) {
+    for (const Step& s : steps)
+        if (std::strcmp(s.name, name) == 0 && !s.failed && !s.seconds.empty()) return &s;
+    return nullptr;
+}
+
+void PrintSteps(const std::vector<Step>& steps) {
+    std::printf("%-30s %4s %9s %9s %9s %10s %9s\n", "step", "runs", "cpu med", "cpu min", "cpu max", "wall med", "peak MiB");
+    for (const Step& step : steps) {
+        if (step.failed) {
+            std::printf("%-30s failed\n", step.name);
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(step.seconds.begin(), step.seconds.end());
+        std::printf("%-30s %4zu %9.3f %9.3f %9.3f %10.3f %9.1f\n", step.name, step.seconds.size(), Median(step.seconds), *lo,
+                    *hi, Median(step.wall), step.peakKiB / 1024.0);
+    }
+}
+
+// One line of the targets: the measured value, the limit and whether it holds.
+void PrintTarget(const char* text, bool measured, double value, const char* unit, const char* limit, bool pass) {
+    if (!measured) {
+        std::printf("  %-52s %10s %10s  %s\n", text, "-", limit, "NOT MEASURED");
+        return;
+    }
+    std::printf("  %-52s %9.2f%s %10s  %s\n", text, value, unit, limit, pass ? "PASS" : "FAIL");
+}
+
+void PrintReport(const std::vector<Step>& steps) {
+    PrintSteps(steps);
+    const Step* load = FindStep(steps, "trivert load + geometry");
+    const Step* loadFloor = FindStep(steps, "load floor (memory + read)");
+    const Step* conversion = FindStep(steps, "trivert whole conversion");
+    const Step* include = FindStep(steps, "trivert C include writer");
+    const Step* writeFloor = FindStep(steps, "write floor (include size)");
+    const Step* fixed6 = FindStep(steps, "FormatFixed6, same floats");
+    const Step* includeNoFile = FindStep(steps, "trivert C include, no file");
+    const Step* printfBaseline = FindStep(steps, "snprintf(\"%f\"), 1/10, x10");
+    const Step* lib3ds = FindStep(steps, "lib3ds 1.3 load");
+    const Step* assimp = FindStep(steps, "assimp import");
+
+    std::printf("\nRatios of medians, peer time / our time (processor time, elapsed time; earlier target):\n");
+    auto ratio = [&](const char* text, const Step* peer, const Step* ours, const char* target) {
+        if (peer == nullptr || ours == nullptr) {
+            std::printf("  %-52s not measured\n", text);
+            return;
+        }
+        std::printf("  %-52s %7.1fx %7.1fx  %s\n", text, Median(peer->seconds) / Median(ours->seconds),
+                    Median(peer->wall) / Median(ours->wall), target);
+    };
+    ratio("lib3ds load / trivert load + geometry", lib3ds, load, ">= 10x");
+    ratio("assimp import / trivert load + geometry", assimp, load, ">= 40x");
+    ratio("lib3ds load / trivert whole conversion", lib3ds, conversion, "> 1x");
+    ratio("snprintf baseline / trivert C include writer", printfBaseline, include, ">= 10x");
+    ratio("snprintf baseline / C include writer, no file", printfBaseline, includeNoFile, "(no target)");
+
+    // Our time against what the machine cannot do faster (elapsed medians).
+    const bool haveLoad = load != nullptr && loadFloor != nullptr;
+    const double loadRatio = haveLoad ? Median(load->wall) / Median(loadFloor->wall) : 0.0;
+    const bool haveWrite = include != nullptr && writeFloor != nullptr && fixed6 != nullptr;
+    const double writeBound = haveWrite ? Median(writeFloor->wall) + Median(fixed6->wall) : 0.0;
+    const double writeRatio = haveWrite ? Median(include->wall) / writeBound : 0.0;
+    const bool haveLib3ds = lib3ds != nullptr && conversion != nullptr;
+    const double conversionRatio = haveLib3ds ? Median(lib3ds->wall) / Median(conversion->wall) : 0.0;
+    const bool havePeak = haveLib3ds;
+    const double peakRatio = havePeak ? static_cast<double>(conversion->peakKiB) / static_cast<double>(lib3ds->peakKiB) : 0.0;
+    if (haveLoad) std::printf("\nLoad floor %.3f s: load + geometry %.3f s\n", Median(loadFloor->wall), Median(load->wall));
+    if (haveWrite) {
+        std::printf("Write floor %.3f s + FormatFixed6 %.3f s = %.3f s: C include writer %.3f s\n", Median(writeFloor->wall),
+                    Median(fixed6->wall), writeBound, Median(include->wall));
+    }
+
+    std::printf("\nTargets (elapsed medians):\n");
+    PrintTarget("load + geometry / load floor", haveLoad, loadRatio, "x", "<= 1.2x", loadRatio <= 1.2);
+    PrintTarget("lib3ds load / whole conversion", haveLib3ds, conversionRatio, "x", ">= 3x", conversionRatio >= 3.0);
+    PrintTarget("C include writer / (write floor + FormatFixed6)", haveWrite, writeRatio, "x", "<= 1.5x", writeRatio <= 1.5);
+    PrintTarget("peak memory: whole conversion / lib3ds load", havePeak, peakRatio, " ", "<= 0.5", peakRatio <= 0.5);
+    if (conversion != nullptr) {
+        std::printf("  %-52s %9.1f MiB (store %.1f MiB)\n", "peak memory of the whole conversion", conversion->peakKiB / 1024.0,
+                    static_cast<double>(StoreBytes()) / (1024.0 * 1024.0));
+    }
+    if (conversion != nullptr && assimp != nullptr) {
+        std::printf("  %-52s %9.2f\n", "peak memory: whole conversion / assimp import (no target)",
+                    static_cast<double>(conversion->peakKiB) / static_cast<double>(assimp->peakKiB));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,7 +499,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--objects N (1..100)] [--vertices N] [--faces N] [--textured SHARE] [--runs N]\n"
-                     "          [--file PATH] [--keep] [--no-peers]\n",
+                     "          [--baseline-runs N] [--file PATH] [--keep] [--no-peers]\n",
                      argv[0]);
         return 2;
     }
@@ -271,26 +519,14 @@ int main(int argc, char** argv) {
     std::printf("Generated %s: %.1f MB in %.1f s\n", g_scenePath.c_str(), trivert::bench::SceneFileSize(shape) / 1e6,
                 Seconds(generateStart, Clock::now()));
 
-    // The number of floats the C include file holds for this scene (arrays only).
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) return 2;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            auto store = LoadScene();
-            SetAllSwitches(*store);
-            trivert::SplitWrapSeams(*store);
-            std::size_t count = ForEachWrittenFloat(*store, [](float) {});
-            [[maybe_unused]] ssize_t n = ::write(fds[1], &count, sizeof count);
-            std::_Exit(0);
-        }
-        ::close(fds[1]);
-        if (::read(fds[0], &g_floatCount, sizeof g_floatCount) != sizeof g_floatCount) g_floatCount = 0;
-        ::close(fds[0]);
-        ::waitpid(pid, nullptr, 0);
+    if (!ProbeScene(g_facts)) {
+        std::fprintf(stderr, "trivert_bench: the scene did not load\n");
+        return 3;
     }
-    std::printf("Floats in the C include file's arrays (all switches on): %zu\n", g_floatCount);
-    std::printf("Runs per step: %d, each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n", options.runs);
+    std::printf("Floats in the C include file's arrays (all switches on): %zu; C include file: %.1f MB; store: %.1f MB in %zu arrays\n",
+                g_facts.floatCount, g_facts.includeBytes / 1e6, StoreBytes() / 1e6, g_facts.arrayBytes.size());
+    std::printf("Runs per step: %d (slow baselines: %d), each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n",
+                options.runs, std::min(options.runs, options.baselineRuns));
 
     std::vector<Step> steps;
     steps.emplace_back("empty child (baseline)", [] { return Timing{}; });
@@ -302,6 +538,7 @@ int main(int argc, char** argv) {
                          if (store->ObjectCount == 0) std::_Exit(3);
                          return s;
                      });
+    steps.emplace_back("load floor (memory + read)", LoadFloor);
     steps.emplace_back("trivert seam split", [] {
                          auto store = LoadScene();
                          SetAllSwitches(*store);
@@ -329,6 +566,21 @@ int main(int argc, char** argv) {
                          RemoveOutputs();
                          return s;
                      });
+    steps.emplace_back("C include, no overlap", [] {
+                         auto store = LoadScene();
+                         SetAllSwitches(*store);
+                         trivert::SplitWrapSeams(*store);
+                         const std::string temporary = g_outputBase + ".h.sync.tmp";
+                         const Timer timer;
+                         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                         DescriptorSink sink(fd);
+                         if (fd < 0 || !trivert::RenderIncludeFile(*store, sink) || ::close(fd) != 0) std::_Exit(3);
+                         if (::rename(temporary.c_str(), (g_outputBase + ".h").c_str()) != 0) std::_Exit(3);
+                         const Timing s = timer.Stop();
+                         RemoveOutputs();
+                         return s;
+                     });
+    steps.emplace_back("write floor (include size)", WriteFloor);
     steps.emplace_back("trivert C include, no file", [] {
                          auto store = LoadScene();
                          SetAllSwitches(*store);
@@ -356,10 +608,11 @@ int main(int argc, char** argv) {
                          return TimeFormatting([](char* out, float v) {
                              return std::to_chars(out, out + 64, static_cast<double>(v), std::chars_format::fixed, 6).ptr - out;
                          });
-                     });
-    steps.emplace_back("snprintf(\"%f\"), same floats", [] {
-                         return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); });
-                     });
+                     }, true);
+    steps.emplace_back("snprintf(\"%f\"), 1/10, x10", [] {
+                         return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); },
+                                               10);
+                     }, true);
 #ifdef TRIVERT_HAVE_LIB3DS
     if (options.peers) {
         steps.emplace_back("lib3ds 1.3 load", [] {
@@ -368,7 +621,7 @@ int main(int argc, char** argv) {
                              const Timing s = timer.Stop();
                              if (file == nullptr) std::_Exit(3);
                              return s;  // freeing is left to process exit, not timed
-                         });
+                         }, true);
     }
 #else
     std::printf("lib3ds not found at build time: its load is not measured\n");
@@ -382,65 +635,25 @@ int main(int argc, char** argv) {
                              const Timing s = timer.Stop();
                              if (scene == nullptr) std::_Exit(3);
                              return s;
-                         });
+                         }, true);
     }
 #else
     std::printf("assimp not found at build time: its import is not measured\n");
 #endif
 
+    const int baselineRuns = std::min(options.runs, options.baselineRuns);
     for (int run = 0; run < options.runs; ++run) {
         for (Step& step : steps) {
-            if (!step.failed) RunInChild(step);
+            // A baseline's runs are spread over the rounds: those where its share steps up.
+            const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
+            if (due && !step.failed) RunInChild(step);
         }
         std::fprintf(stderr, "run %d of %d done\n", run + 1, options.runs);
     }
 
-    std::printf("%-30s %9s %9s %9s %10s %9s\n", "step", "cpu med", "cpu min", "cpu max", "wall med", "peak MiB");
-    for (const Step& step : steps) {
-        if (step.failed) {
-            std::printf("%-30s failed\n", step.name);
-            continue;
-        }
-        const auto [lo, hi] = std::minmax_element(step.seconds.begin(), step.seconds.end());
-        std::printf("%-30s %9.3f %9.3f %9.3f %10.3f %9.1f\n", step.name, Median(step.seconds), *lo, *hi, Median(step.wall),
-                    step.peakKiB / 1024.0);
-    }
-
-    auto find = [&](const char* name) -> const Step* {
-        for (const Step& s : steps)
-            if (std::strcmp(s.name, name) == 0 && !s.failed && !s.seconds.empty()) return &s;
-        return nullptr;
-    };
-    const Step* load = find("trivert load + geometry");
-    const Step* conversion = find("trivert whole conversion");
-    const Step* include = find("trivert C include writer");
-    const Step* includeNoFile = find("trivert C include, no file");
-    const Step* printfBaseline = find("snprintf(\"%f\"), same floats");
-    const Step* lib3ds = find("lib3ds 1.3 load");
-    const Step* assimp = find("assimp import");
-
-    std::printf("\nRatios of medians, peer time / our time (processor time, elapsed time; target):\n");
-    auto ratio = [&](const char* text, const Step* peer, const Step* ours, const char* target) {
-        if (peer == nullptr || ours == nullptr) {
-            std::printf("  %-48s not measured\n", text);
-            return;
-        }
-        std::printf("  %-48s %7.1fx %7.1fx  %s\n", text, Median(peer->seconds) / Median(ours->seconds),
-                    Median(peer->wall) / Median(ours->wall), target);
-    };
-    ratio("lib3ds load / trivert load + geometry", lib3ds, load, ">= 10x");
-    ratio("assimp import / trivert load + geometry", assimp, load, ">= 40x");
-    ratio("lib3ds load / trivert whole conversion", lib3ds, conversion, "> 1x");
-    ratio("snprintf baseline / trivert C include writer", printfBaseline, include, ">= 10x");
-    ratio("snprintf baseline / C include writer, no file", printfBaseline, includeNoFile, "(no target)");
-    if (conversion != nullptr && lib3ds != nullptr) {
-        std::printf("  %-48s %7.2f            <= 0.5\n", "peak memory: conversion / lib3ds load",
-                    static_cast<double>(conversion->peakKiB) / static_cast<double>(lib3ds->peakKiB));
-    }
-    if (conversion != nullptr && assimp != nullptr) {
-        std::printf("  %-48s %7.2f\n", "peak memory: conversion / assimp import",
-                    static_cast<double>(conversion->peakKiB) / static_cast<double>(assimp->peakKiB));
-    }
+    PrintReport(steps);
+    std::printf("\nBenchmark elapsed (scene generation and all runs, without building): %.0f s\n",
+                Seconds(generateStart, Clock::now()));
 
     if (!options.keep && options.file.empty()) ::unlink(g_scenePath.c_str());
     RemoveOutputs();

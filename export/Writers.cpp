@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/BlockPipeline.h"
 #include "export/FloatFormat.h"
 #include "export/IdentifierNames.h"
 #include "export/TextFormat.h"
@@ -30,42 +31,67 @@ constexpr const char* kWriteError = "Can't write this File";
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-// Gathers the output in one large buffer and hands it on in big pieces. After the first
-// failure of the destination everything else is dropped and Ok() stays false.
+// Gathers the output in one large buffer and hands it on in big pieces: written to a sink,
+// or, with a pipeline, each full buffer goes to its writer thread and an empty block of the
+// pipeline takes its place. After the first failure of the destination everything else is
+// dropped and Ok() stays false.
 class BufferedSink final : public ByteSink {
 public:
-    explicit BufferedSink(ByteSink& target) : target_(target), buffer_(new char[kBufferSize]) {}
+    explicit BufferedSink(ByteSink& target)
+        : target_(&target), own_(new char[kBufferSize]), data_(own_.get()), capacity_(kBufferSize) {}
+    explicit BufferedSink(BlockPipeline& pipeline)
+        : pipeline_(&pipeline), data_(pipeline.FirstBlock()), capacity_(pipeline.BlockBytes()) {}
 
     bool Write(const char* data, std::size_t size) override {
-        if (size > kBufferSize - used_) {
+        if (size >= capacity_ && pipeline_ == nullptr) {
+            // A piece of a buffer's size or more goes straight to the sink.
             Flush();
-            if (size >= kBufferSize) {
-                if (ok_) ok_ = target_.Write(data, size);
-                return ok_;
-            }
+            if (ok_) ok_ = target_->Write(data, size);
+            return ok_;
         }
-        std::memcpy(buffer_.get() + used_, data, size);
+        if (size > capacity_ - used_) {
+            Flush();
+            // Into the pipeline's blocks a long piece goes one block at a time.
+            for (; size > capacity_ && ok_; data += capacity_, size -= capacity_) {
+                std::memcpy(data_, data, capacity_);
+                used_ = capacity_;
+                Flush();
+            }
+            if (size > capacity_) return ok_;
+        }
+        std::memcpy(data_ + used_, data, size);
         used_ += size;
         return ok_;
     }
 
-    // Room for `n` (at most kBufferSize) bytes; fill it and pass the end to Commit.
+    // Room for `n` (at most the buffer's size) bytes; fill it and pass the end to Commit.
     char* Reserve(std::size_t n) {
-        if (n > kBufferSize - used_) Flush();
-        return buffer_.get() + used_;
+        if (n > capacity_ - used_) Flush();
+        return data_ + used_;
     }
-    void Commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    void Commit(char* end) { used_ = static_cast<std::size_t>(end - data_); }
 
     bool Flush() {
-        if (used_ > 0 && ok_) ok_ = target_.Write(buffer_.get(), used_);
+        if (used_ > 0 && ok_) {
+            if (pipeline_ == nullptr) {
+                ok_ = target_->Write(data_, used_);
+            } else if (char* next = pipeline_->HandOver(data_, used_)) {
+                data_ = next;
+            } else {
+                ok_ = false;
+            }
+        }
         used_ = 0;
         return ok_;
     }
     bool Ok() const { return ok_; }
 
 private:
-    ByteSink& target_;
-    std::unique_ptr<char[]> buffer_;
+    ByteSink* target_ = nullptr;
+    BlockPipeline* pipeline_ = nullptr;
+    std::unique_ptr<char[]> own_;
+    char* data_;
+    std::size_t capacity_;
     std::size_t used_ = 0;
     bool ok_ = true;
 };
@@ -120,7 +146,7 @@ public:
 
     // "   { x, z, y }," entries of an array of vectors, four to a line.
     void VectorEntries(const Vec3* values, int count) {
-        for (int j = 0; j < count; ++j) {
+        for (int j = 0; j < count && out_.Ok(); ++j) {
             char* p = out_.Reserve(3 * FIXED6_MAX_CHARS + 32);
             p = Copy(p, "   { ");
             p = FormatFixed6(p, values[j].x);
@@ -136,7 +162,7 @@ public:
 
     // "   { u, v }," entries, four to a line.
     void TexCoordEntries(const TexCoord* values, int count) {
-        for (int j = 0; j < count; ++j) {
+        for (int j = 0; j < count && out_.Ok(); ++j) {
             char* p = out_.Reserve(2 * FIXED6_MAX_CHARS + 32);
             p = Copy(p, "   { ");
             p = FormatFixed6(p, values[j].u);
@@ -150,7 +176,7 @@ public:
 
     // "   { c, b, a }," entries with each index right-aligned to three characters.
     void FaceEntries(const Face* faces, int count) {
-        for (int j = 0; j < count; ++j) {
+        for (int j = 0; j < count && out_.Ok(); ++j) {
             char* p = out_.Reserve(64);
             p = Copy(p, "   { ");
             p = Int3(p, faces[j].c);
@@ -547,6 +573,38 @@ bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out
     return PutInt(out, payloadLength + 8) && idWritten;
 }
 
+namespace {
+
+// Renders on this thread while a writer thread writes the finished blocks to `sink`. Without
+// memory for the blocks it renders straight into the sink.
+template <typename Render>
+bool RenderOverlapped(ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver, Render&& render) {
+    BlockPipeline pipeline(sink, blockBytes != 0 ? blockBytes : kPipelineBlockBytes, kPipelineBlocks);
+    if (!pipeline.Ready()) {
+        BufferedSink out(sink);
+        render(out);
+        return out.Flush();
+    }
+    {
+        BufferedSink out(pipeline);
+        render(out);
+        out.Flush();
+    }
+    const bool written = pipeline.Finish();
+    if (handedOver != nullptr) *handedOver = pipeline.BytesHandedOver();
+    return written;
+}
+
+}  // namespace
+
+bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
+    return RenderOverlapped(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderInclude(store, out); });
+}
+
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
+    return RenderOverlapped(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderBinary(store, out); });
+}
+
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink) {
     BufferedSink out(sink);
     RenderInclude(store, out);
@@ -588,11 +646,13 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
 }  // namespace
 
 IoResult WriteIncludeFile(SceneStore& store, std::string_view path) {
-    return SaveStoreFile(store, store.IncludeFileName, path, RenderInclude);
+    return SaveStoreFile(store, store.IncludeFileName, path,
+                         [](const SceneStore& s, BufferedSink& out) { RenderIncludeFileOverlapped(s, out); });
 }
 
 IoResult WriteBinaryFile(SceneStore& store, std::string_view path) {
-    return SaveStoreFile(store, store.BinaryFileName, path, RenderBinary);
+    return SaveStoreFile(store, store.BinaryFileName, path,
+                         [](const SceneStore& s, BufferedSink& out) { RenderBinaryFileOverlapped(s, out); });
 }
 
 }  // namespace trivert

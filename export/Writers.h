@@ -51,6 +51,15 @@ IoResult WriteBinaryFile(SceneStore& store, std::string_view path);
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
+// The same bytes, formatted on this thread while a second thread writes each finished
+// block of `blockBytes` (0: the saves' size) to the sink, as the saves do. A failed write
+// stops the formatting at the next block. `handedOver`, when given, receives the number of
+// bytes passed on for writing.
+bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
+                                 std::size_t* handedOver = nullptr);
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
+                                std::size_t* handedOver = nullptr);
+
 // Header of one chunk of the binary file: the id, then the chunk's whole length, which is
 // `payloadLength` plus the 8 header bytes. Returns false when the sink failed.
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out);

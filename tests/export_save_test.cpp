@@ -279,6 +279,21 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
     GTEST_SKIP() << "Windows has no file size limit for a process, which makes a write fail halfway";
 }
 
+// Files of several of the saves' write blocks are written whole. (Windows has no file size
+// limit for a process to cut them short; the POSIX version checks that half too.)
+TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
+    auto store = LargeStore(120000);
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        const std::string expected = kind == Kind::Include ? RenderInclude(*store) : RenderBinary(*store);
+        const fs::path target = dir / (kind == Kind::Include ? "big.h" : "big.zeb");
+        ErrorLog log;
+        Save(kind, *store, target.string(), log);
+        EXPECT_TRUE(log.errors.empty());
+        EXPECT_TRUE(ReadAll(target) == expected);
+    }
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"big.h", "big.zeb"}));
+}
+
 TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
     GTEST_SKIP() << "the read-only attribute of a Windows folder does not stop files being made in it; "
                     "ReadOnlyAndLockedTargetsAreKept covers the read-only file";
@@ -322,6 +337,32 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
+}
+
+// Files of several of the saves' write blocks: written whole, and cut short in the second
+// block (the formatting runs ahead of the writes) without a trace left behind.
+TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
+    auto store = LargeStore(120000);
+    const std::size_t limitBytes = 5000000;
+    for (Kind kind : {Kind::Include, Kind::Binary}) {
+        const std::string expected = kind == Kind::Include ? RenderInclude(*store) : RenderBinary(*store);
+        ASSERT_GT(expected.size(), limitBytes);
+        const fs::path target = dir / (kind == Kind::Include ? "big.h" : "big.zeb");
+        ErrorLog log;
+        Save(kind, *store, target.string(), log);
+        EXPECT_TRUE(log.errors.empty());
+        EXPECT_TRUE(ReadAll(target) == expected);
+
+        WriteText(target, "earlier contents");
+        {
+            FileSizeLimit limit(limitBytes);
+            ASSERT_TRUE(limit.ok);
+            Save(kind, *store, target.string(), log);
+        }
+        EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(ReadAll(target), "earlier contents");
+    }
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"big.h", "big.zeb"}));
 }
 
 // A read-only folder, and a read-only file in a writable one. Root may write anywhere, so
