@@ -60,7 +60,13 @@ cmake -S . -B "$dir" -G Ninja "${options[@]}" -DCMAKE_BUILD_TYPE=Release -DTRIVE
 cmake --build "$dir" -j "$jobs" --target trivert-cli trivert_tests
 built=$SECONDS
 
-ctest --test-dir "$dir" -R "$only" -E "$skip" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$dir" -R "$only" -E "$skip" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
+# A test whose filter selects nothing passes; that happens when the discovered names are
+# not the runner's own (line ends, an emulator's messages).
+if grep -q 'Running 0 tests from 0 test suites' "$dir/Testing/Temporary/LastTest.log"; then
+  echo "cross-test $target: some tests ran no test; their names are wrong" >&2
+  exit 1
+fi
 tested=$SECONDS
 
 native=${NATIVE_BUILD_DIR:-build}
