@@ -159,6 +159,8 @@ int RunCli(int argc, char** argv) {
                  "chunk file (.zeb) for Vexalon applications, without a window.",
                  "trivert-cli"};
     app.set_help_flag("-h,--help", "Print this help and exit");
+    // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
+    app.allow_windows_style_options(false);
 
     std::string input;
     bool info = false;

@@ -1,14 +1,8 @@
-// The C include file writer, the binary chunk file writer, and the safe replacement of the
-// target file that both use.
+// The C include file writer, the binary chunk file writer, and saving them to files in a way
+// that never leaves a partial file behind.
 #include "export/Writers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +16,7 @@
 #include "export/FloatFormat.h"
 #include "export/IdentifierNames.h"
 #include "geometry/Geometry.h"
+#include "os/FileReplacement.h"
 
 namespace trivert {
 
@@ -509,109 +504,30 @@ void RenderBinary(const SceneStore& store, BufferedSink& out) {
 // ---------------------------------------------------------------------------------------
 // Files
 
-// Writes everything it is given to a file descriptor, or reports the first failure.
-class DescriptorSink final : public ByteSink {
+// Hands the writers' bytes to the file being saved.
+class FileSink final : public ByteSink {
 public:
-    explicit DescriptorSink(int fd) : fd_(fd) {}
-    bool Write(const char* data, std::size_t size) override {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            if (n == 0) return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    explicit FileSink(os::FileReplacement& file) : file_(file) {}
+    bool Write(const char* data, std::size_t size) override { return file_.Write(data, size); }
 
 private:
-    int fd_;
+    os::FileReplacement& file_;
 };
 
-template <typename Render>
-bool RenderToDescriptor(int fd, Render&& render) {
-    DescriptorSink file(fd);
-    BufferedSink out(file);
-    render(out);
-    return out.Flush();
-}
-
-// Opens a new file beside `target` that no one else uses: same folder, hidden name.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "." + base + ".trivert-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Writes the file at `path` as `render` produces it. A regular (or new) file is written
-// under a temporary name beside it and renamed over it once complete, so a failure leaves
-// any earlier file untouched and no partial one behind. Anything else that already exists
-// there (a device, a pipe) is written directly. Returns false on any failure.
+// Writes the file at `path` as `render` produces it, through os::FileReplacement: a failure
+// leaves any earlier file untouched and no partial one behind. Returns false on any failure.
 template <typename Render>
 bool SaveFile(const std::string& path, Render&& render) {
-    if (path.empty()) return false;
-    std::string target = path;
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return false;
-        const bool written = RenderToDescriptor(fd, render);
-        const bool closed = ::close(fd) == 0;
-        return written && closed;
-    }
-
-    if (exists) {
-        // An existing file that may not be written is refused, as opening it would be.
-        if (::access(path.c_str(), W_OK) != 0) return false;
-        // Through a symbolic link the file it names is replaced, not the link.
-        struct stat link {};
-        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            char* resolved = ::realpath(path.c_str(), nullptr);
-            if (resolved == nullptr) return false;
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0) return false;
-    if (exists) {
-        // The replacement keeps the owner and permissions of the file it replaces.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Not permitted for this user: the file keeps the new owner.
-        }
-        if (::fchmod(fd, st.st_mode & 07777) != 0) {
-            // Keeps the mode of a new file.
-        }
-    }
-    const bool written = RenderToDescriptor(fd, render);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    return true;
+    os::FileReplacement file;
+    if (!file.Open(path)) return false;
+    FileSink sink(file);
+    BufferedSink out(sink);
+    render(out);
+    const bool written = out.Flush();
+    return file.Finish(written);
 }
 
 }  // namespace
-
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-    return SaveFile(path, [&](BufferedSink& out) { out.Write(static_cast<const char*>(data), size); });
-}
 
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out) {
     const bool idWritten = PutInt(out, id);

@@ -39,10 +39,6 @@ void WriteBinaryFile(SceneStore& store, Platform& platform);
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
-// Writes `size` bytes to `path` the way the saves write their files (under a temporary
-// name beside it, renamed once complete). Returns false on any failure.
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
-
 // Header of one chunk of the binary file: the id, then the chunk's whole length, which is
 // `payloadLength` plus the 8 header bytes. Returns false when the sink failed.
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out);

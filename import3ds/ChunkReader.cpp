@@ -1,10 +1,7 @@
 #include "import3ds/ChunkReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 namespace trivert {
@@ -23,17 +20,11 @@ constexpr std::size_t DIRECT_READ_SIZE = 4096;
 
 ChunkCursor::ChunkCursor(std::span<const std::uint8_t> bytes) : memory_(bytes.data()), size_(bytes.size()) {}
 
-ChunkCursor::ChunkCursor(int fd, std::uint64_t size) : fd_(fd), size_(size), window_(WINDOW_SIZE) {}
+ChunkCursor::ChunkCursor(const os::InputFile& file) : file_(&file), size_(file.Size()), window_(WINDOW_SIZE) {}
 
 void ChunkCursor::ReadFromFile(std::uint8_t* destination, std::uint64_t position, std::size_t size) {
     // Only called for ranges inside the file; a short or failed read leaves zeros.
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::pread(fd_, destination + done, size - done, static_cast<off_t>(position + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
+    const std::size_t done = file_->ReadAt(destination, size, position);
     if (done < size) std::memset(destination + done, 0, size - done);
 }
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "os/InputFile.h"
+
 namespace trivert {
 
 inline constexpr std::uint16_t M3DMAGIC = 0x4D4D;
@@ -45,9 +47,9 @@ class ChunkCursor {
 public:
     // Reads from bytes in memory; they must outlive the cursor.
     explicit ChunkCursor(std::span<const std::uint8_t> bytes);
-    // Reads from an open file descriptor of a file of `size` bytes, through a small window
-    // buffer for headers and names; large blocks are read straight into their destination.
-    ChunkCursor(int fd, std::uint64_t size);
+    // Reads from an open file, which must outlive the cursor, through a small window buffer
+    // for headers and names; large blocks are read straight into their destination.
+    explicit ChunkCursor(const os::InputFile& file);
 
     void Seek(std::uint64_t position) { pos_ = position; }
     std::uint64_t Position() const { return pos_; }
@@ -68,7 +70,7 @@ private:
     void ReadFromFile(std::uint8_t* destination, std::uint64_t position, std::size_t size);
 
     const std::uint8_t* memory_ = nullptr;
-    int fd_ = -1;
+    const os::InputFile* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t pos_ = 0;
 

@@ -1,9 +1,5 @@
 #include "import3ds/Load3ds.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -15,6 +11,7 @@
 #include "geometry/Geometry.h"
 #include "import3ds/ChunkReader.h"
 #include "import3ds/Readers.h"
+#include "os/InputFile.h"
 
 namespace trivert {
 
@@ -219,19 +216,13 @@ void Load3dsFromMemory(SceneStore& store, Platform& platform, std::span<const st
 
 void Load3dsFile(SceneStore& store, Platform& platform) {
     store.ObjectCount = 0;
-    // Read-only: the loader never writes, so read-only files load like any other.
-    const int fd = ::open(store.LoadedFileName, O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0) ::close(fd);
+    os::InputFile file;
+    if (!file.Open(store.LoadedFileName)) {
         platform.ShowErrorBox("Can't open this File");
         return;
     }
-    {
-        ChunkCursor cursor(fd, static_cast<std::uint64_t>(info.st_size));
-        LoadFromCursor(store, platform, cursor);
-    }
-    ::close(fd);
+    ChunkCursor cursor(file);
+    LoadFromCursor(store, platform, cursor);
 }
 
 }  // namespace trivert

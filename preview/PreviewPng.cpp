@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "export/Writers.h"
+#include "os/FileReplacement.h"
 
 namespace trivert {
 
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> EncodePreviewPng(const PreviewImage& image) {
 
 bool WritePreviewPng(const PreviewImage& image, const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodePreviewPng(image);
-    return !bytes.empty() && WriteWholeFile(path, bytes.data(), bytes.size());
+    return !bytes.empty() && os::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace trivert

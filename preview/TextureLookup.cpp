@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "os/Path.h"
+
 namespace trivert {
 
 namespace {
@@ -25,7 +27,7 @@ std::vector<std::string> FolderFiles(const fs::path& folder) {
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code kindError;
-        if (it->is_regular_file(kindError)) names.push_back(it->path().filename().string());
+        if (it->is_regular_file(kindError)) names.push_back(os::Utf8FromPath(it->path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -56,14 +58,14 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
     const std::vector<std::string> files = FolderFiles(folder);
     if (std::find(files.begin(), files.end(), file) != files.end()) {
         found.How = TextureFind::Exact;
-        found.Path = folder / std::string(file);
+        found.Path = folder / os::PathFromUtf8(file);
         return found;
     }
     const std::string lower = Lower(file);
     for (const std::string& candidate : files) {
         if (Lower(candidate) == lower) {
             found.How = TextureFind::OtherCase;
-            found.Path = folder / candidate;
+            found.Path = folder / os::PathFromUtf8(candidate);
             return found;
         }
     }
@@ -72,7 +74,7 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
         for (const std::string& candidate : files) {
             if (Lower(candidate) == stem + extension) {
                 found.How = TextureFind::OtherExtension;
-                found.Path = folder / candidate;
+                found.Path = folder / os::PathFromUtf8(candidate);
                 return found;
             }
         }
@@ -91,12 +93,12 @@ std::string ObjectTextureName(const SceneStore& store, int object) {
 }
 
 fs::path LoadedFileFolder(const SceneStore& store) {
-    const fs::path parent = fs::path(std::string(TextView(store.LoadedFileName))).parent_path();
+    const fs::path parent = os::PathFromUtf8(TextView(store.LoadedFileName)).parent_path();
     return parent.empty() ? fs::path(".") : parent;
 }
 
 std::string TextureStatusText(const TextureLocation& location, bool decoded) {
-    const std::string shown = location.Path.filename().string();
+    const std::string shown = os::Utf8FromPath(location.Path.filename());
     switch (location.How) {
         case TextureFind::NoName: return "no image in the material — checker";
         case TextureFind::Missing: return location.Name + ": not found — checker";

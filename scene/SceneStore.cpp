@@ -1,9 +1,9 @@
 #include "scene/SceneStore.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <limits>
+
+#include "os/Memory.h"
 
 namespace trivert {
 
@@ -28,13 +28,8 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
     BlockHeader* header = nullptr;
     if (bytes >= kMapThreshold) {
         const std::size_t mapped = (bytes + 4095) & ~std::size_t{4095};
-        void* base = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) return nullptr;
-#ifdef MADV_POPULATE_WRITE
-        // Nearly every page is written soon (file data, normals, coordinates): map them all
-        // now. Kernels without this advice fault them in one by one, as before.
-        ::madvise(base, mapped, MADV_POPULATE_WRITE);
-#endif
+        void* base = os::AllocateZeroedPages(mapped);
+        if (base == nullptr) return nullptr;
         header = static_cast<BlockHeader*>(base);
         header->mappedBytes = mapped;
     } else {
@@ -49,7 +44,7 @@ void ReleaseZeroedBytes(void* p) noexcept {
     if (!p) return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
     if (header->mappedBytes != 0) {
-        ::munmap(header, header->mappedBytes);
+        os::ReleasePages(header, header->mappedBytes);
     } else {
         std::free(header);
     }

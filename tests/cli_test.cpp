@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "os/Path.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
@@ -25,7 +26,7 @@ ProcessResult Cli(std::vector<std::string> args, const std::string& cwd = TRIVER
 class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("trivert_cli_" + std::to_string(getpid()));
+        dir = fs::temp_directory_path() / ("trivert_cli_" + std::to_string(os::ProcessId()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -250,9 +251,22 @@ TEST_F(CliFiles, SavesInOneCallBuildOnEachOther) {
 // A failed save prints the error box and sets the exit status; later saves still run.
 TEST_F(CliFiles, FailedSaveExitsOneAndLaterSavesRun) {
     const fs::path zeb = dir / "out.zeb", h = dir / "out.h";
+#ifdef _WIN32
+    // Windows has no device that refuses every write: a read-only file takes its place.
+    const fs::path unwritable = dir / "readonly.h";
+    std::ofstream(unwritable, std::ios::binary) << "kept";
+    fs::permissions(unwritable, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+#else
+    const fs::path unwritable = "/dev/full";
+#endif
     const ProcessResult r =
-        Cli({"--zeb", (dir / "missing" / "x.zeb").string(), "--zeb", zeb.string(), "--include", "/dev/full",
+        Cli({"--zeb", (dir / "missing" / "x.zeb").string(), "--zeb", zeb.string(), "--include", unwritable.string(),
              "--include", h.string(), "assimp/cubes_with_alpha.3DS"});
+#ifdef _WIN32
+    EXPECT_EQ(ReadAll(unwritable), "kept");
+    fs::permissions(unwritable, fs::perms::owner_write, fs::perm_options::add);
+#endif
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "I/O Error: Can't write this File\nI/O Error: Can't write this File\n");
     EXPECT_EQ(testing::ReadZeb(ReadAll(zeb)).error, "");

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/Writers.h"
@@ -170,6 +171,8 @@ protected:
 };
 
 TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
+    // A cross build's tests run on the target, where the build machine's compiler does not.
+    if (std::string_view(TRIVERT_C_COMPILER).empty()) GTEST_SKIP() << "no C compiler for the machine the tests run on";
     auto store = std::make_unique<SceneStore>();
     ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam().file)).errors.empty());
     // Texture coordinates and seam splitting on everywhere; where the first object is left

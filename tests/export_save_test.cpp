@@ -1,11 +1,15 @@
 // Saving to disk: seam splitting before every save, locale independence, and what a failed
 // or a successful save leaves on disk.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <csignal>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include "export/Writers.h"
+#include "os/Path.h"
 #include "support/StoreBuilder.h"
 #include "support/TestPlatform.h"
 #include "support/ZebReader.h"
@@ -85,7 +90,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
-              ("trivert_save_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+              ("trivert_save_" + std::to_string(os::ProcessId()) + "_" + info->test_suite_name() + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -162,9 +167,18 @@ TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
 
 // A comma-decimal locale changes nothing in either file.
 TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
-    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+#ifdef _WIN32
+    const char* const kGerman = "German_Germany.1252";
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool available = std::setlocale(LC_ALL, kGerman) != nullptr;
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!available) GTEST_SKIP() << "locale " << kGerman << " is not available on this machine";
+#else
+    const char* const kGerman = "de_DE.UTF-8";
+    locale_t german = newlocale(LC_ALL_MASK, kGerman, static_cast<locale_t>(0));
     if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "locale de_DE.UTF-8 is not available on this machine";
     freelocale(german);
+#endif
 
     auto store = LargeStore(50);
     store->GroupCenter = {1.5f, -2.25f, 1e-7f};
@@ -172,7 +186,7 @@ TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
     ASSERT_NE(include.find("1.500000f"), std::string::npos);
 
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, kGerman), nullptr);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     const std::string germanInclude = RenderInclude(*store), germanBinary = RenderBinary(*store);
@@ -192,7 +206,9 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
         {"missing folder", (dir / "nope" / "out.h").string()},
         {"target is a folder", (dir / "folder").string()},
         {"empty path", ""},
+#ifndef _WIN32
         {"full device", "/dev/full"},
+#endif
     };
     auto store = LargeStore(100);
     for (const Case& c : cases) {
@@ -204,8 +220,47 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
     }
     EXPECT_EQ(Listing(dir), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+#endif
 }
+
+#ifdef _WIN32
+
+// A read-only file, and a file another program holds open without sharing: each save shows
+// the message and the file keeps its contents.
+TEST_F(SaveTest, ReadOnlyAndLockedTargetsAreKept) {
+    const fs::path readOnly = dir / "readonly.h", locked = dir / "locked.zeb";
+    WriteText(readOnly, "kept");
+    WriteText(locked, "kept");
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    auto store = LargeStore(10);
+    for (const fs::path& target : {readOnly, locked}) {
+        for (Kind kind : {Kind::Include, Kind::Binary}) {
+            RecordingPlatform platform;
+            Save(kind, *store, target.string(), platform);
+            EXPECT_EQ(platform.errors, std::vector<std::string>{kWriteError}) << target;
+        }
+    }
+    CloseHandle(holder);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadAll(readOnly), "kept");
+    EXPECT_EQ(ReadAll(locked), "kept");
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"locked.zeb", "readonly.h"}));
+}
+
+TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
+    GTEST_SKIP() << "Windows has no file size limit for a process, which makes a write fail halfway";
+}
+
+TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
+    GTEST_SKIP() << "the read-only attribute of a Windows folder does not stop files being made in it; "
+                    "ReadOnlyAndLockedTargetsAreKept covers the read-only file";
+}
+
+#else
 
 // Restores the file size limit and the signal it raises.
 struct FileSizeLimit {
@@ -287,12 +342,25 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
     EXPECT_EQ(ReadAll(open / "kept.h"), "kept");
 }
 
+#endif
+
 // A successful save replaces an earlier file completely, keeps its permissions and leaves no
 // temporary file behind.
 TEST_F(SaveTest, SuccessfulSaveReplacesTheTarget) {
     auto store = LargeStore(2000);
     const fs::path target = dir / "out.h";
     WriteText(target, std::string(10 << 20, 'x'));  // longer than the new contents
+#ifdef _WIN32
+    RecordingPlatform platform;
+    Save(Kind::Include, *store, target.string(), platform);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(ReadAll(target), RenderInclude(*store));
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"out.h"});
+    const fs::path fresh = dir / "fresh.zeb";
+    Save(Kind::Binary, *store, fresh.string(), platform);
+    EXPECT_EQ(ReadAll(fresh), RenderBinary(*store));
+    EXPECT_TRUE(platform.errors.empty());
+#else
     chmod(target.c_str(), 0640);
     RecordingPlatform platform;
     Save(Kind::Include, *store, target.string(), platform);
@@ -311,13 +379,16 @@ TEST_F(SaveTest, SuccessfulSaveReplacesTheTarget) {
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
     EXPECT_EQ(ReadAll(fresh), RenderBinary(*store));
+#endif
 }
 
 // Through a symbolic link the file it names is rewritten and the link stays.
 TEST_F(SaveTest, SymbolicLinkTargetKeepsTheLink) {
     auto store = LargeStore(10);
     WriteText(dir / "real.zeb", "old");
-    fs::create_symlink("real.zeb", dir / "link.zeb");
+    std::error_code linkError;
+    fs::create_symlink("real.zeb", dir / "link.zeb", linkError);
+    if (linkError) GTEST_SKIP() << "this system does not let the test make a symbolic link: " << linkError.message();
     RecordingPlatform platform;
     Save(Kind::Binary, *store, (dir / "link.zeb").string(), platform);
     EXPECT_TRUE(platform.errors.empty());
@@ -325,6 +396,34 @@ TEST_F(SaveTest, SymbolicLinkTargetKeepsTheLink) {
     EXPECT_EQ(ReadAll(dir / "real.zeb"), RenderBinary(*store));
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"link.zeb", "real.zeb"}));
 }
+
+#ifdef _WIN32
+
+// A pipe is written directly, never replaced by a file.
+TEST_F(SaveTest, PipeTargetIsWrittenDirectly) {
+    auto store = LargeStore(5000);
+    const std::string name = "\\\\.\\pipe\\trivert_save_" + std::to_string(os::ProcessId());
+    const std::wstring wideName(name.begin(), name.end());
+    HANDLE pipe = CreateNamedPipeW(wideName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536,
+                                   0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    std::string received;
+    std::thread reader([&] {
+        ConnectNamedPipe(pipe, nullptr);
+        char buffer[65536];
+        DWORD n = 0;
+        while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) received.append(buffer, n);
+    });
+    RecordingPlatform platform;
+    Save(Kind::Include, *store, name, platform);
+    reader.join();
+    CloseHandle(pipe);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(received, RenderInclude(*store));
+    EXPECT_TRUE(Listing(dir).empty());
+}
+
+#else
 
 // A pipe is written directly, never replaced by a file.
 TEST_F(SaveTest, PipeTargetIsWrittenDirectly) {
@@ -354,6 +453,8 @@ TEST_F(SaveTest, PipeTargetIsWrittenDirectly) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Listing(dir), std::set<std::string>{"pipe"});
 }
+
+#endif
 
 }  // namespace
 }  // namespace trivert

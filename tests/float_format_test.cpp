@@ -141,7 +141,8 @@ TEST(FormatFixed6, RandomBitPatternsMatchPrintf) {
 
 TEST(FormatFixed6, IgnoresTheProcessLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     const std::string text = Format(-1234.5f);

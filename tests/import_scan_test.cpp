@@ -1,9 +1,13 @@
 // Loading: file recognition, the MDATA search, the object/material scan and its failures.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "os/Path.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 
@@ -38,7 +43,7 @@ Chunk Filler(std::uint16_t id = 0x0100) { return Make(id, {1, 2, 3, 4}); }
 std::vector<Chunk> Fillers(int count) { return std::vector<Chunk>(count, Filler()); }
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("trivert_import_" + std::to_string(getpid()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("trivert_import_" + std::to_string(os::ProcessId()) + "_" + name)).string();
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -274,7 +279,10 @@ TEST_F(LoadFailures, MdataNotFoundReleasesTheObjects) {
 #endif
 
 TEST_F(LoadFailures, NoMemoryLeavesNoObjects) {
-#ifdef TRIVERT_UNDER_SANITIZER
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows cannot limit the address space of a copy of the running test, as fork and "
+                    "RLIMIT_AS do";
+#elif defined(TRIVERT_UNDER_SANITIZER)
     GTEST_SKIP() << "address-space limits do not work under AddressSanitizer or ThreadSanitizer";
 #else
     // 100 meshes of 65535 vertices need about 300 MB of arrays; a child process with a
@@ -309,6 +317,20 @@ TEST_F(LoadFailures, NoMemoryLeavesNoObjects) {
 TEST(LoadFile, ReadOnlyFileLoads) {
     const std::string path = TempPath("readonly.3ds");
     WriteFile(path, File({Mdata({Triangle("a")})}));
+#ifdef _WIN32
+    // A read-only file, which another program also holds open for reading only.
+    const std::wstring widePath = std::filesystem::path(path).wstring();
+    ASSERT_TRUE(SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE holder = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    auto store = std::make_unique<SceneStore>();
+    RecordingPlatform platform = testing::LoadPath(*store, path);
+    CloseHandle(holder);
+    SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::remove(path.c_str());
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(store->ObjectCount, 1);
+#else
     chmod(path.c_str(), 0444);
     // Root may open any file for writing, so the load runs in a child that gives up root
     // first; there a read-write open of the file fails.
@@ -329,6 +351,7 @@ TEST(LoadFile, ReadOnlyFileLoads) {
     std::remove(path.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not drop root, 3: file writable, 1: load failed";
+#endif
 }
 
 TEST(LoadFile, TruncatedFileLoadsWithZeros) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/Geometry.h"
+#include "os/Path.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "support/Build3ds.h"
@@ -431,7 +432,9 @@ TEST(PreviewPng, WritesTheFileOrSaysItCouldNot) {
     EXPECT_EQ(bytes, EncodePreviewPng(image));
 
     EXPECT_FALSE(WritePreviewPng(image, ::testing::TempDir() + "no/such/folder/x.png"));
+#ifndef _WIN32
     EXPECT_FALSE(WritePreviewPng(image, "/dev/full"));
+#endif
     PreviewImage empty;
     EXPECT_TRUE(EncodePreviewPng(empty).empty());
     EXPECT_FALSE(WritePreviewPng(empty, path));
@@ -447,7 +450,7 @@ namespace {
 class RenderCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = ::testing::TempDir() + "trivert_render_" + std::to_string(::getpid()) + "/";
+        dir = ::testing::TempDir() + "trivert_render_" + std::to_string(os::ProcessId()) + "/";
         std::filesystem::create_directories(dir);
         // A square whose two triangles both cross the seam; one save repairs both.
         const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};

@@ -117,7 +117,9 @@ using ObjectTextures = TemporaryFolder;
 TEST_F(ObjectTextures, DecodedImageOrCheckerWithTheReason) {
     // A real image of the shared test data, linked in under another case, and an
     // image file that holds no image.
-    fs::create_symlink(testing::TestDataPath("assimp/test.png"), dir / "Real.PNG");
+    std::error_code linkError;
+    fs::create_symlink(testing::TestDataPath("assimp/test.png"), dir / "Real.PNG", linkError);
+    if (linkError) GTEST_SKIP() << "this system does not let the test make a symbolic link: " << linkError.message();
     Put("broken.png", "not an image at all");
     struct Case {
         const char* image;

@@ -1,10 +1,16 @@
 // Runs a program and captures its standard output, standard error and exit status.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -16,6 +22,117 @@ struct ProcessResult {
     std::string err;
     int status = -1;  // exit status, or -1 when the program did not exit normally
 };
+
+#ifdef _WIN32
+
+namespace process_detail {
+
+inline std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// One argument quoted the way the C runtime's command-line parser reads it back.
+inline void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes double only in front of a quote (escaped itself) or the closing quote.
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+// This process's environment with `extra` ("NAME=value") added, as a CreateProcessW block.
+inline std::wstring EnvironmentBlock(const std::vector<std::string>& extra) {
+    std::wstring block;
+    if (wchar_t* current = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = current; *p != L'\0'; p += wcslen(p) + 1) block.append(p, wcslen(p) + 1);
+        FreeEnvironmentStringsW(current);
+    }
+    for (const std::string& assignment : extra) block += Wide(assignment) + L'\0';
+    block += L'\0';
+    return block;
+}
+
+inline void Drain(HANDLE from, std::string& into) {
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) into.append(buffer, n);
+    CloseHandle(from);
+}
+
+// Standard output and error pass through the console in text mode: lines end in CR LF there.
+inline std::string WithoutCarriageReturns(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    }
+    return out;
+}
+
+}  // namespace process_detail
+
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDirectory = "",
+                                const std::vector<std::string>& extraEnvironment = {}) {
+    using namespace process_detail;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return {};
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) return {};
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+
+    std::wstring line;
+    for (const std::string& a : argv) {
+        if (!line.empty()) line += L' ';
+        AppendQuoted(line, Wide(a));
+    }
+    std::wstring environment = EnvironmentBlock(extraEnvironment);
+    const std::wstring folder = Wide(workingDirectory);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                        environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup, &child);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    ProcessResult result;
+    std::thread errReader([&] { Drain(errRead, result.err); });
+    Drain(outRead, result.out);
+    errReader.join();
+    if (!started) return result;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(child.hProcess, &code)) result.status = static_cast<int>(code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    result.out = WithoutCarriageReturns(result.out);
+    result.err = WithoutCarriageReturns(result.err);
+    return result;
+}
+
+#else
 
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDirectory = "",
                                 const std::vector<std::string>& extraEnvironment = {}) {
@@ -63,5 +180,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+#endif
 
 }  // namespace trivert::testing

@@ -1,0 +1,50 @@
+// Writing a file so that a failure never leaves a partial one behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace trivert::os {
+
+// A file written in place of `path`. A regular (or new) file is written under a temporary
+// name beside it (same folder, hidden name, created exclusively) and put in its place in one
+// step once complete; until then, and after any failure, the earlier file is untouched and
+// the temporary is removed. On POSIX the replacement keeps the owner (where permitted) and
+// the permissions of the file it replaces, and through a symbolic link the file it names is
+// replaced. Something that already exists and is no regular file (a device, a pipe) is
+// written directly.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() { Finish(false); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Opens the file for writing. Returns false when it cannot be written: an empty path, a
+    // missing or unwritable folder, an existing file that may not be written (read-only, or on
+    // Windows locked by another program), a folder.
+    bool Open(const std::string& path);
+
+    // Writes all `size` bytes; false when the file could not take them.
+    bool Write(const char* data, std::size_t size);
+
+    // Closes the file; with `complete` it is put in place of the target. Returns true only
+    // when the whole file is in place. Without `complete`, or when closing or the replacement
+    // fails, the temporary is removed and the target stays as it was.
+    bool Finish(bool complete);
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // HANDLE; null when nothing is open
+    bool replacesExisting_ = false;
+#else
+    int fd_ = -1;
+#endif
+    std::string target_;    // the file replaced (a symbolic link resolved)
+    std::string temporary_; // empty when the target is written directly
+};
+
+// Writes `size` bytes to `path` as a FileReplacement. Returns false on any failure.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace trivert::os

@@ -1,0 +1,195 @@
+// The OS layer: path splitting, reading at an offset, zero-filled pages, file replacement,
+// and UTF-8 paths through the loader, the saves and trivert-cli.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/Writers.h"
+#include "os/FileReplacement.h"
+#include "os/InputFile.h"
+#include "os/Memory.h"
+#include "os/Path.h"
+#include "support/Build3ds.h"
+#include "support/LoadHelpers.h"
+#include "support/Process.h"
+
+namespace trivert {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(os::Utf8FromPath(entry.path().filename()));
+    return names;
+}
+
+class OsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("trivert_os_" + std::to_string(os::ProcessId()) + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string PathOf(const fs::path& name) const { return os::Utf8FromPath(dir / name); }
+    fs::path dir;
+};
+
+TEST(OsPath, SplitsAfterTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"out.h", "", "out.h"},
+        {"/out.h", "/", "out.h"},
+        {"a/b/out.h", "a/b/", "out.h"},
+        {"a/b/", "a/b/", ""},
+        {"", "", ""},
+#ifdef _WIN32
+        {"a\\b\\out.h", "a\\b\\", "out.h"},
+        {"a/b\\out.h", "a/b\\", "out.h"},
+        {"C:out.h", "C:", "out.h"},
+        {"C:\\out.h", "C:\\", "out.h"},
+        {"\\\\server\\share\\out.h", "\\\\server\\share\\", "out.h"},
+#else
+        {"a\\b/out\\x.h", "a\\b/", "out\\x.h"},  // a backslash is part of a POSIX name
+        {"C:out.h", "", "C:out.h"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const os::PathParts parts = os::SplitPath(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+    }
+}
+
+TEST_F(OsTest, InputFileReadsAtAnyOffsetAndShortOnlyAtTheEnd) {
+    std::string bytes(10000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
+    WriteText(dir / "data.bin", bytes);
+    os::InputFile file;
+    ASSERT_TRUE(file.Open(PathOf("data.bin").c_str()));
+    EXPECT_EQ(file.Size(), 10000u);
+    std::vector<char> out(6000, 'x');
+    ASSERT_EQ(file.ReadAt(out.data(), 5000, 4321), 5000u);
+    EXPECT_EQ(std::string(out.data(), 5000), bytes.substr(4321, 5000));
+    EXPECT_EQ(file.ReadAt(out.data(), 6000, 9000), 1000u);
+    EXPECT_EQ(std::string(out.data(), 1000), bytes.substr(9000));
+    EXPECT_EQ(file.ReadAt(out.data(), 10, 10000), 0u);
+    EXPECT_EQ(file.ReadAt(out.data(), 10, std::uint64_t{1} << 40), 0u);
+
+    // Only regular files open; a failed open leaves nothing open.
+    fs::create_directory(dir / "folder");
+    for (const std::string& path : {PathOf("folder"), PathOf("missing.bin"), PathOf(fs::path("missing") / "x"),
+                                    std::string()}) {
+        EXPECT_FALSE(file.Open(path.c_str())) << path;
+        EXPECT_EQ(file.Size(), 0u);
+    }
+}
+
+TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
+    for (std::size_t bytes : {std::size_t{4096}, std::size_t{1} << 20, std::size_t{64} << 20}) {
+        auto* pages = static_cast<unsigned char*>(os::AllocateZeroedPages(bytes));
+        ASSERT_NE(pages, nullptr) << bytes;
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < bytes; i += 512) nonZero += pages[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << bytes;
+        EXPECT_EQ(pages[bytes - 1], 0);
+        std::memset(pages, 0xAB, bytes);
+        EXPECT_EQ(pages[bytes - 1], 0xAB);
+        os::ReleasePages(pages, bytes);
+    }
+}
+
+// Until the replacement is finished the earlier file is what readers see; abandoning it, by
+// Finish(false) or by dropping it, leaves exactly the earlier file.
+TEST_F(OsTest, ReplacementIsAllOrNothing) {
+    const fs::path target = dir / "out.h";
+    for (int ending = 0; ending < 3; ++ending) {
+        WriteText(target, "earlier");
+        {
+            os::FileReplacement file;
+            ASSERT_TRUE(file.Open(PathOf("out.h")));
+            ASSERT_TRUE(file.Write("new contents", 12));
+            EXPECT_EQ(ReadAll(target), "earlier");
+            EXPECT_EQ(Listing(dir).size(), 2u) << "the temporary lies beside the target";
+            if (ending == 0) {
+                EXPECT_FALSE(file.Finish(false));
+            } else if (ending == 1) {
+                EXPECT_TRUE(file.Finish(true));
+                EXPECT_FALSE(file.Finish(true)) << "nothing is left to finish";
+            }
+        }
+        EXPECT_EQ(ReadAll(target), ending == 1 ? "new contents" : "earlier") << ending;
+        EXPECT_EQ(Listing(dir), std::set<std::string>{"out.h"}) << ending;
+    }
+    // A failed open leaves nothing to write to and nothing behind.
+    os::FileReplacement missing;
+    EXPECT_FALSE(missing.Open(PathOf(fs::path("no") / "out.h")));
+    EXPECT_FALSE(missing.Write("x", 1));
+    EXPECT_FALSE(missing.Finish(true));
+    EXPECT_TRUE(os::WriteWholeFile(PathOf("whole.bin"), "\r\n\0\x1A", 4));
+    EXPECT_EQ(ReadAll(dir / "whole.bin"), std::string("\r\n\0\x1A", 4));
+}
+
+// A folder and file named with letters outside ASCII, and a separator of the system's own
+// kind: the loader, both saves and trivert-cli take the UTF-8 path.
+TEST_F(OsTest, Utf8PathsLoadAndSave) {
+    const fs::path folder = dir / fs::path(u8"Zürich Ø");
+    fs::create_directory(folder);
+    const build3ds::Bytes bytes = build3ds::File({build3ds::Mdata(
+        {build3ds::Mesh("Tri", {build3ds::PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                                build3ds::FaceArray({{0, 1, 2, 0}})})})});
+    std::ofstream(folder / fs::path(u8"straße.3ds"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string input = os::Utf8FromPath(folder / fs::path(u8"straße.3ds"));
+    ASSERT_NE(input.find("Z\xC3\xBCrich \xC3\x98"), std::string::npos);
+
+    auto store = std::make_unique<SceneStore>();
+    testing::RecordingPlatform platform = testing::LoadPath(*store, input);
+    ASSERT_TRUE(platform.errors.empty());
+    ASSERT_EQ(store->ObjectCount, 1);
+    CopyText(store->IncludeFileName, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.h")));
+    CopyText(store->BinaryFileName, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.zeb")));
+    WriteIncludeFile(*store, platform);
+    WriteBinaryFile(*store, platform);
+    EXPECT_TRUE(platform.errors.empty());
+    StringSink include, binary;
+    RenderIncludeFile(*store, include);
+    RenderBinaryFile(*store, binary);
+    EXPECT_EQ(ReadAll(folder / fs::path(u8"ausgabe-ü.h")), include.text);
+    EXPECT_EQ(ReadAll(folder / fs::path(u8"ausgabe-ü.zeb")), binary.text);
+
+    const std::string cliOutput = os::Utf8FromPath(folder / fs::path(u8"über cli.h"));
+    const testing::ProcessResult r =
+        testing::RunProcess({TRIVERT_CLI_PATH, "--info", "--include", cliOutput, input});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, input.size() + 1), input + "\n");
+    EXPECT_EQ(ReadAll(folder / fs::path(u8"über cli.h")), include.text);
+}
+
+}  // namespace
+}  // namespace trivert
