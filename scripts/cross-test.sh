@@ -42,15 +42,19 @@ esac
 dir=build-$target
 jobs=${JOBS:-$(nproc)}
 
-# Wine keeps its own prefix in the build folder; one server started for the whole stage keeps
-# each test process's start-up short. No display is needed.
+# Wine keeps its own prefix in the build folder; one server and Wine's own services, started
+# once for the whole stage, keep each test process's start-up short. Started by a test
+# instead, the services would hold on to that test's output pipe and CTest would wait for
+# them. No display is needed.
 start_wine() {
   export WINEPREFIX=$PWD/$dir/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   mkdir -p "$WINEPREFIX"
   wineserver -p
   trap 'wineserver -k || true' EXIT
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i 2>/dev/null
+  local init=
+  [ -f "$WINEPREFIX/system.reg" ] || init=-i
+  wineboot $init </dev/null >/dev/null 2>&1
 }
 
 begin=$SECONDS
