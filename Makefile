@@ -10,11 +10,12 @@ FUZZ_SMOKE_TIME ?= 75
 PREFIX     ?= /usr/local
 
 .PHONY: all deps build test run clean bench float-sweep fuzz coverage screenshot install package
+.PHONY: test-arm64 test-windows test-scalar
 
 all: build
 
 deps:
-	@scripts/install-deps.sh core package
+	@scripts/install-deps.sh core package cross
 
 build:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -44,6 +45,16 @@ test: deps
 	$(MAKE) build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) $(CTEST_ARGS)
 	scripts/fuzz.sh $(FUZZ_SMOKE_TIME)
+	NATIVE_BUILD_DIR=$(BUILD_DIR) scripts/cross-test.sh scalar
+	NATIVE_BUILD_DIR=$(BUILD_DIR) scripts/cross-test.sh arm64
+	NATIVE_BUILD_DIR=$(BUILD_DIR) scripts/cross-test.sh windows
+
+# The core tests built for Linux on ARM64 and run under QEMU, for Windows x86-64 and run
+# under Wine, and here with the scalar normal code; each then converts every real scene and
+# compares the files with those of the native trivert-cli.
+test-arm64 test-windows test-scalar:
+	@scripts/install-deps.sh core cross
+	NATIVE_BUILD_DIR=$(BUILD_DIR) scripts/cross-test.sh $(@:test-%=%)
 
 # Installs both programs, the desktop entry, icons, manual pages, documents and the CMake
 # package under PREFIX (default /usr/local); DESTDIR works as usual.
@@ -84,4 +95,5 @@ float-sweep:
 	scripts/bench.sh float-sweep
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-bench build-fuzz build-coverage
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-bench build-fuzz build-coverage \
+	       build-arm64 build-windows build-scalar

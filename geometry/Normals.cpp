@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SSE2__)
+// The vector code needs SSE2 (every x86-64 processor has it); TRIVERT_SCALAR_NORMALS keeps
+// to the plain code that other processors run, so that it can be built and tested here.
+#if defined(__SSE2__) && !defined(TRIVERT_SCALAR_NORMALS)
+#define TRIVERT_NORMALS_SSE2 1
 #include <immintrin.h>
 #endif
 
@@ -89,7 +92,7 @@ void ComputeFaceNormal(const SceneStore& store, int object, int a, int b, int c,
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(TRIVERT_NORMALS_SSE2)
 
 // The vertex at v in lanes x, y, z; lane 3 holds the next float, which store arrays
 // always have (a zero tail follows the last entry). Lane 3 of a cross product is unused.
@@ -249,7 +252,7 @@ constexpr int RoundUpToFour(int n) { return (n + 3) & ~3; }
 namespace geometry_detail {
 
 void UseBaselineVectorsOnly(bool on) {
-#if defined(__SSE2__)
+#if defined(TRIVERT_NORMALS_SSE2)
     g_baselineOnly.store(on, std::memory_order_relaxed);
 #else
     (void)on;
@@ -288,7 +291,7 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
     const Vec3* vertex = o.Vertex.get();
     const Face* faces = o.Faces.get();
     Vec3* normals = o.Normals.get();
-#if defined(__SSE2__)
+#if defined(TRIVERT_NORMALS_SSE2)
     // Faces a batch at a time: cross products, their normalisation in one sweep, then the
     // sums. The count rides in lane 3 as a float, exact far beyond 3 * 65535 uses.
     Sum* batch = scratch.Batch();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot] [coverage]
+# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot] [coverage] [cross]
 set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
@@ -9,6 +9,9 @@ declare -A GROUPS_PACKAGES=(
   [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
   [screenshot]="xvfb xauth imagemagick"
   [coverage]="clang llvm"
+  # Windows x86-64 (MinGW-w64 with the posix thread model, run by 64-bit Wine) and Linux on
+  # ARM64 (run by qemu-aarch64).
+  [cross]="g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user"
 )
 
 groups=("$@")
