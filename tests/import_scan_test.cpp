@@ -315,31 +315,36 @@ TEST_F(LoadFailures, NoMemoryLeavesNoObjects) {
     GTEST_SKIP() << "address-space limits do not work under AddressSanitizer or ThreadSanitizer";
 #else
     // 100 meshes of 65535 vertices need about 300 MB of arrays; a child process with a
-    // small address-space limit runs out part-way.
+    // small address-space limit runs out part-way, while other threads are still reading.
     std::vector<Chunk> meshes;
     Bytes points;
     PutU16(points, 65535);
     for (int i = 0; i < 100; ++i) meshes.push_back(Mesh(Numbered("m", i), {Make(0x4110, points)}));
     const Bytes bytes = File({Mdata(meshes)});
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = 160u << 20;
-        setrlimit(RLIMIT_AS, &limit);
-        const LoadReport load = LoadBytes(*store, bytes);
-        bool released = true;
-        for (const MeshObject& o : store->Objects) released = released && o.Vertex == nullptr;
-        const bool ok = load.errors == std::vector<std::string>{"No Memory"} && store->ObjectCount == 0 &&
-                        released && !load.loaded && store->MaterialCount == 0 &&
-                        std::string(store->Rows[0].Name) == "old";
-        _exit(ok ? 0 : 1);
+    const std::string path = TempPath("nomemory.3ds");
+    WriteFile(path, bytes);
+    for (const bool fromFile : {false, true}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = 160u << 20;
+            setrlimit(RLIMIT_AS, &limit);
+            const LoadReport load = fromFile ? testing::LoadPath(*store, path) : LoadBytes(*store, bytes);
+            bool released = true;
+            for (const MeshObject& o : store->Objects) released = released && o.Vertex == nullptr;
+            const bool ok = load.errors == std::vector<std::string>{"No Memory"} && store->ObjectCount == 0 &&
+                            released && !load.loaded && store->MaterialCount == 0 &&
+                            std::string(store->Rows[0].Name) == "old";
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (fromFile ? "from the file" : "from memory");
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::remove(path.c_str());
 #endif
 }
 
