@@ -127,6 +127,10 @@ int OrderedBlocks::Claim() {
 
 char* OrderedBlocks::Take(int unit) {
     std::unique_lock lock(mutex_);
+    return TakeLocked(lock, unit);
+}
+
+char* OrderedBlocks::TakeLocked(std::unique_lock<std::mutex>& lock, int unit) {
     // Units after the one in line leave the reserve alone; that one only needs the writer.
     changed_.wait(lock, [&] {
         const auto free = static_cast<int>(free_.size());
@@ -155,10 +159,15 @@ void OrderedBlocks::Push(int unit, int block, std::size_t used) {
     handedOver_ += used;
 }
 
-void OrderedBlocks::Append(int unit, char* block, std::size_t used) {
-    std::lock_guard lock(mutex_);
+char* OrderedBlocks::HandOver(int unit, char* block, std::size_t used) {
+    std::unique_lock lock(mutex_);
+    // The full block is appended only with the next one in hand: after a failure the
+    // caller may still write into it, and no writer may be reading it then.
+    char* next = TakeLocked(lock, unit);
+    if (next == nullptr) return nullptr;
     Push(unit, IndexOf(block), used);
     changed_.notify_all();
+    return next;
 }
 
 void OrderedBlocks::Complete(int unit, char* block, std::size_t used) {

@@ -117,8 +117,10 @@ public:
     // An empty block for `unit`, waiting for one as the reserve rule says; nullptr once the
     // output has failed.
     char* Take(int unit);
-    // Appends the first `used` bytes of `block` to the chain of `unit`.
-    void Append(int unit, char* block, std::size_t used);
+    // Appends the first `used` bytes of `block` to the chain of `unit` once an empty block
+    // for `unit` is to be had (as Take), and returns that one; nullptr once the output has
+    // failed, and then `block` stays with the caller, appended to nothing.
+    char* HandOver(int unit, char* block, std::size_t used);
     // The last block of `unit` (`used` may be 0): the unit is complete.
     void Complete(int unit, char* block, std::size_t used);
     // Marks the output as failed: every waiting thread wakes up and stops.
@@ -137,6 +139,7 @@ private:
     };
 
     int IndexOf(const char* block) const;
+    char* TakeLocked(std::unique_lock<std::mutex>& lock, int unit);
     void Push(int unit, int block, std::size_t used);
     void WriterLoop();
 

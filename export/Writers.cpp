@@ -519,10 +519,7 @@ class PieceChannel final : public BlockChannel {
 public:
     PieceChannel(OrderedBlocks& blocks, int piece) : blocks_(blocks), piece_(piece) {}
     std::size_t BlockBytes() const override { return blocks_.BlockBytes(); }
-    char* HandOver(char* block, std::size_t used) override {
-        blocks_.Append(piece_, block, used);
-        return blocks_.Take(piece_);
-    }
+    char* HandOver(char* block, std::size_t used) override { return blocks_.HandOver(piece_, block, used); }
 
 private:
     OrderedBlocks& blocks_;
