@@ -711,8 +711,10 @@ bool SaveFile(const std::string& path, Render&& render) {
     if (!file.Open(path)) return false;
     FileSink sink(file);
     BufferedSink out(sink);
-    render(out);
-    const bool written = out.Flush();
+    // Both count: a render can fail without a failed write (no memory for its threads'
+    // work).
+    const bool rendered = render(out);
+    const bool written = out.Flush() && rendered;
     return file.Finish(written);
 }
 
@@ -808,7 +810,7 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
     if (!StorePath(field, path)) return IoResult::PathTooLong();
     if (store.ObjectCount <= 0) return IoResult::Success();
     SplitWrapSeams(store);
-    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { render(store, out); })) {
+    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { return render(store, out); })) {
         return IoResult::Failure(kWriteError);
     }
     return IoResult::Success();
@@ -818,12 +820,12 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
 
 IoResult WriteIncludeFile(SceneStore& store, std::string_view path) {
     return SaveStoreFile(store, store.IncludeFileName, path,
-                         [](const SceneStore& s, BufferedSink& out) { RenderIncludeFileOverlapped(s, out); });
+                         [](const SceneStore& s, BufferedSink& out) { return RenderIncludeFileOverlapped(s, out); });
 }
 
 IoResult WriteBinaryFile(SceneStore& store, std::string_view path) {
     return SaveStoreFile(store, store.BinaryFileName, path,
-                         [](const SceneStore& s, BufferedSink& out) { RenderBinaryFileOverlapped(s, out); });
+                         [](const SceneStore& s, BufferedSink& out) { return RenderBinaryFileOverlapped(s, out); });
 }
 
 }  // namespace trivert
