@@ -92,7 +92,10 @@ private:
 // unit order: the unit next in line as its blocks fill, the later ones once they are next.
 // The blocks come from a pool allocated once. Units in flight are bounded by a window, and
 // the last `kReserve` free blocks are kept for the unit next in line, so that this unit can
-// always go on: its blocks are written and come back whatever the other units hold.
+// always go on whatever the later units hold: later units never take the free blocks below
+// kReserve, so the free blocks and those of the unit in line are always kReserve or more;
+// that unit holds one block in hand while it waits, and the others are written and come
+// back. The unit in line is always claimed by a thread that is not waiting for the window.
 class OrderedBlocks {
 public:
     static constexpr int kReserve = 2;
