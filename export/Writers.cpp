@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "export/BlockPipeline.h"
@@ -39,8 +41,9 @@ class BufferedSink final : public ByteSink {
 public:
     explicit BufferedSink(ByteSink& target)
         : target_(&target), own_(new char[kBufferSize]), data_(own_.get()), capacity_(kBufferSize) {}
-    explicit BufferedSink(BlockPipeline& pipeline)
-        : pipeline_(&pipeline), data_(pipeline.FirstBlock()), capacity_(pipeline.BlockBytes()) {}
+    // Fills `first`, then the blocks that `channel` hands back.
+    BufferedSink(BlockChannel& channel, char* first)
+        : pipeline_(&channel), data_(first), capacity_(channel.BlockBytes()) {}
 
     bool Write(const char* data, std::size_t size) override {
         if (size >= capacity_ && pipeline_ == nullptr) {
@@ -85,10 +88,13 @@ public:
         return ok_;
     }
     bool Ok() const { return ok_; }
+    // The block being filled and its bytes so far.
+    char* Block() const { return data_; }
+    std::size_t Pending() const { return used_; }
 
 private:
     ByteSink* target_ = nullptr;
-    BlockPipeline* pipeline_ = nullptr;
+    BlockChannel* pipeline_ = nullptr;
     std::unique_ptr<char[]> own_;
     char* data_;
     std::size_t capacity_;
@@ -292,36 +298,75 @@ std::vector<std::string> IdentifierNames(const SceneStore& store) {
     return PickIdentifierNames(objects);
 }
 
-// The block of one object; `name` is the name its identifiers carry, the heading shows the
-// stored one.
-void RenderObjectBlock(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name) {
-    const int nv = VertexTotal(o);
-    const int nf = FaceTotal(o);
+// An object's arrays in the order of the file.
+enum ObjectArray { kVertexArray, kNormalsArray, kUVArray, kFacesArray, kObjectArrays };
 
+// Entries of one array of an object.
+int ArrayEntryTotal(const MeshObject& o, const ObjectRow& row, int array) {
+    if (array == kFacesArray) return FaceTotal(o);
+    if (array == kUVArray && row.UVMap == 0) return 0;
+    return VertexTotal(o);
+}
+
+// The heading of an object's block and its single values.
+void RenderObjectHeading(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name) {
     w.Format("\n\n/***********************************************\n");
     w.Format("                 %10s\n", TextView(o.Name));
     w.Format("***********************************************/\n\n");
-    w.Format("int   NumFaces_%s  = %d;\n", name, nf);
-    w.Format("int   NumVertex_%s = %d;\n", name, nv);
+    w.Format("int   NumFaces_%s  = %d;\n", name, FaceTotal(o));
+    w.Format("int   NumVertex_%s = %d;\n", name, VertexTotal(o));
     w.Format("int   TexMap_%s    = %s;\n", name, row.UVMap != 0 ? "TRUE" : "FALSE");
     w.Format("int   Material_%s  = M_%s;\n", name, TextView(o.MaterialName));
     w.Format("float Center_%s[3] = {%ff,  %ff,  %ff};\n\n", name, o.Center.x, o.Center.z, o.Center.y);
+}
 
-    w.Format("float Vertex_%s[][3] = {\n", name);
-    w.VectorEntries(o.Vertex.get(), nv);
-    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name);
+void RenderArrayOpening(TextWriter& w, std::string_view name, int array) {
+    switch (array) {
+        case kVertexArray: w.Format("float Vertex_%s[][3] = {\n", name); break;
+        case kNormalsArray: w.Format("float Normals_%s[][3] = {\n", name); break;
+        case kUVArray: w.Format("float UV_%s[][2] = {\n", name); break;
+        default: w.Format("int Faces_%s[][3] = {\n", name); break;
+    }
+}
 
-    w.Format("float Normals_%s[][3] = {\n", name);
-    w.VectorEntries(o.Normals.get(), nv);
-    w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name);
+void RenderArrayClosing(TextWriter& w, std::string_view name, int array) {
+    switch (array) {
+        case kVertexArray: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name); break;
+        case kNormalsArray: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name); break;
+        case kUVArray: w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name); break;
+        default: w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", name); break;
+    }
+}
 
-    w.Format("float UV_%s[][2] = {\n", name);
-    if (row.UVMap != 0) w.TexCoordEntries(o.UV.get(), nv);
-    w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name);
+// Entries [from, to) of one array; `from` is a multiple of four, so that the lines break
+// where they do when the array is written whole.
+void RenderArrayEntries(TextWriter& w, const MeshObject& o, int array, int from, int to) {
+    switch (array) {
+        case kVertexArray: w.VectorEntries(o.Vertex.get() + from, to - from); break;
+        case kNormalsArray: w.VectorEntries(o.Normals.get() + from, to - from); break;
+        case kUVArray: w.TexCoordEntries(o.UV.get() + from, to - from); break;
+        default: w.FaceEntries(o.Faces.get() + from, to - from); break;
+    }
+}
 
-    w.Format("int Faces_%s[][3] = {\n", name);
-    w.FaceEntries(o.Faces.get(), nf);
-    w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", name);
+// Entries [from, to) of one array of an object, with the text before the array when `from`
+// is 0 (for the first array also the object's heading) and after it when `to` ends it.
+// `name` is the name the object's identifiers carry, the heading shows the stored one.
+void RenderArrayPart(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name, int array, int from,
+                     int to) {
+    if (from == 0) {
+        if (array == kVertexArray) RenderObjectHeading(w, o, row, name);
+        RenderArrayOpening(w, name, array);
+    }
+    RenderArrayEntries(w, o, array, from, to);
+    if (to == ArrayEntryTotal(o, row, array)) RenderArrayClosing(w, name, array);
+}
+
+// The block of one object.
+void RenderObjectBlock(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name) {
+    for (int array = 0; array < kObjectArrays; ++array) {
+        RenderArrayPart(w, o, row, name, array, 0, ArrayEntryTotal(o, row, array));
+    }
 }
 
 // The opening comment, an index constant for each exported object, their number and the
@@ -410,6 +455,111 @@ void RenderInclude(const SceneStore& store, BufferedSink& out) {
         if (store.Rows[i].Add != 0) RenderObjectBlock(w, store.Objects[i], store.Rows[i], names[i]);
     }
     RenderMeshStructure(w, store, names);
+}
+
+// ---------------------------------------------------------------------------------------
+// C include file formatted by several threads
+
+// A piece of the include file: the opening (comment, index constants, materials), part of
+// one array of an object, or the closing Mesh structure.
+struct IncludePiece {
+    enum Kind { Opening, ArrayPart, Closing } kind;
+    int object = 0;
+    int array = 0;
+    int from = 0;
+    int to = 0;
+};
+
+// The include file's pieces in file order; an array's entries are cut into parts of at most
+// `partEntries` (a multiple of four).
+std::vector<IncludePiece> IncludePieces(const SceneStore& store, int partEntries) {
+    std::vector<IncludePiece> pieces{{IncludePiece::Opening}};
+    for (int i = 0; i < ObjectTotal(store); ++i) {
+        if (store.Rows[i].Add == 0) continue;
+        for (int array = 0; array < kObjectArrays; ++array) {
+            const int total = ArrayEntryTotal(store.Objects[i], store.Rows[i], array);
+            int from = 0;
+            do {
+                const int to = total - from > partEntries ? from + partEntries : total;
+                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to});
+                from = to;
+            } while (from < total);
+        }
+    }
+    pieces.push_back({IncludePiece::Closing});
+    return pieces;
+}
+
+// What every formatting thread shares; everything but `blocks` is read only.
+struct IncludeJob {
+    const SceneStore& store;
+    const std::vector<std::string>& names;
+    const std::vector<IncludePiece>& pieces;
+    OrderedBlocks& blocks;
+};
+
+void RenderPiece(TextWriter& w, const IncludeJob& job, const IncludePiece& piece) {
+    const SceneStore& store = job.store;
+    switch (piece.kind) {
+        case IncludePiece::Opening:
+            RenderIncludeHeader(w, store, job.names);
+            RenderMaterials(w, store);
+            break;
+        case IncludePiece::ArrayPart:
+            RenderArrayPart(w, store.Objects[piece.object], store.Rows[piece.object], job.names[piece.object],
+                            piece.array, piece.from, piece.to);
+            break;
+        case IncludePiece::Closing: RenderMeshStructure(w, store, job.names); break;
+    }
+}
+
+// The blocks of one piece: each full one joins the piece's chain, and the next comes from
+// the pool.
+class PieceChannel final : public BlockChannel {
+public:
+    PieceChannel(OrderedBlocks& blocks, int piece) : blocks_(blocks), piece_(piece) {}
+    std::size_t BlockBytes() const override { return blocks_.BlockBytes(); }
+    char* HandOver(char* block, std::size_t used) override { return blocks_.HandOver(piece_, block, used); }
+
+private:
+    OrderedBlocks& blocks_;
+    int piece_;
+};
+
+// One formatting thread: takes the next piece in file order until none is left or the
+// output has failed.
+void FormatPieces(const IncludeJob& job) {
+    try {
+        for (int piece; (piece = job.blocks.Claim()) >= 0;) {
+            char* first = job.blocks.Take(piece);
+            if (first == nullptr) return;
+            PieceChannel channel(job.blocks, piece);
+            BufferedSink out(channel, first);
+            TextWriter w(out);
+            RenderPiece(w, job, job.pieces[static_cast<std::size_t>(piece)]);
+            if (!out.Ok()) return;
+            job.blocks.Complete(piece, out.Block(), out.Pending());
+        }
+    } catch (const std::exception&) {
+        job.blocks.Fail();  // out of memory: the save fails as a whole
+    }
+}
+
+constexpr int kIncludePartEntries = 8192;
+
+int DefaultFormattingThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+// The formatting threads besides the caller; as many as can be had.
+std::vector<std::thread> StartFormatters(const IncludeJob& job, int count) {
+    std::vector<std::thread> threads;
+    try {
+        for (int t = 0; t < count; ++t) threads.emplace_back([&job] { FormatPieces(job); });
+    } catch (const std::system_error&) {
+        // Fewer threads share the pieces.
+    }
+    return threads;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -561,8 +711,10 @@ bool SaveFile(const std::string& path, Render&& render) {
     if (!file.Open(path)) return false;
     FileSink sink(file);
     BufferedSink out(sink);
-    render(out);
-    const bool written = out.Flush();
+    // Both count: a render can fail without a failed write (no memory for its threads'
+    // work).
+    const bool rendered = render(out);
+    const bool written = out.Flush() && rendered;
     return file.Finish(written);
 }
 
@@ -586,7 +738,7 @@ bool RenderOverlapped(ByteSink& sink, std::size_t blockBytes, std::size_t* hande
         return out.Flush();
     }
     {
-        BufferedSink out(pipeline);
+        BufferedSink out(pipeline, pipeline.FirstBlock());
         render(out);
         out.Flush();
     }
@@ -597,8 +749,29 @@ bool RenderOverlapped(ByteSink& sink, std::size_t blockBytes, std::size_t* hande
 
 }  // namespace
 
+bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int threads, std::size_t blockBytes,
+                               int partEntries, std::size_t* handedOver) {
+    threads = std::max(threads, 1);
+    const std::vector<std::string> names = IdentifierNames(store);
+    const std::vector<IncludePiece> pieces = IncludePieces(store, std::max(4, (partEntries + 3) / 4 * 4));
+    // Two pieces in flight per thread, a block in hand and one finished for each, and the
+    // reserve of the piece in line.
+    OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : kPipelineBlockBytes, 2 * threads + OrderedBlocks::kReserve,
+                         2 * threads, static_cast<int>(pieces.size()));
+    if (!blocks.Ready() || !blocks.StartWriter()) {
+        return RenderOverlapped(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderInclude(store, out); });
+    }
+    const IncludeJob job{store, names, pieces, blocks};
+    std::vector<std::thread> formatters = StartFormatters(job, threads - 1);
+    FormatPieces(job);
+    for (std::thread& t : formatters) t.join();
+    const bool written = blocks.Finish();
+    if (handedOver != nullptr) *handedOver = blocks.BytesHandedOver();
+    return written;
+}
+
 bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
-    return RenderOverlapped(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderInclude(store, out); });
+    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, kIncludePartEntries, handedOver);
 }
 
 bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
@@ -637,7 +810,7 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
     if (!StorePath(field, path)) return IoResult::PathTooLong();
     if (store.ObjectCount <= 0) return IoResult::Success();
     SplitWrapSeams(store);
-    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { render(store, out); })) {
+    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { return render(store, out); })) {
         return IoResult::Failure(kWriteError);
     }
     return IoResult::Success();
@@ -647,12 +820,12 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
 
 IoResult WriteIncludeFile(SceneStore& store, std::string_view path) {
     return SaveStoreFile(store, store.IncludeFileName, path,
-                         [](const SceneStore& s, BufferedSink& out) { RenderIncludeFileOverlapped(s, out); });
+                         [](const SceneStore& s, BufferedSink& out) { return RenderIncludeFileOverlapped(s, out); });
 }
 
 IoResult WriteBinaryFile(SceneStore& store, std::string_view path) {
     return SaveStoreFile(store, store.BinaryFileName, path,
-                         [](const SceneStore& s, BufferedSink& out) { RenderBinaryFileOverlapped(s, out); });
+                         [](const SceneStore& s, BufferedSink& out) { return RenderBinaryFileOverlapped(s, out); });
 }
 
 }  // namespace trivert

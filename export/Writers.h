@@ -57,6 +57,13 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 // bytes passed on for writing.
 bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
                                  std::size_t* handedOver = nullptr);
+// The include file's bytes formatted by `threads` threads at once (the caller among them),
+// each taking the next piece of the file in order (the opening, at most `partEntries`
+// entries of one array, the closing), while a writer thread writes the pieces to the sink
+// in order in blocks of `blockBytes` (0: the saves' size). RenderIncludeFileOverlapped is
+// this with up to four threads.
+bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int threads, std::size_t blockBytes,
+                               int partEntries, std::size_t* handedOver = nullptr);
 bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
                                 std::size_t* handedOver = nullptr);
 

@@ -153,6 +153,95 @@ private:
     bool succeed_;
 };
 
+// Scenes for the include file formatted by several threads: objects of many sizes, some
+// left out and one empty; every object left out; only empty objects.
+std::unique_ptr<SceneStore> NothingExported() {
+    auto store = SeveralObjects();
+    for (int i = 0; i < store->ObjectCount; ++i) store->Rows[i].Add = 0;
+    return store;
+}
+
+std::unique_ptr<SceneStore> OnlyEmptyObjects() {
+    auto store = std::make_unique<SceneStore>();
+    for (int k = 0; k < 3; ++k) AddObject(*store, Named("empty" + std::to_string(k)).UVMap(k == 1));
+    return store;
+}
+
+struct ParallelScene {
+    const char* name;
+    std::unique_ptr<SceneStore> (*make)();
+};
+const ParallelScene kParallelScenes[] = {
+    {"several objects", SeveralObjects},
+    {"nothing exported", NothingExported},
+    {"only empty objects", OnlyEmptyObjects},
+};
+
+// Whatever the number of threads, the block size and where the arrays are cut into parts,
+// the pieces come out in file order with the synchronous writer's bytes.
+TEST(ParallelIncludeWriter, SameBytesForEveryThreadCountBlockSizeAndPartSize) {
+    for (const ParallelScene& scene : kParallelScenes) {
+        auto store = scene.make();
+        StringSink expected;
+        ASSERT_TRUE(RenderIncludeFile(*store, expected));
+        for (int threads : {1, 2, 3, 4}) {
+            for (std::size_t blockBytes : {std::size_t{1}, std::size_t{4093}, std::size_t{0}}) {
+                for (int partEntries : {1, 100, 8192}) {
+                    SCOPED_TRACE(std::string(scene.name) + ", " + std::to_string(threads) + " threads, block size " +
+                                 std::to_string(blockBytes) + ", parts of " + std::to_string(partEntries));
+                    StringSink sink;
+                    std::size_t handedOver = 0;
+                    EXPECT_TRUE(RenderIncludeFileParallel(*store, sink, threads, blockBytes, partEntries, &handedOver));
+                    EXPECT_EQ(handedOver, expected.text.size());
+                    EXPECT_TRUE(sink.text == expected.text)
+                        << "first difference at "
+                        << std::mismatch(sink.text.begin(), sink.text.end(), expected.text.begin(), expected.text.end())
+                                   .first -
+                               sink.text.begin();
+                }
+            }
+        }
+    }
+}
+
+// A failed write: every thread stops within a few blocks (the pool's), nothing more is
+// written, and the call returns false instead of formatting the whole scene.
+TEST(ParallelIncludeWriter, FailedWriteStopsEveryThreadSoon) {
+    auto store = SeveralObjects();
+    StringSink whole;
+    ASSERT_TRUE(RenderIncludeFile(*store, whole));
+    constexpr std::size_t kBlock = 4096;
+    for (int threads : {1, 2, 4}) {
+        for (std::size_t limit : {std::size_t{0}, std::size_t{10000}, whole.text.size() / 2}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, failing after " + std::to_string(limit) + " bytes");
+            FailingSink sink(limit);
+            std::size_t handedOver = 0;
+            EXPECT_FALSE(RenderIncludeFileParallel(*store, sink, threads, kBlock, 100, &handedOver));
+            EXPECT_TRUE(sink.failed);
+            EXPECT_EQ(sink.writesAfterFailure, 0);
+            EXPECT_EQ(sink.received, whole.text.substr(0, sink.received.size()));
+            // The pool holds 2 * threads + 2 blocks; the block being written failed.
+            EXPECT_LE(handedOver, limit + (2 * threads + 3) * kBlock);
+            EXPECT_LT(handedOver, whole.text.size());
+        }
+    }
+}
+
+// The first write hangs, then fails, while the formatting threads have filled the pool and
+// wait for blocks or for their turn: they all wake up and stop, and the call returns.
+TEST(ParallelIncludeWriter, FailureWhileEveryThreadWaits) {
+    auto store = SeveralObjects();
+    GatedSink sink(false);
+    bool written = true;
+    std::thread save([&] { written = RenderIncludeFileParallel(*store, sink, 4, 256, 4); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sink.release = true;
+    save.join();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(sink.writes, 1);
+    EXPECT_TRUE(sink.received.empty());
+}
+
 // The writer fails while this thread waits for an empty block: the wait ends with the
 // failure, and Finish reports it.
 TEST(BlockPipelineTest, WriterFailingWhileTheProducerWaitsOnAFullQueue) {
