@@ -50,8 +50,6 @@ public:
     // Reads from an open file, which must outlive the cursor, through a small window buffer
     // for headers and names; large blocks are read straight into their destination.
     explicit ChunkCursor(const os::InputFile& file);
-    // A copy reads the same bytes with a position and window of its own, so copies can
-    // read on different threads at once.
 
     void Seek(std::uint64_t position) { pos_ = position; }
     std::uint64_t Position() const { return pos_; }

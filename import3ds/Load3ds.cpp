@@ -1,8 +1,9 @@
 #include "import3ds/Load3ds.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,49 +65,70 @@ void DeriveObject(MeshObject& object, NormalScratch& scratch) {
     GenerateObjectPlanarUVs(object);
 }
 
-// Objects are independent of each other: each thread claims the next object, reads it
-// through a cursor of its own (its memory obtained and filled on that thread) and derives
-// its geometry. Each object's work touches only its own slot, so the results do not depend
-// on who does what.
-class ObjectCrew {
+// Objects are independent of each other, so helper threads derive the geometry of the
+// objects already read while the reader goes on with the next ones; when reading is over
+// the reader joins in. The results do not depend on who derives what.
+class GeometryCrew {
 public:
-    ObjectCrew(SceneStore& store, const ChunkCursor& cursor) : store_(store), count_(store.ObjectCount) {
+    explicit GeometryCrew(SceneStore& store) : store_(store) {
         const unsigned cores = std::thread::hardware_concurrency();
-        const int helpers = std::min<int>(count_ - 1, std::min(3, static_cast<int>(cores) - 1));
+        const int helpers = std::min<int>(store.ObjectCount - 1, std::min(3, static_cast<int>(cores) - 1));
         for (int h = 0; h < helpers; ++h) {
             try {
-                helpers_.emplace_back([this, own = cursor]() mutable { Work(own); });
+                helpers_.emplace_back([this] { Work(); });
             } catch (const std::exception&) {
                 break;  // no thread (or no room for one) to be had: fewer hands, same results
             }
         }
     }
-    ~ObjectCrew() { Join(); }
+    ~GeometryCrew() { Stop(); }
 
-    ObjectCrew(const ObjectCrew&) = delete;
-    ObjectCrew& operator=(const ObjectCrew&) = delete;
+    GeometryCrew(const GeometryCrew&) = delete;
+    GeometryCrew& operator=(const GeometryCrew&) = delete;
 
-    // Works along with the helpers until every object is done, or until one could not be
-    // read; then waits for the helpers. False when an object could not be read.
-    bool Run(ChunkCursor& cursor) {
-        Work(cursor);
+    // Objects [0, count) are read in full.
+    void Ready(int count) {
+        {
+            std::lock_guard lock(mutex_);
+            ready_ = count;
+        }
+        wake_.notify_one();
+    }
+
+    // Nothing more will be read: derive what is left here as well, then wait for the helpers.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+        Work();
         Join();
-        return !failed_.load();
+    }
+
+    // Reading failed: the helpers stop after their current object.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            abandoned_ = true;
+        }
+        wake_.notify_all();
+        Join();
     }
 
 private:
-    void Work(ChunkCursor& cursor) {
+    // The next object to derive, or -1 when there is none left.
+    int Claim() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return abandoned_ || next_ < ready_ || closed_; });
+        if (abandoned_ || next_ >= ready_) return -1;
+        return next_++;
+    }
+
+    void Work() {
         NormalScratch scratch;
-        // After a failure the others stop once their current object is done.
-        while (!failed_.load(std::memory_order_relaxed)) {
-            const int i = next_.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count_) return;
-            if (!ReadMeshObject(cursor, store_, i)) {
-                failed_.store(true);
-                return;
-            }
-            DeriveObject(store_.Objects[i], scratch);
-        }
+        for (int i = Claim(); i >= 0; i = Claim()) DeriveObject(store_.Objects[i], scratch);
     }
 
     void Join() {
@@ -116,18 +138,14 @@ private:
     }
 
     SceneStore& store_;
-    const int count_;
     std::vector<std::thread> helpers_;
-    std::atomic<int> next_{0};
-    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int ready_ = 0;
+    int next_ = 0;
+    bool closed_ = false;
+    bool abandoned_ = false;
 };
-
-// Reads every accepted object and derives its geometry; false when an object's arrays
-// could not be created.
-bool ReadObjects(SceneStore& store, ChunkCursor& cursor) {
-    ObjectCrew crew(store, cursor);
-    return crew.Run(cursor);
-}
 
 IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     cursor.Seek(0);
@@ -146,14 +164,22 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
 
     ScanChunks(cursor, store, mdata, mainLength);
 
-    if (!ReadObjects(store, cursor)) {
-        // Leave nothing half-read behind: the store holds no objects, as after a failed
-        // search for MDATA.
-        store.ReleaseObjects();
-        store.ObjectCount = 0;
-        return IoResult::Failure("No Memory");
+    {
+        GeometryCrew crew(store);
+        for (int i = 0; i < store.ObjectCount; ++i) {
+            if (!ReadMeshObject(cursor, store, i)) {
+                // Leave nothing half-read behind: the store holds no objects, as after a
+                // failed search for MDATA.
+                crew.Stop();
+                store.ReleaseObjects();
+                store.ObjectCount = 0;
+                return IoResult::Failure("No Memory");
+            }
+            crew.Ready(i + 1);
+        }
+        for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
+        crew.Finish();
     }
-    for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
     ComputeGroupCenter(store);
 
     store.TotalVertices = 0;
