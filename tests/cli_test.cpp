@@ -8,6 +8,7 @@
 
 #include "os/Path.h"
 #include "support/Build3ds.h"
+#include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
 #include "support/ZebReader.h"
@@ -163,12 +164,7 @@ TEST_F(CliFiles, TooLongSavePathSkipsThatSaveOnly) {
     EXPECT_TRUE(fs::exists(zeb));
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadAll;
 
 // The object constants of an include file ("NAME=index "), in order: the #define lines
 // before NUM_MESHES.

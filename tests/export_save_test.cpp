@@ -25,6 +25,7 @@
 
 #include "export/Writers.h"
 #include "os/Path.h"
+#include "support/FileHelpers.h"
 #include "support/StoreBuilder.h"
 #include "support/ResultLog.h"
 #include "support/ZebReader.h"
@@ -41,22 +42,9 @@ using testing::ErrorLog;
 
 constexpr const char* kWriteError = "Can't write this File";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> Listing(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing::Listing;
+using testing::ReadAll;
+using testing::WriteText;
 
 std::string RenderInclude(const SceneStore& store) {
     StringSink sink;

@@ -16,6 +16,7 @@
 #include "os/Memory.h"
 #include "os/Path.h"
 #include "support/Build3ds.h"
+#include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
 
@@ -24,22 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> Listing(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(os::Utf8FromPath(entry.path().filename()));
-    return names;
-}
+using testing::Listing;
+using testing::ReadAll;
+using testing::WriteText;
 
 class OsTest : public ::testing::Test {
 protected:
