@@ -204,7 +204,10 @@ inline std::string Save(SceneStore& store, bool include, ConversionResult& resul
                        " outside its vertex list";
         }
     }
-    if (!include && sink.Complete()) {
+    if (store.ObjectCount <= 0) {
+        // Without objects a save writes nothing at all.
+        if (sink.bytes != 0) return include ? "include save without objects wrote bytes" : "binary save without objects wrote bytes";
+    } else if (!include && sink.Complete()) {
         if (std::string p = CheckBinaryLayout(sink.head); !p.empty()) return "binary file: " + p;
     }
     result.digests.push_back(sink.Digest());
