@@ -21,7 +21,7 @@ void ComputeObjectCenter(MeshObject& o) {
 }
 
 void ComputeGroupCenter(SceneStore& store) {
-    const int objects = UsableObjectCount(store);
+    const int objects = LiveObjectCount(store);
     if (objects == 0) {
         store.GroupCenter = {0.0f, 0.0f, 0.0f};
         return;
@@ -40,7 +40,7 @@ void ComputeGroupCenter(SceneStore& store) {
 }
 
 void ComputeCenters(SceneStore& store) {
-    const int objects = UsableObjectCount(store);
+    const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects; ++i) ComputeObjectCenter(store.Objects[i]);
     ComputeGroupCenter(store);
 }

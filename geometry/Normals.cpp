@@ -342,7 +342,7 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
 
 void ComputeVertexNormals(SceneStore& store) {
     NormalScratch scratch;
-    const int objects = UsableObjectCount(store);
+    const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects; ++i) ComputeObjectNormals(store.Objects[i], scratch);
 }
 

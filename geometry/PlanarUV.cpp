@@ -29,7 +29,7 @@ void GenerateObjectPlanarUVs(MeshObject& o) {
 }
 
 void GeneratePlanarUVs(SceneStore& store) {
-    const int objects = UsableObjectCount(store);
+    const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects; ++i) GenerateObjectPlanarUVs(store.Objects[i]);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "geometry/Geometry.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -14,23 +15,6 @@ namespace {
 // Share of the smaller image side that the object's bounding sphere fills at zoom 1.
 constexpr double kFitShare = 0.47;
 
-// Vertices that Vertex, Normals and UV all hold: NumVertex, bounded by the capacity, and
-// 0 while an array is missing. Faces are judged against this count.
-int DrawableVertexCount(const MeshObject& o) {
-    if (!o.Vertex || !o.Normals || !o.UV) return 0;
-    return std::max(0, std::min(o.NumVertex, o.VertexCapacity));
-}
-
-int DrawableFaceCount(const MeshObject& o) {
-    if (!o.Faces) return 0;
-    return std::max(0, std::min(o.NumFaces, o.FaceCapacity));
-}
-
-bool CornersBelow(const Face& f, int count) { return f.a < count && f.b < count && f.c < count; }
-
-bool ObjectInScene(const SceneStore& store, int object) {
-    return object >= 0 && object < std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
-}
 
 PreviewStats BaseStats(const MeshObject& o) {
     PreviewStats stats;
@@ -47,8 +31,8 @@ bool IsSeam(const MeshObject& o, const Face& face) {
 
 PreviewStats CountMesh(const MeshObject& o) {
     PreviewStats stats = BaseStats(o);
-    const int vertices = DrawableVertexCount(o);
-    const int faces = DrawableFaceCount(o);
+    const int vertices = UsableVertexCount(o);
+    const int faces = UsableFaceCount(o);
     for (int f = 0; f < faces; ++f) {
         const Face& face = o.Faces[f];
         if (!CornersBelow(face, vertices)) {
@@ -201,7 +185,7 @@ int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
 void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& options, const PreviewTexture* texture,
                const RasterTarget& target, const PreviewScratch& scratch, PreviewStats& stats) {
     const Light light;
-    const int faceCount = DrawableFaceCount(o);
+    const int faceCount = UsableFaceCount(o);
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = o.Faces[f];
         if (!CornersBelow(face, vertexCount)) {
@@ -245,7 +229,7 @@ PreviewScratch::PreviewScratch() = default;
 PreviewScratch::~PreviewScratch() = default;
 
 bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy) {
-    if (!ObjectInScene(store, object)) {
+    if (!IsLiveObject(store, object)) {
         copy.Release();
         return false;
     }
@@ -273,7 +257,7 @@ bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy) 
 }
 
 PreviewStats CountPreviewStats(const SceneStore& store, int object) {
-    if (!ObjectInScene(store, object)) return PreviewStats{};
+    if (!IsLiveObject(store, object)) return PreviewStats{};
     return CountMesh(store.Objects[object]);
 }
 
@@ -322,7 +306,7 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
                                  const PreviewOptions& options, const RasterTarget& target,
                                  PreviewScratch& scratch) {
     ClearTarget(target);
-    if (!ObjectInScene(store, object)) return PreviewStats{};
+    if (!IsLiveObject(store, object)) return PreviewStats{};
     const MeshObject* mesh = &store.Objects[object];
     bool uvWritten = true;
     if (options.AsWritten) {
@@ -338,8 +322,8 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
     const PreviewTexture* texture =
         uvWritten && options.Texture != nullptr && !options.Texture->Empty() ? options.Texture : nullptr;
     stats.Textured = texture != nullptr;
-    const int vertexCount = DrawableVertexCount(o);
-    stats.SkippedFaces = std::max(0, o.NumFaces - DrawableFaceCount(o));
+    const int vertexCount = UsableVertexCount(o);
+    stats.SkippedFaces = std::max(0, o.NumFaces - UsableFaceCount(o));
     ProjectVertices(o, vertexCount, view, target.Width, target.Height, scratch);
     DrawFaces(o, vertexCount, options, texture, target, scratch, stats);
     return stats;

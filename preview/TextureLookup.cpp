@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "os/Path.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -83,13 +84,9 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
 }
 
 std::string ObjectTextureName(const SceneStore& store, int object) {
-    if (object < 0 || object >= std::clamp(store.ObjectCount, 0, MAX_OBJECTS)) return {};
-    const std::string_view material = TextView(store.Objects[object].MaterialName);
-    const int materials = std::clamp(store.MaterialCount, 0, MAX_MATERIALS);
-    for (int m = 0; m < materials; ++m) {
-        if (TextView(store.Materials[m].MatName) == material) return std::string(TextView(store.Materials[m].MatFile));
-    }
-    return {};
+    if (!IsLiveObject(store, object)) return {};
+    const int m = FindMaterial(store, TextView(store.Objects[object].MaterialName));
+    return m >= 0 ? std::string(TextView(store.Materials[m].MatFile)) : std::string();
 }
 
 fs::path LoadedFileFolder(const SceneStore& store) {

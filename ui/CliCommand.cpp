@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "scene/StoreQueries.h"
 #include "ui/ShellHelpers.h"
 
 namespace trivert {
@@ -11,8 +12,6 @@ namespace trivert {
 namespace {
 
 constexpr int kMaxListedChanges = 8;
-
-int LoadedObjects(const SceneStore& store) { return std::clamp(store.ObjectCount, 0, MAX_OBJECTS); }
 
 QString ObjectName(const SceneStore& store, int i) { return QString::fromUtf8(TextView(store.Objects[i].Name)); }
 
@@ -23,7 +22,7 @@ QString ObjectToken(const SceneStore& store, int i) {
     bool digits = !name.isEmpty();
     for (QChar c : name) digits = digits && c.isDigit();
     if (name.isEmpty() || digits || name == QLatin1String("all")) return QString::number(i);
-    for (int j = 0; j < LoadedObjects(store); ++j) {
+    for (int j = 0; j < LiveObjectCount(store); ++j) {
         if (j != i && ObjectName(store, j) == name) return QString::number(i);
     }
     return name;
@@ -93,7 +92,7 @@ QStringList SwitchOptions(const SceneStore& store, const SwitchSnapshot& wanted)
 
 SwitchSnapshot TakeSwitches(const SceneStore& store) {
     SwitchSnapshot snapshot;
-    for (int i = 0; i < LoadedObjects(store); ++i) {
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
         snapshot.push_back({store.Rows[i].Wrap != 0, store.Rows[i].UVMap != 0, store.Rows[i].Add != 0});
     }
     return snapshot;

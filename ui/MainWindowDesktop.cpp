@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "scene/StoreQueries.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
@@ -255,7 +256,7 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
     const QString time = milliseconds < 10 ? QString::number(milliseconds, 'f', 1) : QString::number(qRound64(milliseconds));
     QString text = QStringLiteral("Saved %1: %2 bytes in %3 ms").arg(Native(path), Grouped(QFileInfo(path).size()), time);
     bool warning = false;
-    const int objects = std::clamp(store_->ObjectCount, 0, MAX_OBJECTS);
+    const int objects = LiveObjectCount(*store_);
     if (std::none_of(store_->Rows, store_->Rows + objects, [](const ObjectRow& row) { return row.Add != 0; })) {
         text += QStringLiteral(". No object is marked Add, so the file holds no mesh");
         warning = true;

@@ -18,6 +18,7 @@
 
 #include "cli/CliTexture.h"
 #include "preview/TextureLookup.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -47,10 +48,6 @@ bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
     out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
                                      image.height(), image.bytesPerLine() / 4);
     return !out.Empty();
-}
-
-bool ObjectExists(const SceneStore& store, int object) {
-    return object >= 0 && object < std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
 }
 
 }  // namespace
@@ -225,7 +222,7 @@ void PreviewWindow::ShowObject(int object) {
 
 void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
-    if (ObjectExists(store_, object_)) {
+    if (IsLiveObject(store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
         ObjectTexture texture = LoadObjectTexture(
             store_, object_, [this](const std::filesystem::path& file, PreviewTexture& out) {
@@ -264,7 +261,7 @@ void PreviewWindow::ShowStats(const PreviewStats& stats) {
 void PreviewWindow::ShowTextureText() {
     const bool written = asWritten_->isChecked();
     QString text = written ? tr("As written") : tr("As loaded");
-    if (written && ObjectExists(store_, object_)) {
+    if (written && IsLiveObject(store_, object_)) {
         const ObjectRow& row = store_.Rows[object_];
         if (row.UVMap == 0) {
             textureLine_->setText(text + tr("   UVMap off: no texture coordinates written, drawn untextured"));
@@ -295,7 +292,7 @@ void WatchModel(QAbstractItemView* list, const SceneStore& store, QPointer<QWidg
     QObject::connect(model, &QObject::destroyed, list, [list, &store, owner] {
         if (owner) {
             if (PreviewWindow* preview = FindObjectPreview(owner)) {
-                if (ObjectExists(store, preview->ObjectIndex())) {
+                if (IsLiveObject(store, preview->ObjectIndex())) {
                     preview->Refresh();
                 } else {
                     preview->hide();
@@ -312,7 +309,7 @@ void WatchModel(QAbstractItemView* list, const SceneStore& store, QPointer<QWidg
 void AttachObjectPreview(QAbstractItemView* list, const SceneStore& store, QWidget* owner) {
     QPointer<QWidget> guard(owner);
     QObject::connect(list, &QAbstractItemView::doubleClicked, list, [&store, guard](const QModelIndex& index) {
-        if (!guard || !index.isValid() || !ObjectExists(store, index.row())) return;
+        if (!guard || !index.isValid() || !IsLiveObject(store, index.row())) return;
         PreviewWindow* preview = FindObjectPreview(guard);
         if (preview == nullptr) {
             preview = new PreviewWindow(store, guard);

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "scene/StoreQueries.h"
+
 namespace trivert {
 
 namespace {
@@ -40,12 +42,12 @@ std::string DefaultSaveName(std::string_view loaded, std::string_view extension)
 
 std::vector<std::string> NonIdentifierMaterialNames(const SceneStore& store) {
     std::vector<std::string> names;
-    const int materials = std::clamp(store.MaterialCount, 0, MAX_MATERIALS);
+    const int materials = LiveMaterialCount(store);
     for (int m = 0; m < materials; ++m) {
         const std::string_view name = TextView(store.Materials[m].MatName);
         if (!MakesIdentifier(name)) AddOnce(names, name);
     }
-    const int objects = std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
+    const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects; ++i) {
         if (store.Rows[i].Add == 0) continue;
         const std::string_view name = TextView(store.Objects[i].MaterialName);
