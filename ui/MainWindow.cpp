@@ -21,10 +21,13 @@
 
 #include "export/Writers.h"
 #include "import3ds/Load3ds.h"
+#include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
 #include "ui/Artwork.h"
+#include "ui/DefaultSaveName.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/UserManual.h"
 
 namespace trivert {
 

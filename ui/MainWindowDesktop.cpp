@@ -26,10 +26,12 @@
 #include <algorithm>
 
 #include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
 #include "ui/MainWindow.h"
+#include "ui/MaterialNameCheck.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/UserManual.h"
 
 #ifndef TRIVERT_SOURCE_DOCS_DIR
 #define TRIVERT_SOURCE_DOCS_DIR ""
@@ -107,6 +109,11 @@ constexpr SwitchItem SWITCH_ITEMS[3] = {
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
+
+// "1 object", "3 objects".
+QString CountText(long long count, const char* singular, const char* plural) {
+    return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? singular : plural);
+}
 
 QString MaterialWarning(const std::vector<std::string>& names) {
     QStringList quoted;

@@ -21,7 +21,10 @@
 #include "support/Process.h"
 #include "ui/Artwork.h"
 #include "ui/CliCommand.h"
+#include "ui/MaterialNameCheck.h"
 #include "ui/PreviewWindow.h"
+#include "ui/StartupFile.h"
+#include "ui/UserManual.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
