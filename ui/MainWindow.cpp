@@ -260,7 +260,7 @@ void MainWindow::SetRowsSelected(int mode) {
     objectView_->setFocus(Qt::OtherFocusReason);
     QItemSelectionModel* selection = objectView_->selectionModel();
     // The commands go by the loaded object count; rows the list does not hold are passed by.
-    const int rows = std::min(store_->ObjectCount, model_->rowCount());
+    const int rows = std::min(LiveObjectCount(*store_), model_->rowCount());
     for (int i = 0; i < rows; ++i) {
         QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
         if (mode == SELECT_ALL) {
@@ -366,7 +366,7 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
         return;
     }
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (store_->ObjectCount > 0) {
+    if (LiveObjectCount(*store_) > 0) {
         const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
         saves_.push_back({kind, std::string(field), !result.Ok(), switches});
         if (result.Ok()) {

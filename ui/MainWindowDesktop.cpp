@@ -251,7 +251,7 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
 }
 
 void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result) {
-    if (store_->ObjectCount <= 0) {
+    if (LiveObjectCount(*store_) == 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
                    true);
         return;
