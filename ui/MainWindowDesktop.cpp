@@ -278,14 +278,21 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
     ShowStatus(text, warning);
 }
 
+void MainWindow::BuildPreviewAction() {
+    // Enter in the list triggers it (eventFilter). It is no shortcut: a shortcut goes by the
+    // focus widget of the active window, which can still be the list while a dialog it
+    // opened has not yet been activated, and would take the Enter typed into that dialog.
+    previewAction_ = new QAction(QStringLiteral("&Preview\tEnter"), this);
+    previewAction_->setStatusTip(QStringLiteral("Show the object in the preview window"));
+    connect(previewAction_, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+}
+
 void MainWindow::BuildContextMenu() {
     contextMenu_ = new QMenu(this);
     contextMenu_->setObjectName("ObjectContextMenu");
     for (QAction* action : switchActions_) contextMenu_->addAction(action);
     contextMenu_->addSeparator();
-    QAction* preview = contextMenu_->addAction(QStringLiteral("&Preview\tEnter"));
-    preview->setStatusTip(QStringLiteral("Show the object in the preview window"));
-    connect(preview, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+    contextMenu_->addAction(previewAction_);
     contextMenu_->addSeparator();
     for (int id : {IDM_SELECT_ALL, IDM_SELECT_NONE, IDM_SELECT_INVERT}) contextMenu_->addAction(MenuAction(id));
     contextMenu_->addSeparator();
@@ -308,7 +315,7 @@ void MainWindow::UpdateSwitchActions() {
     for (int k = 0; k < 3; ++k) {
         // Checked when every selected row has the switch on.
         bool allOn = !rows.isEmpty();
-        for (const QModelIndex& index : rows) allOn = allOn && *RowSwitch(store_->Rows[index.row()], SWITCH_ITEMS[k].column) != 0;
+        for (const QModelIndex& index : rows) allOn = allOn && model_->SwitchIsOn(index.row(), SWITCH_ITEMS[k].column);
         switchActions_[k]->setEnabled(!rows.isEmpty());
         switchActions_[k]->setChecked(allOn);
     }
@@ -320,16 +327,7 @@ void MainWindow::ShowPreviewOfCurrentRow() {
         const QModelIndexList rows = objectView_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) index = rows.first();
     }
-    // The preview follows the list's double-click; Enter and the menu item take that road.
-    if (index.isValid()) emit objectView_->doubleClicked(index);
-}
-
-void MainWindow::RestorePreview() {
-    PreviewWindow* preview = FindObjectPreview(this);
-    if (preview == nullptr || !preview->isVisible()) return;
-    if (preview->isMinimized()) preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
-    preview->raise();
-    preview->activateWindow();
+    if (index.isValid()) ShowObjectPreview(this, *model_, index.row());
 }
 
 void MainWindow::StretchNameColumn() {

@@ -174,6 +174,40 @@ private slots:
         QCOMPARE(h.Cell(0, 2), QString("4"));
     }
 
+    // The open preview follows the list: a switch of its object changed in the list (here
+    // Wrap, seen as written) is drawn at once, without coming back to the window; other
+    // rows' switches and name edits leave it as it is.
+    void thePreviewFollowsSwitchChangesOfItsObject() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("three.3ds");
+        QVERIFY(WriteBytes(path, ThreeMeshes()));
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.Open(path);
+        DoubleClickRow(h, 0);
+        PreviewWindow* preview = FindObjectPreview(h.window.get());
+        QVERIFY(preview != nullptr);
+        preview->AsWrittenAction()->setChecked(true);
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        const QString unsplit = "Vertices: 4   Faces: 2   Seam faces: 2   UV: from file";
+        QCOMPARE(preview->CountsText(), unsplit);
+
+        h.SelectRows({0});
+        h.ClickHeader(COLUMN_WRAP);
+        QCOMPARE(preview->CountsText(), QString("Vertices: 6   Faces: 2   Seam faces: 0   UV: from file"));
+        QVERIFY(preview->TextureText().startsWith("As written (seams split)"));
+        h.window->RunCommand(IDM_RESET_WRAP);
+        QCOMPARE(preview->CountsText(), unsplit);
+
+        h.SelectRows({1, 2});
+        h.ClickHeader(COLUMN_UVMAP);
+        QVERIFY(h.model()->setData(h.model()->index(0, COLUMN_NAME), "Hull"));
+        QCOMPARE(preview->CountsText(), unsplit);
+        QCOMPARE(preview->windowTitle(), QString("Alpha"));
+    }
+
     // A load that leaves fewer objects closes a preview whose object is gone; one whose
     // row still exists shows the new file's object.
     void aNewFileUpdatesOrClosesThePreview() {
