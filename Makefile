@@ -9,7 +9,7 @@ FUZZ_SMOKE_TIME ?= 75
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build test run clean bench float-sweep fuzz coverage screenshot install package
+.PHONY: all deps build test run clean bench bench-preview float-sweep fuzz coverage screenshot install package
 .PHONY: test-arm64 test-windows test-scalar
 
 all: build
@@ -89,6 +89,10 @@ screenshot: deps
 # Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
 bench:
 	scripts/bench.sh
+
+# The preview's frame time on the largest object at scale factors 1, 1.5 and 2.
+bench-preview:
+	scripts/bench.sh preview
 
 # FormatFixed6 against snprintf("%f") on every float bit pattern (long).
 float-sweep:

@@ -185,6 +185,9 @@ int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
 void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& options, const PreviewTexture* texture,
                const RasterTarget& target, const PreviewScratch& scratch, PreviewStats& stats) {
     const Light light;
+    const float ratio = std::isfinite(options.PixelRatio) ? std::clamp(options.PixelRatio, 1.0f, 8.0f) : 1.0f;
+    const int stripePeriod = static_cast<int>(std::lround(12.0f * ratio));
+    const int stripeWidth = static_cast<int>(std::lround(4.0f * ratio));
     const int faceCount = UsableFaceCount(o);
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = o.Faces[f];
@@ -209,6 +212,8 @@ void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& optio
             shade.Bilinear = options.Bilinear;
             shade.Striped = marked;
             shade.StripeColour = PREVIEW_SEAM_COLOUR;
+            shade.StripePeriod = stripePeriod;
+            shade.StripeWidth = stripeWidth;
         } else {
             shade.Colour = marked ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR;
         }

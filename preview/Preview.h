@@ -47,6 +47,9 @@ struct PreviewOptions {
     bool AsWritten = false;
     // Bilinear sampling within the chosen level; else the nearest texel.
     bool Bilinear = true;
+    // Image pixels per pixel of the window it is shown in (2 on a screen scaled twice): the
+    // seam stripes keep their width on screen.
+    float PixelRatio = 1.0f;
 };
 
 struct PreviewStats {

@@ -85,7 +85,6 @@ void ForEachSpan(const Edges& e, const Box& box, Span&& span) {
     }
 }
 
-// Thin diagonal stripes, a third of the surface, so that the texture stays readable.
 // Red, green and blue scaled by light / 256 (light at most 256), alpha set.
 std::uint32_t Scale(std::uint32_t colour, std::uint32_t light) {
     const std::uint32_t rb = (((colour & 0x00FF00FFu) * light + 0x00800080u) >> 8) & 0x00FF00FFu;
@@ -93,7 +92,10 @@ std::uint32_t Scale(std::uint32_t colour, std::uint32_t light) {
     return 0xFF000000u | rb | g;
 }
 
-bool Stripe(int x, int y) { return (x + y) % 12 < 4; }
+// Thin diagonal stripes, a third of the surface, so that the texture stays readable.
+bool Stripe(const RasterShade& shade, int x, int y) {
+    return shade.StripePeriod > 0 && (x + y) % shade.StripePeriod < shade.StripeWidth;
+}
 
 }  // namespace
 
@@ -145,7 +147,7 @@ void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterSh
             const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
             if (z > zrow[x]) {
                 zrow[x] = z;
-                row[x] = shade.Striped && Stripe(x, y) ? stripe : flat;
+                row[x] = shade.Striped && Stripe(shade, x, y) ? stripe : flat;
             }
         }
     });
@@ -172,7 +174,7 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
             const auto z = static_cast<float>(w);
             if (!(z > zrow[x])) continue;
             zrow[x] = z;
-            if (shade.Striped && Stripe(x, y)) {
+            if (shade.Striped && Stripe(shade, x, y)) {
                 row[x] = stripe;
                 continue;
             }

@@ -30,7 +30,8 @@ struct RasterVertex {
 
 // How a triangle is coloured: `Colour` scaled by `Light` when there is no texture, else
 // the texture sampled at `Level` and scaled by `Light`. With `Striped`, diagonal stripes
-// of `StripeColour` (also lit) cross the texture.
+// of `StripeColour` (also lit) cross the texture: `StripeWidth` pixels of every
+// `StripePeriod` along a row.
 struct RasterShade {
     std::uint32_t Colour = 0xFFFFFFFFu;
     float Light = 1.0f;
@@ -39,6 +40,8 @@ struct RasterShade {
     bool Bilinear = true;
     bool Striped = false;
     std::uint32_t StripeColour = 0;
+    int StripePeriod = 12;
+    int StripeWidth = 4;
 };
 
 // `colour`'s red, green and blue scaled by `light`, rounded and clamped; alpha set.

@@ -160,6 +160,29 @@ TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
     EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_FACE_COLOUR));
 }
 
+// On a scaled screen the picture has more pixels for the same area; the seam stripes over
+// a texture keep their width on screen, so they are as many times wider in pixels.
+TEST(PreviewRender, SeamStripesKeepTheirWidthOnScreenAtEveryPixelRatio) {
+    auto store = LoadedStore(HalfSeamSquareFile());
+    const PreviewTexture checker = PreviewTexture::Checker();
+    for (const auto& [ratio, width] : {std::pair{1.0f, 4}, std::pair{1.5f, 6}, std::pair{2.0f, 8}}) {
+        PreviewOptions options;
+        options.Texture = &checker;
+        options.PixelRatio = ratio;
+        PreviewImage image;
+        const int side = static_cast<int>(100 * ratio);
+        image.Resize(side, side);
+        RenderObjectPreview(*store, 0, kFront, options, image);
+        // The longest run of stripe pixels along a row through the seam face (upper left).
+        int longest = 0, run = 0;
+        for (int x = 0; x < side; ++x) {
+            run = IsShadeOf(image.Pixel(x, side * 3 / 10), PREVIEW_SEAM_COLOUR) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_EQ(longest, width) << "ratio " << ratio;
+    }
+}
+
 // Two squares, one behind the other as seen from the front; the nearer one crosses the
 // seam. Whichever comes first in the face list, the nearer one is what shows.
 TEST(PreviewRender, NearerFacesHideFartherOnesInEitherOrder) {

@@ -18,6 +18,7 @@
 #include "preview/TextureLookup.h"
 #include "scene/StoreQueries.h"
 #include "ui/ObjectList.h"
+#include "ui/WindowPlacement.h"
 
 namespace trivert {
 
@@ -30,6 +31,9 @@ constexpr float kMaxZoom = 50.0f;
 constexpr float kKeyTurn = 0.1f;     // radians per arrow key press
 constexpr float kZoomStep = 1.2f;    // per wheel notch or + / - press
 const char* const kPreviewObjectName = "ObjectPreview";
+
+// The size a preview would like at first: the canvas's 640 x 480 with its bars.
+constexpr QSize kPreviewSize(640, 520);
 
 bool SameStats(const PreviewStats& a, const PreviewStats& b) {
     return a.Vertices == b.Vertices && a.Faces == b.Faces && a.SeamFaces == b.SeamFaces &&
@@ -47,6 +51,32 @@ bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
     out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
                                      image.height(), image.bytesPerLine() / 4);
     return !out.Empty();
+}
+
+// How many objects before `object` have its name: 0 for the first (or only) one.
+int NameOccurrence(const SceneStore& store, int object) {
+    const std::string_view name = TextView(store.Objects[object].Name);
+    int count = 0;
+    for (int i = 0; i < object; ++i) count += TextView(store.Objects[i].Name) == name ? 1 : 0;
+    return count;
+}
+
+// The object called `name` that has `occurrence` others of that name before it, or -1
+// (always for a negative `occurrence`).
+int FindNamedObject(const SceneStore& store, const std::string& name, int occurrence) {
+    int seen = 0;
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
+        if (TextView(store.Objects[i].Name) != name) continue;
+        if (seen++ == occurrence) return i;
+    }
+    return -1;
+}
+
+// The name in the list; a renamed object also says the name the files keep.
+QString PreviewTitle(const SceneStore& store, int object) {
+    const QString listed = QString::fromUtf8(TextView(store.Rows[object].Name));
+    const QString stored = QString::fromUtf8(TextView(store.Objects[object].Name));
+    return listed == stored ? stored : QStringLiteral("%1 (stored as %2)").arg(listed, stored);
 }
 
 }  // namespace
@@ -75,17 +105,24 @@ void PreviewCanvas::SetTexture(PreviewTexture texture) {
 }
 
 void PreviewCanvas::paintEvent(QPaintEvent*) {
-    image_.Resize(width(), height());
+    // Drawn in device pixels: on a screen scaled twice, twice as many each way.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    // Drawn straight into the frame, which is made anew only when its size changes or a
+    // copy handed out (LastFrame) still shares it.
+    if (frame_.size() != pixels) {
+        frame_ = QImage(pixels, QImage::Format_ARGB32);
+        depth_.assign(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()), 0.0f);
+    }
+    const RasterTarget target{reinterpret_cast<std::uint32_t*>(frame_.bits()), depth_.data(), pixels.width(),
+                              pixels.height(), frame_.bytesPerLine() / 4};
     PreviewOptions options = options_;
     options.Texture = options_.Texture != nullptr ? &texture_ : nullptr;
-    const PreviewStats stats = RenderObjectPreview(*store_, object_, view_, options, image_);
-    // The frame is kept as its own copy (about a millisecond at 640 x 480), so that it
-    // stays valid while the buffers are reused for the next one.
-    frame_ = QImage(reinterpret_cast<const uchar*>(image_.Pixels()), image_.Width(), image_.Height(),
-                    image_.Width() * 4, QImage::Format_ARGB32)
-                 .copy();
+    options.PixelRatio = static_cast<float>(ratio);
+    const PreviewStats stats = RenderObjectPreview(*store_, object_, view_, options, target, scratch_);
+    frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
-    painter.drawImage(0, 0, frame_);
+    painter.drawImage(QRectF(rect()), frame_);
     const bool changed = !SameStats(stats, stats_);
     stats_ = stats;
     if (changed) emit Rendered(stats_);
@@ -164,7 +201,22 @@ PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget
     textureLine_->setContentsMargins(6, 0, 6, 0);
     setFocusProxy(canvas_);
     connect(canvas_, &PreviewCanvas::Rendered, this, &PreviewWindow::ShowStats);
+    AddCloseKeys();
     OptionsChanged();
+}
+
+void PreviewWindow::AddCloseKeys() {
+    // Esc and Ctrl+W, and the desktop's own key for closing a window where it has another.
+    QList<QKeySequence> keys = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(key)) keys << key;
+    }
+    auto* close = new QAction(tr("Close"), this);
+    close->setObjectName("PreviewClose");
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 }
 
 void PreviewWindow::MakeToolBar(QWidget* parent) {
@@ -212,6 +264,12 @@ void PreviewWindow::OptionsChanged() {
 void PreviewWindow::ShowObject(int object) {
     if (object != object_) canvas_->SetView(PreviewView{});
     object_ = object;
+    objectName_.clear();
+    nameOccurrence_ = -1;
+    if (IsLiveObject(*store_, object)) {
+        objectName_ = std::string(TextView(store_->Objects[object].Name));
+        nameOccurrence_ = NameOccurrence(*store_, object);
+    }
     Refresh();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -223,7 +281,6 @@ void PreviewWindow::ShowObject(int object) {
 void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
     if (IsLiveObject(*store_, object_)) {
-        setWindowTitle(QString::fromLatin1(TextView(store_->Objects[object_].Name)));
         ObjectTexture texture = LoadObjectTexture(
             *store_, object_, [this](const std::filesystem::path& file, PreviewTexture& out) {
                 return DecodeUnlessKnown(file, out);
@@ -232,6 +289,11 @@ void PreviewWindow::Refresh() {
         fromFile_ = texture.FromFile;
         canvas_->SetTexture(std::move(texture.Texture));
     }
+    Redraw();
+}
+
+void PreviewWindow::Redraw() {
+    if (IsLiveObject(*store_, object_)) setWindowTitle(PreviewTitle(*store_, object_));
     // The counts are there before the first paint, and stay right for a hidden window.
     OptionsChanged();
 }
@@ -284,21 +346,25 @@ bool PreviewWindow::event(QEvent* event) {
 
 void PreviewWindow::FollowList(const ObjectListModel* model) {
     connect(model, &QAbstractItemModel::modelReset, this, [this, model] { ListReset(model); });
-    // A name edit changes nothing drawn here; a switch changes the object as written.
+    // Any cell of the shown object's row: a switch changes the object as written, a name
+    // the title. A hidden window catches up when it is shown again.
     connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
-        const bool switches = first.column() <= COLUMN_ADD && last.column() >= COLUMN_WRAP;
-        if (isVisible() && switches && first.row() <= object_ && object_ <= last.row()) Refresh();
+        if (isVisible() && first.row() <= object_ && object_ <= last.row()) Redraw();
     });
 }
 
 void PreviewWindow::ListReset(const ObjectListModel* model) {
     store_ = &model->Store();
     canvas_->SetStore(*store_);
-    if (IsLiveObject(*store_, object_)) {
-        Refresh();
-    } else {
-        hide();
+    // The object of the same name, never the one that happens to have the same place.
+    object_ = FindNamedObject(*store_, objectName_, nameOccurrence_);
+    canvas_->SetObject(object_);
+    if (object_ < 0) {
+        nameOccurrence_ = -1;
+        close();
+        return;
     }
+    Refresh();
 }
 
 PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, int row) {
@@ -306,7 +372,7 @@ PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, i
     PreviewWindow* preview = FindObjectPreview(owner);
     if (preview == nullptr) {
         preview = new PreviewWindow(model.Store(), owner);
-        preview->resize(640, 520);
+        preview->setGeometry(FirstWindowRectBeside(owner, kPreviewSize, preview->minimumSizeHint()));
         preview->FollowList(&model);
     }
     preview->ShowObject(row);

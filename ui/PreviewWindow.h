@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "preview/Preview.h"
 #include "scene/SceneStore.h"
@@ -22,8 +24,9 @@ namespace trivert {
 class ObjectListModel;
 
 // The drawing surface: renders the object from the store at every paint, so it always
-// shows the store as it stands. Drag or the arrow keys turn the object, the wheel or
-// + and - zoom, Home or 0 go back to the first view.
+// shows the store as it stands, at the screen's device pixel ratio (sharp on a scaled
+// screen). Drag or the arrow keys turn the object, the wheel or + and - zoom, Home or 0 go
+// back to the first view.
 class PreviewCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +41,8 @@ public:
     void SetOptions(const PreviewOptions& options);
     const PreviewOptions& Options() const { return options_; }
     void SetTexture(PreviewTexture texture);
-    // The frame and the counts of the last paint.
+    // The frame and the counts of the last paint. The frame has the canvas's size in device
+    // pixels and carries their ratio.
     const QImage& LastFrame() const { return frame_; }
     const PreviewStats& LastStats() const { return stats_; }
 
@@ -64,13 +68,15 @@ private:
     PreviewView view_;
     PreviewOptions options_;
     PreviewTexture texture_;
-    PreviewImage image_;
     QImage frame_;
+    std::vector<float> depth_;
+    PreviewScratch scratch_;
     PreviewStats stats_;
     bool dragging_ = false;
     QPoint lastPos_;
 };
 
+// A window of its own (Esc or Ctrl+W close it) that shows one object.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -79,11 +85,13 @@ public:
     // Shows object `object` (another object starts from the default view, the same one
     // keeps its view) and brings the window up, also when it was minimised.
     void ShowObject(int object);
-    // Takes title and counts from the store again and redraws.
+    // Takes title, texture and counts from the store again and redraws.
     void Refresh();
-    // Follows the object list: when `model` shows a store anew (after a load), the window
-    // takes up that store and shows its object there, or hides when the object is gone; a
-    // change of the shown object's row (its switches) is drawn at once.
+    // Follows the object list, whatever changed it (a command, undo, a reload): any change
+    // of the shown object's row (a switch, its name) is shown at once. When `model` shows a
+    // store anew, the window moves to the object of the same name there (the same one of
+    // several alike, counted in order) and keeps its view, or closes when there is none:
+    // it never shows another object.
     void FollowList(const ObjectListModel* model);
 
     int ObjectIndex() const { return object_; }
@@ -102,13 +110,20 @@ protected:
 private:
     void ShowStats(const PreviewStats& stats);
     void MakeToolBar(QWidget* parent);
+    void AddCloseKeys();
     void OptionsChanged();
     void ShowTextureText();
+    // Title, counts and picture from the store's row as it is now; the texture stays.
+    void Redraw();
     bool DecodeUnlessKnown(const std::filesystem::path& file, PreviewTexture& out);
     void ListReset(const ObjectListModel* model);
 
     const SceneStore* store_;
     int object_ = -1;
+    // Which object is shown, by the name the scene gave it and its place among the objects
+    // of that name (-1: none); a new scene is searched for it.
+    std::string objectName_;
+    int nameOccurrence_ = -1;
     PreviewCanvas* canvas_ = nullptr;
     QLabel* counts_ = nullptr;
     QLabel* textureLine_ = nullptr;
@@ -129,8 +144,9 @@ private:
 };
 
 // Shows the object of `row` (row i is object i) of the list `model` in the preview window
-// of `owner`, made on first use, following the list, and reused after. Rows without a
-// loaded object (left on view by a failed load) show nothing. Returns the window, or null.
+// of `owner`, made on first use (sized to fit the screen's free area, see
+// FirstWindowRect), following the list, and reused after. Rows without a loaded object
+// (left on view by a failed load) show nothing. Returns the window, or null.
 PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, int row);
 
 // The preview window made for `owner`, or null before the first preview.

@@ -368,8 +368,8 @@ private slots:
     }
 
     // A load resets the one model the window keeps: the view keeps it and starts afresh,
-    // the switch items follow the empty selection, an open preview shows the new file. A
-    // failed load resets nothing.
+    // the switch items follow the empty selection, an open preview whose object the new
+    // file lacks closes. A failed load resets nothing.
     void aLoadResetsTheModelWhileTheViewAndPreviewObserveIt() {
         const QString one = dir_.filePath("one.3ds");
         QVERIFY(WriteBytes(one, OneMesh()));
@@ -393,8 +393,7 @@ private slots:
         QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"Yes"}));
         QCOMPARE(h->SelectedRows(), std::vector<int>());
         QVERIFY(!h->window->SwitchAction(COLUMN_ADD)->isEnabled());
-        QVERIFY(preview->isVisible());
-        QCOMPARE(preview->windowTitle(), QString("Solo"));
+        QVERIFY(!preview->isVisible());
 
         h->Open(dir_.filePath("missing.3ds"));
         QCOMPARE(resets.count(), 1);
@@ -402,10 +401,13 @@ private slots:
     }
 
     // The model can be given another store (one loaded beside the shown one): the view and
-    // the preview take up that store, and the first may then go.
+    // the preview take up that store (the preview its object of the same name), and the
+    // first may then go.
     void anotherStoreShownInPlaceOfTheFirst() {
+        using namespace build3ds;
         auto first = StoreFrom(ThreeMeshes());
-        auto second = StoreFrom(OneMesh());
+        auto second = StoreFrom(File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}),
+                                             Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})})})}));
         second->Rows[0].Wrap = 1;
         ObjectListModel model(*first);
         QTableView view;
@@ -420,12 +422,14 @@ private slots:
         model.ShowStore(*second);
         first.reset();
         QCOMPARE(&model.Store(), second.get());
-        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.rowCount(), 2);
         QCOMPARE(view.model()->index(0, COLUMN_NAME).data().toString(), QString("Solo"));
         QCOMPARE(view.model()->index(0, COLUMN_WRAP).data().toString(), QString("Yes"));
         QVERIFY(!view.selectionModel()->hasSelection());
-        QCOMPARE(preview->windowTitle(), QString("Solo"));
-        QCOMPARE(preview->CountsText(), QString("Vertices: 3   Faces: 1   Seam faces: 1   UV: generated"));
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->ObjectIndex(), 1);
+        QCOMPARE(preview->windowTitle(), QString("Alpha"));
+        QCOMPARE(preview->CountsText(), QString("Vertices: 3   Faces: 0   Seam faces: 0   UV: generated"));
         preview->Canvas()->grab();  // draws from the second store
         QVERIFY(model.setData(model.index(0, COLUMN_ADD), false));
         QCOMPARE(second->Rows[0].Add, 0);

@@ -1,6 +1,7 @@
 // The object preview: opened by a double-click on a row, reused for the next row, its
-// counts line, the seam faces before and after a save, empty objects, mouse and keyboard
-// turning, the textured / as-written / seam toggles and the texture's status line.
+// counts line, the seam faces before and after a save, following the list's changes and a
+// new scene, Esc and Ctrl+W, its first size and pixel ratio, empty objects, mouse and
+// keyboard turning, the textured / as-written / seam toggles and the texture's status line.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -8,12 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "UiTestSupport.h"
 #include "geometry/Geometry.h"
 #include "import3ds/Load3ds.h"
 #include "ui/PreviewWindow.h"
+#include "ui/WindowPlacement.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
@@ -190,57 +193,194 @@ private slots:
         QCOMPARE(h.Cell(0, 2), QString("4"));
     }
 
-    // The open preview follows the list: a switch of its object changed in the list (here
-    // Wrap, seen as written) is drawn at once, without coming back to the window; other
-    // rows' switches and name edits leave it as it is.
-    void thePreviewFollowsSwitchChangesOfItsObject() {
+    // The open preview follows every change of its row, made by whatever changes the
+    // model (a header click, a key, undo, a reload): counts, seam marks, the as-written
+    // split and the title are shown at once, without coming back to the window. Undo and
+    // reload reach the model as setData and a reset, so those stand for them here.
+    void thePreviewFollowsEveryChangeOfItsRow() {
         Harness h;
         PreviewWindow* preview = PreviewOfFirstRow(h, three_);
         QVERIFY(preview != nullptr);
         preview->AsWrittenAction()->setChecked(true);
         h.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        ObjectListModel* model = h.window->ObjectModel();
+        SceneStore& store = h.window->Store();
         const QString unsplit = "Vertices: 4   Faces: 2   Seam faces: 2   UV: from file";
-        QCOMPARE(preview->CountsText(), unsplit);
-
-        h.SelectRows({0});
-        h.ClickHeader(COLUMN_WRAP);
-        QCOMPARE(preview->CountsText(), QString("Vertices: 6   Faces: 2   Seam faces: 0   UV: from file"));
-        QVERIFY(preview->TextureText().startsWith("As written (seams split)"));
-        h.window->RunCommand(IDM_RESET_WRAP);
-        QCOMPARE(preview->CountsText(), unsplit);
-
-        h.SelectRows({1, 2});
-        h.ClickHeader(COLUMN_UVMAP);
-        QVERIFY(h.model()->setData(h.model()->index(0, COLUMN_NAME), "Hull"));
-        QCOMPARE(preview->CountsText(), unsplit);
-        QCOMPARE(preview->windowTitle(), QString("Alpha"));
+        const QString split = "Vertices: 6   Faces: 2   Seam faces: 0   UV: from file";
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            QString counts;
+            const char* texture;  // how the status line starts
+            const char* title;
+            bool seamsMarked;
+        };
+        const auto set = [model](int row, int column, const QVariant& value) {
+            return [=] { QVERIFY(model->setData(model->index(row, column), value)); };
+        };
+        const std::vector<Step> steps = {
+            {"Wrap on", set(0, COLUMN_WRAP, true), split, "As written (seams split)", "Alpha", false},
+            {"undo of Wrap", set(0, COLUMN_WRAP, false), unsplit, "As written (Wrap off", "Alpha", true},
+            {"another row", set(1, COLUMN_WRAP, true), unsplit, "As written (Wrap off", "Alpha", true},
+            {"rename", set(0, COLUMN_NAME, "Hull"), unsplit, "As written (Wrap off", "Hull (stored as Alpha)", true},
+            {"undo of the rename", set(0, COLUMN_NAME, "Alpha"), unsplit, "As written (Wrap off", "Alpha", true},
+            {"UVMap off", set(0, COLUMN_UVMAP, false), unsplit, "As written   UVMap off", "Alpha", true},
+            {"reload keeping switches set elsewhere",
+             [&] {
+                 store.Rows[0].UVMap = 1;
+                 store.Rows[0].Wrap = 1;
+                 model->ShowStore(store);
+             },
+             split, "As written (seams split)", "Alpha", false},
+            {"header click", [&] { h.SelectRows({0}), h.ClickHeader(COLUMN_WRAP); }, unsplit, "As written (Wrap off",
+             "Alpha", true},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            QVERIFY2(preview->isVisible(), step.what);
+            QCOMPARE(preview->ObjectIndex(), 0);
+            QVERIFY2(preview->CountsText() == step.counts, step.what);
+            QVERIFY2(preview->TextureText().startsWith(step.texture), qPrintable(preview->TextureText()));
+            QVERIFY2(preview->windowTitle() == step.title, qPrintable(preview->windowTitle()));
+            QVERIFY2((SeamPixels(Frame(preview)) > 100) == step.seamsMarked, step.what);
+        }
+        QCOMPARE(store.Objects[0].NumVertex, 4);  // only a save splits the store
     }
 
-    // A load that leaves fewer objects closes a preview whose object is gone; one whose
-    // row still exists shows the new file's object.
-    void aNewFileUpdatesOrClosesThePreview() {
-        QTemporaryDir dir;
-        const QString three = dir.filePath("three.3ds");
-        const QString one = dir.filePath("one.3ds");
-        QVERIFY(WriteBytes(three, ThreeMeshes()));
+    // Another scene moves the preview to the object of the same name (the same one of
+    // several alike, counted in order), keeping its view, or closes it: it never shows
+    // another object at the place of the old one.
+    void aNewSceneKeepsTheObjectOfTheSameNameOrClosesThePreview() {
         using namespace build3ds;
-        QVERIFY(WriteBytes(one, File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}),
-                                                            FaceArray({{0, 1, 2, 0}})})})})));
-        Harness h;
-        PreviewWindow* preview = PreviewOfFirstRow(h, three);
-        QVERIFY(preview != nullptr);
-        h.Open(one);
-        QVERIFY(preview->isVisible());
-        QCOMPARE(preview->windowTitle(), QString("Solo"));
-        QCOMPARE(preview->CountsText(), QString("Vertices: 3   Faces: 1   Seam faces: 1   UV: generated"));
+        const auto scene = [&](const char* file, std::initializer_list<const char*> names) {
+            std::vector<Chunk> meshes;
+            for (const char* name : names) {
+                meshes.push_back(Mesh(name, {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}));
+            }
+            const QString path = dir_.filePath(file);
+            return WriteBytes(path, File({Mdata(meshes)})) ? path : QString();
+        };
+        struct Case {
+            const char* what;
+            QString before;
+            int row;  // previewed in `before`
+            QString after;
+            int shown;  // the row shown after, or -1: closed
+        };
+        const Case cases[] = {
+            {"same name elsewhere", scene("abc.3ds", {"Alpha", "Beta", "Gamma"}), 1,
+             scene("db.3ds", {"Delta", "Beta"}), 1},
+            {"name moved to the front", scene("abc2.3ds", {"Alpha", "Beta", "Gamma"}), 2,
+             scene("gx.3ds", {"Gamma", "X"}), 0},
+            {"no such name: closed, not the object at its place", scene("abc3.3ds", {"Alpha", "Beta"}), 1,
+             scene("solo.3ds", {"Solo", "Other"}), -1},
+            {"the third of three alike", scene("parts.3ds", {"part", "part", "part"}), 2,
+             scene("parts4.3ds", {"part", "part", "lid", "part"}), 3},
+            {"fewer alike than before", scene("parts2.3ds", {"part", "part", "part"}), 2,
+             scene("parts1.3ds", {"lid", "part", "part"}), -1},
+        };
+        for (const Case& c : cases) {
+            Harness h;
+            h.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+            h.Open(c.before);
+            DoubleClickRow(h, c.row);
+            PreviewWindow* preview = FindObjectPreview(h.window.get());
+            QVERIFY2(preview && preview->ObjectIndex() == c.row, c.what);
+            QTest::keyClick(preview->Canvas(), Qt::Key_Left);
+            const PreviewView turned = preview->Canvas()->View();
 
-        h.Open(three);
-        DoubleClickRow(h, 2);
-        h.Open(one);
+            h.Open(c.after);
+            QVERIFY2(preview->isVisible() == (c.shown >= 0), c.what);
+            QCOMPARE(preview->ObjectIndex(), c.shown);
+            if (c.shown < 0) {
+                QVERIFY(AllBackground(Frame(preview)));  // nothing of the new scene is drawn
+                continue;
+            }
+            QCOMPARE(preview->windowTitle(), h.Cell(c.shown, COLUMN_NAME));
+            QCOMPARE(preview->Canvas()->View().Yaw, turned.Yaw);
+            QVERIFY(!AllBackground(Frame(preview)));
+        }
+    }
+
+    // Esc and Ctrl+W close the preview; the next double-click brings it back.
+    void escapeAndCtrlWCloseThePreview_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void escapeAndCtrlWCloseThePreview() {
+        QFETCH(QKeySequence, key);
+        Harness h;
+        PreviewWindow* preview = PreviewOfFirstRow(h, three_);
+        QVERIFY(preview != nullptr);
+        // A window of the main window counts as active with it; the keys need it to be the one.
+        preview->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), preview);
+        QTest::keySequence(preview->Canvas(), key);
         QVERIFY(!preview->isVisible());
-        Frame(preview);  // painting a preview whose object is gone draws nothing
-        QVERIFY(AllBackground(preview->Canvas()->LastFrame()));
+        QVERIFY(h.window->isVisible());
+        DoubleClickRow(h, 1);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->ObjectIndex(), 1);
+    }
+
+    // The first size fits the screen's free area with the window's frame, whatever the
+    // scale factor leaves of it in logical pixels, and is never below what the window needs.
+    void firstSizeFitsTheFreeAreaAtEveryScale_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("expected");
+        // A 1920 x 1040 free area (a 1080-line screen with a panel) at scale 1, 1.5 and 2;
+        // the frame takes 16 pixels across and 40 down.
+        QTest::newRow("scale 1") << QRect(0, 40, 1920, 1040) << QSize(640, 520);
+        QTest::newRow("scale 1.5") << QRect(0, 27, 1280, 693) << QSize(640, 520);
+        QTest::newRow("scale 2") << QRect(0, 20, 960, 520) << QSize(640, 520 - 40);
+        QTest::newRow("scale 2, 1000 lines") << QRect(0, 0, 960, 500) << QSize(640, 500 - 40);
+        QTest::newRow("scale 2, 1024 x 768") << QRect(0, 0, 512, 384) << QSize(512 - 16, 384 - 40);
+        QTest::newRow("smaller than the window needs") << QRect(100, 50, 200, 150) << QSize(300, 250);
+    }
+    void firstSizeFitsTheFreeAreaAtEveryScale() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, expected);
+        const QMargins frame(8, 32, 8, 8);
+        const QSize minimum(300, 250);
+        const QRect rect = FirstWindowRect(available, QSize(640, 520), minimum, frame, available.center());
+        QCOMPARE(rect.size(), expected);
+        const QRect outer = rect.marginsAdded(frame);
+        if (outer.width() <= available.width() && outer.height() <= available.height()) {
+            QVERIFY(available.contains(outer));
+            QVERIFY(qAbs(outer.center().x() - available.center().x()) <= 1);
+        } else {
+            QCOMPARE(outer.topLeft(), available.topLeft());  // what cannot fit hangs off the far edges
+        }
+        // Near an edge of the area the window is pushed inside it.
+        const QRect nearEdge = FirstWindowRect(available, QSize(640, 520), minimum, frame, available.bottomRight());
+        QVERIFY(nearEdge.marginsAdded(frame).left() >= available.left());
+        QVERIFY(nearEdge.marginsAdded(frame).top() >= available.top());
+        if (outer.width() <= available.width()) QVERIFY(nearEdge.marginsAdded(frame).right() <= available.right());
+    }
+
+    // On the real screen, at the scale factor the test runs with (QT_SCALE_FACTOR 1, 1.5
+    // and 2 in the test list): the first preview fits the free area, and its picture has
+    // as many pixels as the screen shows it with, so nothing is blown up.
+    void previewFitsTheScreenAndIsDrawnAtItsPixelRatio() {
+        Harness h;
+        PreviewWindow* preview = PreviewOfFirstRow(h, three_);
+        QVERIFY(preview != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QRect available = preview->screen()->availableGeometry();
+        QVERIFY2(available.contains(preview->frameGeometry()),
+                 qPrintable(QString("%1x%2 in %3x%4").arg(preview->frameGeometry().width())
+                                .arg(preview->frameGeometry().height()).arg(available.width()).arg(available.height())));
+        QVERIFY(preview->height() >= preview->minimumSizeHint().height());
+        const qreal ratio = preview->devicePixelRatioF();
+        QCOMPARE(ratio, qApp->devicePixelRatio());
+        const QImage frame = Frame(preview);
+        const QSize canvas = preview->Canvas()->size();
+        QCOMPARE(frame.size(), QSize(qRound(canvas.width() * ratio), qRound(canvas.height() * ratio)));
+        QCOMPARE(frame.devicePixelRatio(), ratio);
+        QVERIFY(SeamPixels(frame) > 100);
     }
 
     void emptyObjectsShowAnEmptyViewAndTheirCounts() {

@@ -1,0 +1,25 @@
+// Where a new top-level window goes on the screen.
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace trivert {
+
+// The geometry (without the frame) of a new window that would like `wanted` and needs at
+// least `minimum`, in the screen's free area `available` (logical pixels, so a scaled
+// screen has less of them), given the `frame` the window manager adds around it: `wanted`
+// shrunk so that window and frame fit in the area (never below `minimum`), centred on
+// `centre`, then moved so that the frame stays inside the area (its top-left corner first
+// when it cannot fit).
+QRect FirstWindowRect(const QRect& available, QSize wanted, QSize minimum, QMargins frame, QPoint centre);
+
+// FirstWindowRect on the screen of `owner`, centred on it, with the frame `owner` has (or a
+// usual title bar and border while it has none).
+QRect FirstWindowRectBeside(const QWidget* owner, QSize wanted, QSize minimum);
+
+}  // namespace trivert
