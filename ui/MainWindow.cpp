@@ -25,9 +25,14 @@
 #include "ui/AppSettings.h"
 #include "ui/Artwork.h"
 #include "ui/DefaultSaveName.h"
+#include "ui/HelpWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
 #include "ui/UserManual.h"
+
+#ifndef TRIVERT_SOURCE_DOCS_DIR
+#define TRIVERT_SOURCE_DOCS_DIR ""
+#endif
 
 namespace trivert {
 
@@ -84,6 +89,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     // The help file lies in the folder that is current now, at start-up; later file
     // dialogs do not move it.
     helpFilePath_ = QDir::currentPath() + QDir::separator() + QString::fromLatin1(HELP_FILE_NAME);
+    manualPaths_ = ManualCandidates(QCoreApplication::applicationDirPath(), QString::fromUtf8(TRIVERT_SOURCE_DOCS_DIR));
 
     setAcceptDrops(true);
     RestoreWindowPlace();
@@ -371,20 +377,36 @@ void MainWindow::ShowGeneralInfo() {
 }
 
 void MainWindow::OpenHelp() {
-    // The help file of the start-up folder when there is one, else the user manual.
+    // The help file of the start-up folder when there is one, else the user manual; each
+    // with the desktop's program for it, the manual else in a window of its own.
     const QFileInfo help(helpFilePath_);
-    if (help.isFile() && help.isReadable() && dialogs_->OpenHelpFile(helpFilePath_)) return;
-    const QString manual = FirstReadableFile(ManualPaths());
-    if (!manual.isEmpty() && dialogs_->OpenHelpFile(manual)) {
-        ShowStatus(QStringLiteral("Opened the user manual: %1").arg(QDir::toNativeSeparators(manual)));
+    if (!help.isFile() || !help.isReadable()) {
+        OpenManual();
         return;
     }
-    if (!manual.isEmpty()) {
-        ShowStatus(QStringLiteral("The desktop has no program to open the user manual, %1")
-                       .arg(QDir::toNativeSeparators(manual)),
+    dialogs_->OpenHelpFile(helpFilePath_, this, [this](bool opened) {
+        if (!opened) OpenManual();
+    });
+}
+
+void MainWindow::OpenManual() {
+    const QString manual = FirstReadableFile(ManualPaths());
+    if (manual.isEmpty()) {
+        ShowStatus(QStringLiteral("Neither %1 nor the user manual (%2) was found.")
+                       .arg(QDir::toNativeSeparators(helpFilePath_), QString::fromLatin1(USER_MANUAL_NAME)),
                    true);
+        dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
+        return;
     }
-    dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
+    dialogs_->OpenHelpFile(manual, this, [this, manual](bool opened) {
+        const QString path = QDir::toNativeSeparators(manual);
+        if (opened) {
+            ShowStatus(QStringLiteral("Opened the user manual: %1").arg(path));
+            return;
+        }
+        ShowManualWindow(this, manual);
+        ShowStatus(QStringLiteral("No program of the desktop opens %1, so it is shown in a window here.").arg(path));
+    });
 }
 
 void MainWindow::ShowIoError(const IoResult& result) {

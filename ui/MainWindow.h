@@ -11,7 +11,8 @@
 //   and sized with the client area. The model makes every change of a row (header clicks,
 //   switch keys, the Options commands, name edits); a load resets it, so the rows, the
 //   selection and the scroll position start afresh. The preview window follows it too.
-// - message boxes, file dialogs, About box and help viewer: behind UserDialogs.
+// - message boxes, file dialogs, About box and help viewer: behind UserDialogs; without a
+//   viewer for the help, the user manual opens in a window of the application (HelpWindow.h).
 // - wait cursor: an application override cursor for the length of a load or a save.
 //
 // Around that sit the desktop conveniences (MainWindowDesktop.cpp): keyboard shortcuts,
@@ -82,8 +83,11 @@ public:
     QString StatusLine() const;
     bool StatusIsWarning() const { return statusWarning_; }
     QString TotalsLine() const;
-    // Where Help looks for the manual when the start-up folder holds no help file.
-    QStringList ManualPaths() const;
+    // Where Help looks for the user manual, in this order, when the start-up folder holds
+    // no help file or the desktop cannot open it: ManualCandidates of the program's folder,
+    // unless set otherwise.
+    QStringList ManualPaths() const { return manualPaths_; }
+    void SetManualPaths(const QStringList& paths) { manualPaths_ = paths; }
 
     SceneStore& Store() { return *store_; }
     QTableView* ObjectView() const { return objectView_; }
@@ -116,6 +120,7 @@ private:
     void SetRowsSelected(int mode);
     void ShowGeneralInfo();
     void OpenHelp();
+    void OpenManual();
     QString DefaultSaveFolder() const;
 
     // Desktop conveniences (MainWindowDesktop.cpp).
@@ -148,6 +153,7 @@ private:
     QTableView* objectView_ = nullptr;
     ObjectListModel* model_ = nullptr;
     QString helpFilePath_;
+    QStringList manualPaths_;
 
     QLabel* statusLine_ = nullptr;
     QLabel* totalsLabel_ = nullptr;

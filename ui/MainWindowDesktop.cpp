@@ -31,11 +31,6 @@
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/UserManual.h"
-
-#ifndef TRIVERT_SOURCE_DOCS_DIR
-#define TRIVERT_SOURCE_DOCS_DIR ""
-#endif
 
 namespace trivert {
 
@@ -437,10 +432,6 @@ QString MainWindow::DefaultSaveFolder() const {
     const QString loadedFolder = QFileInfo(QFile::decodeName(store_->LoadedFileName)).absolutePath();
     if (AppSettings()->value(QStringLiteral("saveSourceFolder")).toString() != loadedFolder) return QString();
     return RememberedFolder("saveFolder");
-}
-
-QStringList MainWindow::ManualPaths() const {
-    return ManualCandidates(QCoreApplication::applicationDirPath(), QString::fromUtf8(TRIVERT_SOURCE_DOCS_DIR));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

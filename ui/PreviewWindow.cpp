@@ -18,7 +18,7 @@
 #include "preview/TextureLookup.h"
 #include "scene/StoreQueries.h"
 #include "ui/ObjectList.h"
-#include "ui/WindowPlacement.h"
+#include "ui/SecondaryWindows.h"
 
 namespace trivert {
 
@@ -201,22 +201,8 @@ PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget
     textureLine_->setContentsMargins(6, 0, 6, 0);
     setFocusProxy(canvas_);
     connect(canvas_, &PreviewCanvas::Rendered, this, &PreviewWindow::ShowStats);
-    AddCloseKeys();
+    AddCloseKeys(this);
     OptionsChanged();
-}
-
-void PreviewWindow::AddCloseKeys() {
-    // Esc and Ctrl+W, and the desktop's own key for closing a window where it has another.
-    QList<QKeySequence> keys = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
-        if (!keys.contains(key)) keys << key;
-    }
-    auto* close = new QAction(tr("Close"), this);
-    close->setObjectName("PreviewClose");
-    close->setShortcuts(keys);
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
 }
 
 void PreviewWindow::MakeToolBar(QWidget* parent) {

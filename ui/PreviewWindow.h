@@ -110,7 +110,6 @@ protected:
 private:
     void ShowStats(const PreviewStats& stats);
     void MakeToolBar(QWidget* parent);
-    void AddCloseKeys();
     void OptionsChanged();
     void ShowTextureText();
     // Title, counts and picture from the store's row as it is now; the texture stays.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +10,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "scene/IoResult.h"
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
+#include "ui/DesktopOpener.h"
 
 namespace trivert {
 
@@ -87,8 +86,8 @@ void QtUserDialogs::RunAboutBox(QWidget* owner) {
     box.exec();
 }
 
-bool QtUserDialogs::OpenHelpFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void QtUserDialogs::OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) {
+    OpenWithDesktop(path, context, std::move(done));
 }
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -44,8 +45,10 @@ public:
     // Runs the About box modally, owned by `owner`.
     virtual void RunAboutBox(QWidget* owner) = 0;
 
-    // Asks the desktop to open the help file with its default viewer; false when it cannot.
-    virtual bool OpenHelpFile(const QString& path) = 0;
+    // Asks the desktop to open the help file with its default viewer, then calls `done` (on
+    // this thread, while `context` lives) with whether a viewer took it. The answer may come
+    // later: on the free desktops it takes the opener's exit (see OpenWithDesktop).
+    virtual void OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) = 0;
 };
 
 class QtUserDialogs : public UserDialogs {
@@ -55,7 +58,7 @@ public:
     void ShowInformation(const QString& title, const QString& text) override;
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     void RunAboutBox(QWidget* owner) override;
-    bool OpenHelpFile(const QString& path) override;
+    void OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) override;
 };
 
 // The file dialog used by QtUserDialogs, set up from a request. A save is refused while the

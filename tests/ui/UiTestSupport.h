@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,9 +65,9 @@ public:
     void ShowInformation(const QString& title, const QString& text) override { infos.push_back({title, text}); }
     void ShowWarning(QWidget*, const QString& title, const QString& text) override { warnings.push_back({title, text}); }
     void RunAboutBox(QWidget* owner) override { aboutOwners.push_back(owner); }
-    bool OpenHelpFile(const QString& path) override {
+    void OpenHelpFile(const QString& path, QObject*, std::function<void(bool)> done) override {
         helpPaths.push_back(path);
-        return helpOpens;
+        done(helpOpens);
     }
 
     std::deque<QString> fileAnswers;  // a null QString: the user cancels

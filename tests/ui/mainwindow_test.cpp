@@ -13,6 +13,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/Artwork.h"
+#include "ui/HelpWindow.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
@@ -217,8 +218,7 @@ private slots:
     }
 
     // The help file is looked for in the start-up folder, even after the current folder
-    // has moved; without it, Help opens the user manual, and an error box appears only when
-    // neither can be opened.
+    // has moved; without it, Help opens the user manual.
     void helpOpensTheFileOfTheStartUpFolder() {
         QTemporaryDir startup, elsewhere;
         const QString previous = QDir::currentPath();
@@ -247,12 +247,14 @@ private slots:
         QCOMPARE(QFileInfo(h.dialogs->helpPaths[0]).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
         QVERIFY(h.dialogs->errors.empty());
 
-        // The desktop opens neither the help file nor the manual: both are tried, then the box.
+        // The desktop opens neither the help file nor the manual: both are tried, then the
+        // manual is shown in a window of the application (more in help_test).
         h.dialogs->helpOpens = false;
         h.window->RunCommand(IDM_HELP);
         QCOMPARE(h.dialogs->helpPaths.size(), std::size_t(3));
         QCOMPARE(QFileInfo(h.dialogs->helpPaths[2]).fileName(), QString("manual.html"));
-        QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open the help file"});
+        QVERIFY(h.dialogs->errors.empty());
+        QVERIFY(h.window->findChild<HelpWindow*>()->isVisible());
         QDir::setCurrent(previous);
     }
 };

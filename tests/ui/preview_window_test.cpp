@@ -16,7 +16,7 @@
 #include "geometry/Geometry.h"
 #include "import3ds/Load3ds.h"
 #include "ui/PreviewWindow.h"
-#include "ui/WindowPlacement.h"
+#include "ui/SecondaryWindows.h"
 
 using namespace trivert;
 using namespace trivert::uitest;

@@ -1,6 +1,8 @@
-#include "ui/WindowPlacement.h"
+#include "ui/SecondaryWindows.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -45,6 +47,20 @@ QRect FirstWindowRectBeside(const QWidget* owner, QSize wanted, QSize minimum) {
     const QMargins frame = placed ? FrameOf(owner) : kUsualFrame;
     const QPoint centre = placed ? owner->frameGeometry().center() : available.center();
     return FirstWindowRect(available, wanted, minimum, frame, centre);
+}
+
+QAction* AddCloseKeys(QWidget* window) {
+    QList<QKeySequence> keys = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(key)) keys << key;
+    }
+    auto* close = new QAction(QObject::tr("Close"), window);
+    close->setObjectName("CloseWindow");
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
+    return close;
 }
 
 }  // namespace trivert

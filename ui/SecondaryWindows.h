@@ -1,4 +1,5 @@
-// Where a new top-level window goes on the screen.
+// The application's windows besides the main one (the preview, the manual): where a new
+// one goes on the screen, and the keys that close it.
 #pragma once
 
 #include <QMargins>
@@ -6,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QAction;
 class QWidget;
 
 namespace trivert {
@@ -21,5 +23,9 @@ QRect FirstWindowRect(const QRect& available, QSize wanted, QSize minimum, QMarg
 // FirstWindowRect on the screen of `owner`, centred on it, with the frame `owner` has (or a
 // usual title bar and border while it has none).
 QRect FirstWindowRectBeside(const QWidget* owner, QSize wanted, QSize minimum);
+
+// Gives `window` an action that closes it on Esc, Ctrl+W and the desktop's own key for
+// closing a window, while it is the active window. Returns the action.
+QAction* AddCloseKeys(QWidget* window);
 
 }  // namespace trivert
