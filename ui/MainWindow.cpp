@@ -199,9 +199,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == objectView_ && event->type() == QEvent::KeyPress) {
         // Enter on a row opens its preview, as a double-click does. The Enter that confirms
         // a name edit also comes here, passed on by the editor, which still has the focus.
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && objectView_->hasFocus()) {
             previewAction_->trigger();
+            return true;
+        }
+        // Shift+F10 opens the context menu, as the Menu key does.
+        if (key == Qt::Key_F10 && keyEvent->modifiers() == Qt::ShiftModifier && objectView_->hasFocus()) {
+            ShowObjectContextMenuFromKeyboard();
             return true;
         }
     }

@@ -41,6 +41,7 @@ class QToolBar;
 
 namespace trivert {
 
+class ElidedLabel;
 class ObjectListModel;
 
 class MainWindow : public QMainWindow {
@@ -79,8 +80,10 @@ public:
     // Shows the current row's object in the preview window: Enter in the list, and an item
     // of the list's context menu.
     QAction* PreviewAction() const { return previewAction_; }
-    // The status bar: the last message and the loaded file's totals.
+    // The status bar: the last message (cut to fit, whole in its tooltip) and the loaded
+    // file's totals.
     QString StatusLine() const;
+    ElidedLabel* StatusLineLabel() const { return statusLine_; }
     bool StatusIsWarning() const { return statusWarning_; }
     QString TotalsLine() const;
     // Where Help looks for the user manual, in this order, when the start-up folder holds
@@ -129,6 +132,9 @@ private:
     void BuildStatusBar();
     void BuildPreviewAction();
     void BuildContextMenu();
+    // The list's context menu at `at` (viewport coordinates), or on the current row.
+    void ShowObjectContextMenu(const QPoint& at);
+    void ShowObjectContextMenuFromKeyboard();
     void FlipSelectedSwitch(int column);
     void UpdateSwitchActions();
     void ShowPreviewOfCurrentRow();
@@ -155,7 +161,7 @@ private:
     QString helpFilePath_;
     QStringList manualPaths_;
 
-    QLabel* statusLine_ = nullptr;
+    ElidedLabel* statusLine_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
     bool statusWarning_ = false;
     QMenu* recentMenu_ = nullptr;

@@ -27,10 +27,12 @@
 
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
+#include "ui/ElidedLabel.h"
 #include "ui/IncludeNameNotes.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
+#include "ui/RecentFileLabels.h"
 
 namespace trivert {
 
@@ -155,6 +157,7 @@ void MainWindow::BuildDesktopMenuItems() {
     recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
     recentMenu_->setObjectName("RecentFiles");
     recentMenu_->menuAction()->setStatusTip(QStringLiteral("Open one of the last files opened"));
+    recentMenu_->setToolTipsVisible(true);  // each item's whole path
     UpdateRecentMenu();
 
     // The switches of the selected rows, also on the list's context menu. Their keys work
@@ -198,12 +201,10 @@ void MainWindow::AddShortcutsAndTips() {
 }
 
 void MainWindow::BuildStatusBar() {
-    statusLine_ = new QLabel(this);
+    // A long message is cut off with an ellipsis rather than widening the window or running
+    // under the totals; the tooltip shows it whole.
+    statusLine_ = new ElidedLabel(this);
     statusLine_->setObjectName("StatusLine");
-    statusLine_->setTextFormat(Qt::PlainText);
-    // A long path is cut off rather than widening the window; the tooltip shows it whole.
-    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusLine_->setMinimumWidth(1);
     totalsLabel_ = new QLabel(this);
     totalsLabel_->setObjectName("StatusTotals");
     statusBar()->addWidget(statusLine_, 1);
@@ -213,15 +214,16 @@ void MainWindow::BuildStatusBar() {
     ShowTotals();
 }
 
-QString MainWindow::StatusLine() const { return statusLine_->text(); }
+QString MainWindow::StatusLine() const { return statusLine_->Text(); }
 
 QString MainWindow::TotalsLine() const { return totalsLabel_->text(); }
 
 void MainWindow::ShowStatus(const QString& text, bool warning, const QString& toolTip) {
     statusWarning_ = warning;
-    statusLine_->setText(text);
-    statusLine_->setToolTip(toolTip.isEmpty() ? text : toolTip);
-    statusLine_->setStyleSheet(warning ? QStringLiteral("color: #a33a00;") : QString());
+    statusLine_->SetText(text, toolTip);
+    QPalette colours;  // nothing set: the status bar's own
+    if (warning) colours.setColor(QPalette::WindowText, QColor(0xa3, 0x3a, 0x00));
+    statusLine_->setPalette(colours);
 }
 
 void MainWindow::ShowTotals() {
@@ -299,10 +301,19 @@ void MainWindow::BuildContextMenu() {
     contextMenu_->addSeparator();
     contextMenu_->addAction(MenuAction(IDM_COPY_COMMAND_LINE));
     objectView_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(objectView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateSwitchActions();
-        contextMenu_->popup(objectView_->viewport()->mapToGlobal(at));
-    });
+    connect(objectView_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowObjectContextMenu);
+}
+
+void MainWindow::ShowObjectContextMenu(const QPoint& at) {
+    UpdateSwitchActions();
+    contextMenu_->popup(objectView_->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::ShowObjectContextMenuFromKeyboard() {
+    // Where the Menu key puts it: on the current row, or at the top of the list.
+    const QRect cell = objectView_->visualRect(objectView_->currentIndex());
+    const QRect shown = objectView_->viewport()->rect();
+    ShowObjectContextMenu(shown.intersects(cell) ? cell.center() : shown.topLeft() + QPoint(8, 8));
 }
 
 void MainWindow::FlipSelectedSwitch(int column) {
@@ -378,10 +389,11 @@ void MainWindow::UpdateRecentMenu() {
         old->deleteLater();
     }
     const QStringList files = RecentFiles();
+    const QStringList labels = RecentFileLabels(files);
     for (int k = 0; k < files.size(); ++k) {
-        QString name = QFileInfo(files[k]).fileName();
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(k + 1).arg(name), recentMenu_);
+        QString label = labels[k];
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(k + 1).arg(label), recentMenu_);
         action->setStatusTip(Native(files[k]));
         action->setToolTip(Native(files[k]));
         action->setData(files[k]);

@@ -22,8 +22,10 @@
 #include "support/Process.h"
 #include "ui/Artwork.h"
 #include "ui/CliCommand.h"
+#include "ui/ElidedLabel.h"
 #include "ui/IncludeNameNotes.h"
 #include "ui/PreviewWindow.h"
+#include "ui/RecentFileLabels.h"
 #include "ui/StartupFile.h"
 #include "ui/UserManual.h"
 
@@ -264,6 +266,39 @@ private slots:
         QCOMPARE(preview->ObjectIndex(), 2);
     }
 
+    // The keyboard opens the list's context menu on the current row: Shift+F10, typed into
+    // the window, and the Menu key, for which the platform sends the focused widget a
+    // keyboard context-menu event.
+    void keysOpenTheContextMenuOnTheCurrentRow_data() {
+        QTest::addColumn<bool>("menuKey");
+        QTest::newRow("Shift+F10") << false;
+        QTest::newRow("Menu") << true;
+    }
+    void keysOpenTheContextMenuOnTheCurrentRow() {
+        QFETCH(bool, menuKey);
+        Harness h;
+        ShowActive(h);
+        h.Open(three_);
+        h.view()->setFocus();
+        h.view()->setCurrentIndex(h.model()->index(2, COLUMN_NAME));
+        h.SelectRows({2});
+        QMenu* menu = h.window->ObjectContextMenu();
+        QVERIFY(!menu->isVisible());
+        const QRect row = h.view()->visualRect(h.model()->index(2, COLUMN_NAME));
+        if (menuKey) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, row.center(), h.view()->viewport()->mapToGlobal(row.center()));
+            QApplication::sendEvent(h.view()->viewport(), &event);
+        } else {
+            QTest::keyClick(h.window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(menu->isVisible());
+        // Beside the current row, with the switch items of the selection.
+        const QPoint rowOnScreen = h.view()->viewport()->mapToGlobal(row.center());
+        QVERIFY2(qAbs(menu->pos().y() - rowOnScreen.y()) <= row.height(), qPrintable(QString::number(menu->pos().y())));
+        QVERIFY(h.window->SwitchAction(COLUMN_WRAP)->isEnabled());
+        menu->close();
+    }
+
     void droppedFileIsOpenedAndOthersRefused() {
         Harness h;
         Drop(*h.window, {QUrl::fromLocalFile(three_)});
@@ -344,6 +379,54 @@ private slots:
 
         second.window->RunCommand(IDM_CLEAR_RECENT);
         QVERIFY(second.window->RecentFiles().isEmpty());
+    }
+
+    // Names that repeat in the list carry the fewest last folders that tell them apart.
+    void recentFileLabelsTellRepeatedNamesApart_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("names differ") << QStringList{"/m/ship.3ds", "/m/boat.3ds"} << QStringList{"ship.3ds", "boat.3ds"};
+        QTest::newRow("last folders differ")
+            << QStringList{"/w/a/ship.3ds", "/w/boat.3ds", "/w/b/ship.3ds"}
+            << QStringList{"ship.3ds \u2014 \u2026/a", "boat.3ds", "ship.3ds \u2014 \u2026/b"};
+        QTest::newRow("folders differ higher up")
+            << QStringList{"/w/a/models/ship.3ds", "/w/b/models/ship.3ds"}
+            << QStringList{"ship.3ds \u2014 \u2026/a/models", "ship.3ds \u2014 \u2026/b/models"};
+        QTest::newRow("one folder ends the other")
+            << QStringList{"/models/ship.3ds", "/a/models/ship.3ds"}
+            << QStringList{"ship.3ds \u2014 /models", "ship.3ds \u2014 /a/models"};
+        QTest::newRow("three alike") << QStringList{"/p/a/m/s.3ds", "/p/b/m/s.3ds", "/q/a/m/s.3ds"}
+                                     << QStringList{"s.3ds \u2014 /p/a/m", "s.3ds \u2014 /p/b/m",
+                                                    "s.3ds \u2014 /q/a/m"};
+        QTest::newRow("at the root") << QStringList{"/ship.3ds", "/a/ship.3ds"}
+                                     << QStringList{"ship.3ds \u2014 /", "ship.3ds \u2014 /a"};
+        QTest::newRow("whole folder or its end") << QStringList{"/x/m/ship.3ds", "/y/m/ship.3ds", "/m/ship.3ds"}
+                                                 << QStringList{"ship.3ds \u2014 /x/m", "ship.3ds \u2014 /y/m",
+                                                                "ship.3ds \u2014 /m"};
+    }
+    void recentFileLabelsTellRepeatedNamesApart() {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, labels);
+        QCOMPARE(RecentFileLabels(paths), labels);
+    }
+
+    // In the menu: the labels above, numbered, and each whole path in its tooltip.
+    void openRecentShowsTheFoldersOfRepeatedNames() {
+        QTemporaryDir root;
+        const QStringList paths = {root.filePath("a/ship.3ds"), root.filePath("b/ship.3ds"), root.filePath("b/a&b.3ds")};
+        for (const QString& path : paths) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(WriteBytes(path, ThreeMeshes()));
+        }
+        Harness h;
+        for (const QString& path : paths) h.Open(path);
+        QVERIFY(h.window->RecentFilesMenu()->toolTipsVisible());
+        const QList<QAction*> items = h.window->RecentFilesMenu()->actions();
+        const QStringList texts = {"&1 a&&b.3ds", "&2 ship.3ds \u2014 \u2026/b", "&3 ship.3ds \u2014 \u2026/a"};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(items[k]->text(), texts[k]);
+            QCOMPARE(items[k]->toolTip(), paths[2 - k]);
+        }
     }
 
     // The open dialog starts where the last file was opened; the save dialog proposes the
@@ -462,6 +545,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(never));
     }
 
+    // A message longer than the room beside the totals is cut with an ellipsis, never under
+    // them, and its tooltip holds it whole; with room again it shows whole.
+    void longStatusMessagesAreElidedBesideTheTotals() {
+        Harness h;
+        ShowActive(h);
+        h.Open(three_);
+        const QString deep = dir_.filePath("a-folder-with-a-rather-long-name/and-another-one-below-it/out.zeb");
+        h.dialogs->fileAnswers = {deep};
+        h.window->RunCommand(IDM_SAVE_ZEB);
+        const QString message = h.window->StatusLine();
+        QVERIFY2(message.startsWith("Could not save " + deep), qPrintable(message));
+        ElidedLabel* line = h.window->StatusLineLabel();
+        const QWidget* totals = h.window->findChild<QLabel*>("StatusTotals");
+        for (const int width : {520, 800}) {
+            h.window->resize(width, 400);
+            QTRY_COMPARE(h.window->width(), width);
+            QCoreApplication::processEvents();
+            QVERIFY(line->IsElided());
+            QVERIFY2(line->ShownText().endsWith(QChar(0x2026)), qPrintable(line->ShownText()));
+            QVERIFY(message.startsWith(line->ShownText().chopped(1)));
+            QCOMPARE(line->toolTip(), message);
+            // The cut text fits its own room, which ends before the totals begin.
+            QVERIFY(line->fontMetrics().horizontalAdvance(line->ShownText()) <= line->contentsRect().width());
+            QVERIFY2(line->geometry().right() < totals->geometry().left(), qPrintable(QString::number(width)));
+            QVERIFY(totals->width() >= totals->sizeHint().width());  // the totals stay whole
+        }
+        h.window->resize(line->fontMetrics().horizontalAdvance(message) + totals->width() + 120, 400);
+        QTRY_VERIFY(!line->IsElided());
+        QCOMPARE(line->ShownText(), message);
+    }
+
     // Every name compiles now; after an include save the status bar says which constants
     // differ from the scene's names, the first three in the line and all of them in its
     // tooltip.
@@ -495,7 +609,7 @@ private slots:
         QVERIFY2(h.window->StatusLine().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
                                                  "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
                  qPrintable(h.window->StatusLine()));
-        const QString tip = h.window->findChild<QLabel*>("StatusLine")->toolTip();
+        const QString tip = h.window->StatusLineLabel()->toolTip();
         QVERIFY2(tip.endsWith("object \"part\" is PART_3; object \"part\" is PART_4"), qPrintable(tip));
         QVERIFY(tip.startsWith("Saved " + dir_.filePath("many.h")));
     }
