@@ -684,18 +684,24 @@ private:
 };
 
 // Writes the file at `path` as `render` produces it, through os::FileReplacement: a failure
-// leaves any earlier file untouched and no partial one behind. Returns false on any failure.
+// leaves any earlier file untouched and no partial one behind. Returns false on any failure,
+// with the system's code of it in `systemError` (0 when it had none).
 template <typename Render>
-bool SaveFile(const std::string& path, Render&& render) {
+bool SaveFile(const std::string& path, Render&& render, int& systemError) {
     os::FileReplacement file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) {
+        systemError = file.Error();
+        return false;
+    }
     FileSink sink(file);
     BufferedSink out(sink);
     // Both count: a render can fail without a failed write (no memory for its threads'
     // work).
     const bool rendered = render(out);
     const bool written = out.Flush() && rendered;
-    return file.Finish(written);
+    const bool saved = file.Finish(written);
+    systemError = file.Error();
+    return saved;
 }
 
 }  // namespace
@@ -790,8 +796,9 @@ IoResult SaveStoreFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_
     if (!StorePath(field, path)) return IoResult::PathTooLong();
     if (store.ObjectCount <= 0) return IoResult::Success();
     SplitWrapSeams(store);
-    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { return render(store, out); })) {
-        return IoResult::Failure(kWriteError);
+    int systemError = 0;
+    if (!SaveFile(std::string(TextView(field)), [&](BufferedSink& out) { return render(store, out); }, systemError)) {
+        return IoResult::Failure(kWriteError, systemError);
     }
     return IoResult::Success();
 }

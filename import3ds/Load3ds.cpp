@@ -213,7 +213,7 @@ IoResult Load3dsFile(SceneStore& store, std::string_view path) {
     store.FileLoaded = 1;
     store.ObjectCount = 0;
     os::InputFile file;
-    if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File");
+    if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File", file.Error());
     ChunkCursor cursor(file);
     return LoadFromCursor(store, cursor);
 }

@@ -35,6 +35,11 @@ constexpr int kNameAttempts = 100;
 
 }  // namespace
 
+bool FileReplacement::Fail(int code) {
+    if (error_ == 0) error_ = code;
+    return false;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -91,8 +96,9 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool re
 
 bool FileReplacement::Open(const std::string& path) {
     Finish(false);
+    error_ = 0;
     std::wstring wide;
-    if (path.empty() || !Widen(path, wide)) return false;
+    if (path.empty() || !Widen(path, wide)) return Fail(ERROR_INVALID_NAME);
     // Opening the existing file for writing tells whether it may be written: it fails for a
     // read-only file, one that another program holds without sharing, and a folder.
     HANDLE existing = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -101,7 +107,7 @@ bool FileReplacement::Open(const std::string& path) {
     target_ = path;
     replacesExisting_ = existing != INVALID_HANDLE_VALUE;
     if (!replacesExisting_) {
-        if (openError != ERROR_FILE_NOT_FOUND) return false;
+        if (openError != ERROR_FILE_NOT_FOUND) return Fail(static_cast<int>(openError));
     } else if (::GetFileType(existing) != FILE_TYPE_DISK) {
         handle_ = existing;  // a device or a pipe
         return true;
@@ -113,11 +119,13 @@ bool FileReplacement::Open(const std::string& path) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             target_ = FinalPath(existing);
         }
+        const DWORD resolveError = target_.empty() ? ::GetLastError() : 0;
         ::CloseHandle(existing);
-        if (readOnly || target_.empty()) return false;
+        if (readOnly) return Fail(ERROR_ACCESS_DENIED);
+        if (target_.empty()) return Fail(static_cast<int>(resolveError));
     }
     HANDLE handle = CreateTemporaryBeside(target_, temporary_);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return Fail(static_cast<int>(::GetLastError()));
     handle_ = handle;
     return true;
 }
@@ -127,7 +135,8 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle_, data, ask, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(handle_, data, ask, &written, nullptr)) return Fail(static_cast<int>(::GetLastError()));
+        if (written == 0) return false;
         data += written;
         size -= written;
     }
@@ -137,9 +146,11 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 bool FileReplacement::Finish(bool complete) {
     if (handle_ == nullptr) return false;
     const bool closed = ::CloseHandle(handle_) != 0;
+    if (!closed && complete) Fail(static_cast<int>(::GetLastError()));
     handle_ = nullptr;
     if (temporary_.empty()) return complete && closed;
-    const bool placed = complete && closed && PutInPlace(temporary_, target_, replacesExisting_);
+    const bool placed = complete && closed &&
+                        (PutInPlace(temporary_, target_, replacesExisting_) || Fail(static_cast<int>(::GetLastError())));
     if (!placed) Remove(temporary_);
     temporary_.clear();
     return placed;
@@ -177,22 +188,23 @@ std::string ResolvedTarget(const std::string& path) {
 
 bool FileReplacement::Open(const std::string& path) {
     Finish(false);
-    if (path.empty()) return false;
+    error_ = 0;
+    if (path.empty()) return Fail(ENOENT);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-        return fd_ >= 0;
+        return fd_ >= 0 || Fail(errno);
     }
     target_ = path;
     if (exists) {
         // An existing file that may not be written is refused, as opening it would be.
-        if (::access(path.c_str(), W_OK) != 0) return false;
+        if (::access(path.c_str(), W_OK) != 0) return Fail(errno);
         target_ = ResolvedTarget(path);
-        if (target_.empty()) return false;
+        if (target_.empty()) return Fail(errno);
     }
     fd_ = CreateTemporaryBeside(target_, temporary_);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Fail(errno);
     if (exists) {
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
             // Not permitted for this user: the file keeps the new owner.
@@ -210,7 +222,7 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return Fail(errno);
         }
         if (n == 0) return false;
         data += n;
@@ -222,9 +234,10 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 bool FileReplacement::Finish(bool complete) {
     if (fd_ < 0) return false;
     const bool closed = ::close(fd_) == 0;
+    if (!closed && complete) Fail(errno);
     fd_ = -1;
     if (temporary_.empty()) return complete && closed;
-    const bool placed = complete && closed && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    const bool placed = complete && closed && (::rename(temporary_.c_str(), target_.c_str()) == 0 || Fail(errno));
     if (!placed) ::unlink(temporary_.c_str());
     temporary_.clear();
     return placed;

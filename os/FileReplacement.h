@@ -34,6 +34,10 @@ public:
     // fails, the temporary is removed and the target stays as it was.
     bool Finish(bool complete);
 
+    // Why the first failure since Open happened: the system's code (errno; GetLastError on
+    // Windows), or 0 when there was none or it had no code.
+    int Error() const { return error_; }
+
 private:
 #ifdef _WIN32
     void* handle_ = nullptr;  // HANDLE; null when nothing is open
@@ -41,8 +45,12 @@ private:
 #else
     int fd_ = -1;
 #endif
+    // Keeps `code` unless an earlier failure was kept; returns false.
+    bool Fail(int code);
+
     std::string target_;    // the file replaced (a symbolic link resolved)
     std::string temporary_; // empty when the target is written directly
+    int error_ = 0;
 };
 
 // Writes `size` bytes to `path` as a FileReplacement. Returns false on any failure.

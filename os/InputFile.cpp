@@ -21,16 +21,24 @@ namespace trivert::os {
 
 bool InputFile::Open(const char* path) {
     Close();
+    error_ = 0;
     std::wstring wide;
-    if (!Widen(path, wide) || wide.empty()) return false;
+    if (!Widen(path, wide) || wide.empty()) {
+        error_ = ERROR_INVALID_NAME;
+        return false;
+    }
     // Other programs may go on reading, writing or renaming the file, as on POSIX.
     HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) {
+        error_ = static_cast<int>(::GetLastError());
+        return false;
+    }
     LARGE_INTEGER size{};
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !::GetFileSizeEx(handle, &size)) {
+        error_ = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY : 0;
         ::CloseHandle(handle);
         return false;
     }
@@ -65,10 +73,20 @@ std::size_t InputFile::ReadAt(void* destination, std::size_t size, std::uint64_t
 
 bool InputFile::Open(const char* path) {
     Close();
+    error_ = 0;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0) ::close(fd);
+    if (::fstat(fd, &info) != 0) {
+        error_ = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error_ = EISDIR;  // a folder opens for reading here, but is no file to read
+    }
+    if (error_ != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return false;
     }
     fd_ = fd;

@@ -17,6 +17,9 @@ public:
     // with nothing open, when it cannot be opened or is not a regular file.
     bool Open(const char* path);
     void Close();
+    // Why the last Open failed: the system's code (errno; GetLastError on Windows), the
+    // code for "is a directory" for a folder, 0 after a success or when there is no code.
+    int Error() const { return error_; }
 
     // The size when opened, in bytes.
     std::uint64_t Size() const { return size_; }
@@ -32,6 +35,7 @@ private:
     int fd_ = -1;
 #endif
     std::uint64_t size_ = 0;
+    int error_ = 0;
 };
 
 }  // namespace trivert::os

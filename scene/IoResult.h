@@ -20,19 +20,27 @@ class [[nodiscard]] IoResult {
 public:
     static IoResult Success() { return IoResult(IoStatus::Ok, ""); }
     static IoResult PathTooLong() { return IoResult(IoStatus::PathTooLong, NAME_TOO_LONG_TEXT); }
-    // `message` is a text with static storage, shown to the user as it is.
-    static IoResult Failure(const char* message) { return IoResult(IoStatus::Failed, message); }
+    // `message` is a text with static storage, shown to the user as it is. `systemError` is
+    // the system's code of the failure behind it (errno; GetLastError on Windows), 0 when
+    // there is none.
+    static IoResult Failure(const char* message, int systemError = 0) {
+        return IoResult(IoStatus::Failed, message, systemError);
+    }
 
     bool Ok() const { return status_ == IoStatus::Ok; }
     IoStatus Status() const { return status_; }
     // The text the user must see; empty on success.
     const char* Message() const { return message_; }
+    // Why the system refused, for a user interface to add to the message; 0 when unknown.
+    int SystemError() const { return systemError_; }
 
 private:
-    IoResult(IoStatus status, const char* message) : status_(status), message_(message) {}
+    IoResult(IoStatus status, const char* message, int systemError = 0)
+        : status_(status), message_(message), systemError_(systemError) {}
 
     IoStatus status_;
     const char* message_;
+    int systemError_;
 };
 
 }  // namespace trivert

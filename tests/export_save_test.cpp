@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -209,17 +210,23 @@ TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
     EXPECT_EQ(germanBinary, binary);
 }
 
-// Each failure shows the message once and leaves the folder as it was.
+// Each failure shows the message once, with the system's reason for a user interface to
+// add, and leaves the folder as it was.
 TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
     fs::create_directory(dir / "folder");
     struct Case {
         std::string name, path;
+        int systemError;
     } cases[] = {
-        {"missing folder", (dir / "nope" / "out.h").string()},
-        {"target is a folder", (dir / "folder").string()},
-        {"empty path", ""},
-#ifndef _WIN32
-        {"full device", "/dev/full"},
+#ifdef _WIN32
+        {"missing folder", (dir / "nope" / "out.h").string(), ERROR_PATH_NOT_FOUND},
+        {"target is a folder", (dir / "folder").string(), ERROR_ACCESS_DENIED},
+        {"empty path", "", ERROR_INVALID_NAME},
+#else
+        {"missing folder", (dir / "nope" / "out.h").string(), ENOENT},
+        {"target is a folder", (dir / "folder").string(), EISDIR},
+        {"empty path", "", ENOENT},
+        {"full device", "/dev/full", ENOSPC},
 #endif
     };
     auto store = LargeStore(100);
@@ -228,6 +235,7 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
             ErrorLog log;
             Save(kind, *store, c.path, log);
             EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError}) << c.name;
+            EXPECT_EQ(log.systemErrors, std::vector<int>{c.systemError}) << c.name;
         }
     }
     EXPECT_EQ(Listing(dir), std::set<std::string>{"folder"});
@@ -322,6 +330,7 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
             Save(kind, *store, target.string(), log);
         }
         EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(log.systemErrors, std::vector<int>{EFBIG}) << "the write's own reason, from the writing thread";
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
@@ -377,7 +386,9 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
             for (Kind kind : {Kind::Include, Kind::Binary}) {
                 ErrorLog log;
                 Save(kind, *store, target.string(), log);
-                if (log.errors != std::vector<std::string>{kWriteError}) ++failures;
+                if (log.errors != std::vector<std::string>{kWriteError} || log.systemErrors != std::vector<int>{EACCES}) {
+                    ++failures;
+                }
             }
         }
         _exit(failures == 0 ? 0 : 1);

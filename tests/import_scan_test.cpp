@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -240,9 +241,18 @@ protected:
 };
 
 TEST_F(LoadFailures, CannotOpenKeepsThePreviousArrays) {
-    for (const char* path : {"/nonexistent/file.3ds", "/tmp"}) {
+    // With the system's reason for a user interface to add (its own code on Windows).
+    const std::pair<const char*, int> cases[] = {{"/nonexistent/file.3ds", ENOENT}, {"/tmp", EISDIR}};
+    for (const auto& [path, systemError] : cases) {
         const LoadReport load = testing::LoadPath(*store, path);
         EXPECT_EQ(load.errors, std::vector<std::string>{"Can't open this File"}) << path;
+        ASSERT_EQ(load.systemErrors.size(), 1u);
+#ifdef _WIN32
+        (void)systemError;
+        EXPECT_NE(load.systemErrors[0], 0) << path;
+#else
+        EXPECT_EQ(load.systemErrors[0], systemError) << path;
+#endif
         EXPECT_FALSE(load.loaded);
         EXPECT_NE(store->Objects[0].Vertex, nullptr);
         ExpectPreviousRowsAndMaterials();

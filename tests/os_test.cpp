@@ -2,6 +2,7 @@
 // and UTF-8 paths through the loader, the saves and trivert-cli.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,13 +90,24 @@ TEST_F(OsTest, InputFileReadsAtAnyOffsetAndShortOnlyAtTheEnd) {
     EXPECT_EQ(file.ReadAt(out.data(), 10, 10000), 0u);
     EXPECT_EQ(file.ReadAt(out.data(), 10, std::uint64_t{1} << 40), 0u);
 
-    // Only regular files open; a failed open leaves nothing open.
+    // Only regular files open; a failed open leaves nothing open and says why.
     fs::create_directory(dir / "folder");
-    for (const std::string& path : {PathOf("folder"), PathOf("missing.bin"), PathOf(fs::path("missing") / "x"),
-                                    std::string()}) {
+    const std::pair<std::string, int> failures[] = {{PathOf("folder"), EISDIR},
+                                                    {PathOf("missing.bin"), ENOENT},
+                                                    {PathOf(fs::path("missing") / "x"), ENOENT},
+                                                    {std::string(), ENOENT}};
+    for (const auto& [path, error] : failures) {
         EXPECT_FALSE(file.Open(path.c_str())) << path;
         EXPECT_EQ(file.Size(), 0u);
+#ifdef _WIN32
+        (void)error;
+        EXPECT_NE(file.Error(), 0) << path;
+#else
+        EXPECT_EQ(file.Error(), error) << path;
+#endif
     }
+    ASSERT_TRUE(file.Open(PathOf("data.bin").c_str()));
+    EXPECT_EQ(file.Error(), 0);
 }
 
 TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {

@@ -309,6 +309,9 @@ void MainWindow::OpenPath(const QString& chosen) {
     if (result.Status() == IoStatus::PathTooLong) {
         // Refused before anything was loaded: the window stays as it was.
         dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        ShowStatus(QStringLiteral("Could not open %1: %2")
+                       .arg(QDir::toNativeSeparators(chosen), QString::fromLatin1(result.Message())),
+                   true);
         return;
     }
     ReportLoad(chosen, result);
@@ -358,6 +361,9 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
     if (result.Status() == IoStatus::PathTooLong) {
         // Refused before anything was written: the previous output path stays.
         dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        ShowStatus(QStringLiteral("Could not save %1: %2")
+                       .arg(QDir::toNativeSeparators(*chosen), QString::fromLatin1(result.Message())),
+                   true);
         return;
     }
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -417,7 +423,12 @@ void MainWindow::OpenManual() {
 
 void MainWindow::ShowIoError(const IoResult& result) {
     lastError_ = QString::fromUtf8(result.Message());
+    lastReason_ = result.SystemError() != 0 ? qt_error_string(result.SystemError()) : QString();
     dialogs_->ShowErrorBox(lastError_);
+}
+
+QString MainWindow::LastFailure() const {
+    return lastReason_.isEmpty() ? lastError_ : QStringLiteral("%1 (%2)").arg(lastError_, lastReason_);
 }
 
 }  // namespace trivert

@@ -113,8 +113,11 @@ private:
     void ShowLoadedScene();
     // After the model showed its store anew: column widths and scroll place as at the start.
     void ListShownAnew();
-    // The error box for a load or save that failed; its text is kept for the status bar.
+    // The error box for a load or save that failed; its text and the system's reason are kept
+    // for the status bar.
     void ShowIoError(const IoResult& result);
+    // "Can't write this File (No space left on device)": the box's text and the reason.
+    QString LastFailure() const;
 
     void BuildMenu();
     void BuildToolBar();
@@ -168,8 +171,9 @@ private:
     QMenu* contextMenu_ = nullptr;
     QAction* switchActions_[3] = {};
     QAction* previewAction_ = nullptr;
-    // The text of the last load or save failure.
+    // The text of the last load or save failure, and the system's reason for it (or empty).
     QString lastError_;
+    QString lastReason_;
     // Since the last load: whether it failed, and the saves whose writer ran.
     bool loadFailed_ = false;
     std::vector<SaveRecord> saves_;

@@ -243,7 +243,7 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
     loadFailed_ = !result.Ok();
     ShowTotals();
     if (loadFailed_) {
-        ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), lastError_), true);
+        ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), LastFailure()), true);
         return;
     }
     ShowStatus(QStringLiteral("Opened %1").arg(Native(path)));
@@ -258,7 +258,7 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
         return;
     }
     if (!result.Ok()) {
-        ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(path), lastError_), true);
+        ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(path), LastFailure()), true);
         return;
     }
     const QString time = milliseconds < 10 ? QString::number(milliseconds, 'f', 1) : QString::number(qRound64(milliseconds));

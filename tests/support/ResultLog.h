@@ -1,5 +1,5 @@
 // What the tests keep of the results of loads and saves: the text of each failure, in
-// order, as a window would show them in its error boxes.
+// order, as a window would show them in its error boxes, and the system's reason for it.
 #pragma once
 
 #include <string>
@@ -10,13 +10,18 @@
 namespace trivert::testing {
 
 struct ErrorLog {
-    // Keeps the message of a failed result; returns whether it succeeded.
+    // Keeps the message and the system's code of a failed result; returns whether it
+    // succeeded.
     bool Record(const IoResult& result) {
-        if (!result.Ok()) errors.emplace_back(result.Message());
+        if (!result.Ok()) {
+            errors.emplace_back(result.Message());
+            systemErrors.push_back(result.SystemError());
+        }
         return result.Ok();
     }
 
     std::vector<std::string> errors;
+    std::vector<int> systemErrors;
 };
 
 // One load: its error (if any), and whether it succeeded, after which a window shows the

@@ -1,7 +1,8 @@
 // What the window offers around the commands: shortcuts and tips, the switch keys and the
 // list's context menu, Enter and the preview, drag and drop, the command-line file, recent
-// files, remembered folders and window place, the status bar, sharp toolbar images, the
-// manual, and Copy Command Line checked against trivert-cli.
+// files and their labels, remembered folders and window place, the status bar (elided
+// messages, failures with their file and reason), sharp toolbar images, the manual, and Copy
+// Command Line checked against trivert-cli.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <cerrno>
 
 #include "UiTestSupport.h"
 #include "support/Process.h"
@@ -532,12 +534,14 @@ private slots:
         h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/x.zeb")};
         h.window->RunCommand(IDM_SAVE_ZEB);
         QCOMPARE(h.window->StatusLine(),
-                 "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File");
+                 "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File (" +
+                     qt_error_string(ENOENT) + ")");
 
         // A first load that failed leaves nothing to save; the chosen file is not written.
         Harness failed;
         failed.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(failed.window->StatusLine(), "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File");
+        QCOMPARE(failed.window->StatusLine(),
+                 "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File (" + qt_error_string(ENOENT) + ")");
         const QString never = dir_.filePath("never.h");
         failed.dialogs->fileAnswers = {never};
         failed.window->RunCommand(IDM_SAVE_INCLUDE);
@@ -574,6 +578,49 @@ private slots:
         h.window->resize(line->fontMetrics().horizontalAdvance(message) + totals->width() + 120, 400);
         QTRY_VERIFY(!line->IsElided());
         QCOMPARE(line->ShownText(), message);
+    }
+
+    // Every failed open or save names the file and, where the system gave one, its reason in
+    // the status bar; the error boxes keep their texts.
+    void failedOpensAndSavesSayWhichFileAndWhy_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("why");
+        const QString missing = dir_.filePath("gone/missing.3ds");
+        const QString notScene = dir_.filePath("notes.3ds");
+        const QString tooLong = dir_.filePath(QString(200, 'x') + ".3ds");
+        QTest::newRow("open: no such file") << false << missing << "Can't open this File"
+                                            << "Can't open this File (" + qt_error_string(ENOENT) + ")";
+        QTest::newRow("open: a folder") << false << dir_.path() << "Can't open this File"
+                                        << "Can't open this File (" + qt_error_string(EISDIR) + ")";
+        QTest::newRow("open: not a scene") << false << notScene << "This is not a 3DStudio File"
+                                           << "This is not a 3DStudio File";
+        QTest::newRow("open: name too long") << false << tooLong << "File name too long" << "File name too long";
+        QTest::newRow("save: no such folder") << true << dir_.filePath("gone/out.h") << "Can't write this File"
+                                              << "Can't write this File (" + qt_error_string(ENOENT) + ")";
+        QTest::newRow("save: disk full") << true << "/dev/full" << "Can't write this File"
+                                         << "Can't write this File (" + qt_error_string(ENOSPC) + ")";
+        QTest::newRow("save: name too long") << true << dir_.filePath(QString(200, 'x') + ".h") << "File name too long"
+                                             << "File name too long";
+    }
+    void failedOpensAndSavesSayWhichFileAndWhy() {
+        QFETCH(bool, save);
+        QFETCH(QString, path);
+        QFETCH(QString, box);
+        QFETCH(QString, why);
+        QVERIFY(WriteBytes(dir_.filePath("notes.3ds"), {'h', 'e', 'l', 'l', 'o'}));
+        Harness h;
+        h.Open(three_);
+        if (save) {
+            h.dialogs->fileAnswers = {path};
+            h.window->RunCommand(IDM_SAVE_INCLUDE);
+        } else {
+            h.Open(path);
+        }
+        QCOMPARE(h.dialogs->errors, std::vector<QString>{box});
+        QCOMPARE(h.window->StatusLine(), QString("Could not %1 %2: %3").arg(save ? "save" : "open", path, why));
+        QVERIFY(h.window->StatusIsWarning());
     }
 
     // Every name compiles now; after an include save the status bar says which constants
