@@ -19,6 +19,8 @@ void WatchOpener(const QString& opener, const QString& file, QObject* context, s
     auto* process = new QProcess(context);
     process->setProgram(opener);
     process->setArguments({file});
+    // Nothing to read: a program run in a terminal-less session must not wait for input.
+    process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     // The first answer counts; the others find `report` already used.

@@ -12,8 +12,9 @@ namespace trivert {
 
 // How long the desktop's opener may run before it counts as having opened the file: a
 // desktop without a file manager of its own runs the viewer from the opener, which then
-// only ends when the viewer does.
-inline constexpr std::chrono::milliseconds DESKTOP_OPENER_PATIENCE{4000};
+// only ends when the viewer does. Giving up takes xdg-open several seconds where it tries
+// every browser it knows, so the wait is long; the answer comes as soon as it ends.
+inline constexpr std::chrono::milliseconds DESKTOP_OPENER_PATIENCE{30000};
 
 // Opens `file` with the desktop's program for it and calls `done` (on this thread, while
 // `context` lives) with whether one took it.

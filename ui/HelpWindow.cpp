@@ -25,6 +25,15 @@ ManualBrowser::ManualBrowser(QWidget* parent) : QTextBrowser(parent) {
 
 QVariant ManualBrowser::loadResource(int type, const QUrl& name) {
     QVariant resource = QTextBrowser::loadResource(type, name);
+    if (type == QTextDocument::HtmlResource) {
+        // Qt's rich text knows no figures: their pictures and captions would run into the
+        // heading before them. As blocks of their own they lay out as a browser shows them;
+        // single line height, as a line as tall as a picture would get room for half another.
+        QByteArray html = resource.toByteArray();
+        html.replace("<figure>", "<div style=\"line-height: 100%\">").replace("</figure>", "</div>");
+        html.replace("<figcaption>", "<p class=\"caption\"><small>").replace("</figcaption>", "</small></p>");
+        return html;
+    }
     if (type != QTextDocument::ImageResource) return resource;
     QImage image = resource.value<QImage>();
     if (image.isNull() && resource.canConvert<QByteArray>()) image = QImage::fromData(resource.toByteArray());

@@ -410,6 +410,8 @@ void MainWindow::OpenManual() {
         dialogs_->ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
         return;
     }
+    // The desktop may take a few seconds to say whether it has a program for the manual.
+    ShowStatus(QStringLiteral("Opening the user manual: %1").arg(QDir::toNativeSeparators(manual)));
     dialogs_->OpenHelpFile(manual, this, [this, manual](bool opened) {
         const QString path = QDir::toNativeSeparators(manual);
         if (opened) {
