@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "export/Writers.h"
-#include "os/Path.h"
+#include "os/ProcessId.h"
 #include "support/FileHelpers.h"
 #include "support/StoreBuilder.h"
 #include "support/ResultLog.h"
