@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/CliTexture.h"
 #include "geometry/Geometry.h"
+#include "imagedecode/ImageDecode.h"
 #include "preview/Preview.h"
 #include "preview/Raster.h"
 #include "preview/TextureLookup.h"
