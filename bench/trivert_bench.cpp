@@ -43,8 +43,9 @@
 #include "export/BlockPipeline.h"
 #include "export/FloatFormat.h"
 #include "export/Writers.h"
-#include "geometry/Geometry.h"
+#include "export/WritersInternal.h"
 #include "import3ds/Load3ds.h"
+#include "save/Save.h"
 #include "scene/SceneStore.h"
 #include "scene/StoreQueries.h"
 
@@ -494,7 +495,8 @@ void PrintReport(const std::vector<Step>& steps) {
     }
 }
 
-// The steps, each timed in a child process of its own.
+// The steps, each timed in a child process of its own. The writers' steps split the seams
+// first, untimed, as a save does, and time the writing alone.
 
 Timing TimeLoad() {
     auto store = std::make_unique<SceneStore>();
@@ -567,8 +569,8 @@ Timing TimeWholeConversion() {
     auto store = std::make_unique<SceneStore>();
     (void)trivert::Load3dsFile(*store, g_scenePath);
     SetAllSwitches(*store);
-    (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
-    (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
+    (void)trivert::SaveIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
+    (void)trivert::SaveBinaryFile(*store, g_outputBase + ".zeb");
     const Timing s = timer.Stop();
     RemoveOutputs();
     return s;

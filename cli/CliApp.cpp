@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "TrivertVersion.h"
-#include "export/Writers.h"
 #include "imagedecode/ImageDecode.h"
 #include "import3ds/Load3ds.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
+#include "save/Save.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 #include "scene/StoreQueries.h"
@@ -305,9 +305,9 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
     for (std::size_t s = 0; s < request.steps.size(); ++s) {
         const Step& step = request.steps[s];
         if (step.action == Action::Include) {
-            ok = Reported(WriteIncludeFile(store, step.argument)) && ok;
+            ok = Reported(SaveIncludeFile(store, step.argument)) && ok;
         } else if (step.action == Action::Zeb) {
-            ok = Reported(WriteBinaryFile(store, step.argument)) && ok;
+            ok = Reported(SaveBinaryFile(store, step.argument)) && ok;
         } else if (step.action == Action::Render) {
             // One object, checked before.
             ok = RenderStep(store, selections[s].at(0), step.output, request.render) && ok;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/Writers.h"
+#include "save/Save.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
 
@@ -184,7 +184,7 @@ TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
     }
     if (GetParam().firstLeftOut && store->ObjectCount > 1) store->Rows[0].Add = 0;
 
-    const IoResult saved = WriteIncludeFile(*store, (dir / "scene.h").string());
+    const IoResult saved = SaveIncludeFile(*store, (dir / "scene.h").string());
     ASSERT_TRUE(saved.Ok()) << saved.Message();
     std::ifstream headerFile(dir / "scene.h", std::ios::binary);
     const std::string header((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());

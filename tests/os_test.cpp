@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
 #include "os/FileReplacement.h"
 #include "os/InputFile.h"
 #include "os/Memory.h"
 #include "os/Path.h"
 #include "os/ProcessId.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
@@ -183,8 +184,8 @@ TEST_F(OsTest, Utf8PathsLoadAndSave) {
     const testing::LoadReport report = testing::LoadPath(*store, input);
     ASSERT_TRUE(report.errors.empty());
     ASSERT_EQ(store->ObjectCount, 1);
-    EXPECT_TRUE(WriteIncludeFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.h"))).Ok());
-    EXPECT_TRUE(WriteBinaryFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.zeb"))).Ok());
+    EXPECT_TRUE(SaveIncludeFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.h"))).Ok());
+    EXPECT_TRUE(SaveBinaryFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.zeb"))).Ok());
     StringSink include, binary;
     RenderIncludeFile(*store, include);
     RenderBinaryFile(*store, binary);

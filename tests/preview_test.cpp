@@ -16,6 +16,7 @@
 #include "os/ProcessId.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/Process.h"
 #include "support/LoadHelpers.h"

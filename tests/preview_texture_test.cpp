@@ -20,6 +20,7 @@
 #include "preview/Preview.h"
 #include "preview/Raster.h"
 #include "preview/TextureLookup.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "export/Writers.h"
-#include "geometry/Geometry.h"
+#include "export/Sinks.h"
 #include "import3ds/Load3ds.h"
+#include "save/SaveInternal.h"
 #include "scene/IoResult.h"
 
 namespace trivert::fuzzing {
