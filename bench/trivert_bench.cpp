@@ -120,6 +120,15 @@ void SetAllSwitches(SceneStore& store) {
     }
 }
 
+// The loaded scene with every switch set and its seams split, as the writers of a save see
+// it.
+std::unique_ptr<SceneStore> SplitScene() {
+    auto store = LoadScene();
+    SetAllSwitches(*store);
+    trivert::SplitWrapSeams(*store);
+    return store;
+}
+
 
 void RemoveOutputs() {
     ::unlink((g_outputBase + ".h").c_str());
@@ -178,9 +187,7 @@ std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
 // `stride` (for the slow baselines).
 template <typename Format>
 Timing TimeFormatting(Format&& format, int stride = 1) {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
+    auto store = SplitScene();
     std::vector<char> buffer(1 << 20);
     std::size_t used = 0;
     std::size_t total = 0;
@@ -515,23 +522,11 @@ Timing TimeSeamSplit() {
     return timer.Stop();
 }
 
-Timing TimeBinaryWriter() {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
+// One of the file writers on the split scene: `write` to the output name with `extension`.
+Timing TimeWriter(trivert::IoResult (*write)(const SceneStore&, std::string_view), const char* extension) {
+    auto store = SplitScene();
     const Timer timer;
-    (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
-    const Timing s = timer.Stop();
-    RemoveOutputs();
-    return s;
-}
-
-Timing TimeIncludeWriter() {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
-    const Timer timer;
-    (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");
+    (void)write(*store, g_outputBase + extension);
     const Timing s = timer.Stop();
     RemoveOutputs();
     return s;
@@ -540,9 +535,7 @@ Timing TimeIncludeWriter() {
 // The include file formatted and written on one thread, as the saves did before they
 // overlapped formatting with writing.
 Timing TimeIncludeWithoutOverlap() {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
+    auto store = SplitScene();
     const std::string temporary = g_outputBase + ".h.sync.tmp";
     const Timer timer;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -555,9 +548,7 @@ Timing TimeIncludeWithoutOverlap() {
 }
 
 Timing TimeIncludeWithoutFile() {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
+    auto store = SplitScene();
     DiscardSink sink;
     const Timer timer;
     trivert::RenderIncludeFile(*store, sink);
@@ -582,8 +573,8 @@ std::vector<Step> TrivertSteps() {
     steps.emplace_back("trivert load + geometry", TimeLoad);
     steps.emplace_back("load floor (memory + read)", LoadFloor);
     steps.emplace_back("trivert seam split", TimeSeamSplit);
-    steps.emplace_back("trivert binary writer", TimeBinaryWriter);
-    steps.emplace_back("trivert C include writer", TimeIncludeWriter);
+    steps.emplace_back("trivert binary writer", [] { return TimeWriter(trivert::WriteBinaryFile, ".zeb"); });
+    steps.emplace_back("trivert C include writer", [] { return TimeWriter(trivert::WriteIncludeFile, ".h"); });
     steps.emplace_back("C include, no overlap", TimeIncludeWithoutOverlap);
     steps.emplace_back("write floor (include size)", WriteFloor);
     steps.emplace_back("trivert C include, no file", TimeIncludeWithoutFile);

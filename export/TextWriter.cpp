@@ -10,13 +10,16 @@ namespace trivert {
 
 namespace {
 
+// Both are declared inline, as member functions defined in a class are: the compiler then
+// inlines them whole into the entry loops, which the measured speed of the writer needs.
 template <std::size_t N>
-char* Copy(char* p, const char (&text)[N]) {
+inline char* Copy(char* p, const char (&text)[N]) {
     std::memcpy(p, text, N - 1);
     return p + N - 1;
 }
 
-char* Int3(char* p, unsigned value) {
+// `value` right-aligned in three characters, or in full when longer.
+inline char* Int3(char* p, unsigned value) {
     if (value < 10) {
         p[0] = ' ';
         p[1] = ' ';

@@ -261,10 +261,13 @@ struct ObjectMesh {
 // corners: their cross products, normalised in one sweep, then added. The count rides in
 // lane 3 as a float, exact far beyond 3 * 65535 uses.
 void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScratch::Sum* batch, NormalScratch::Sum* sums) {
+    // Copies, not reads through `mesh`: a vector store may alias anything, and would have
+    // them read again after every store.
     const Vec3* vertex = mesh.vertex;
+    const int vertexCount = mesh.vertexCount;
     for (int i = 0; i < n; ++i) {
         const __m128 cross =
-            CornersBelow(face[i], mesh.vertexCount)
+            CornersBelow(face[i], vertexCount)
                 ? CrossProduct4(LoadVec3(vertex[face[i].a]), LoadVec3(vertex[face[i].b]), LoadVec3(vertex[face[i].c]))
                 : _mm_setzero_ps();
         _mm_store_ps(batch[i].v, cross);
@@ -272,7 +275,7 @@ void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScrat
     for (int i = n; i < RoundUpToFour(n); ++i) _mm_store_ps(batch[i].v, _mm_setzero_ps());
     NormaliseBatch<DivisorRule::FaceFloor>(batch, nullptr, RoundUpToFour(n));
     for (int i = 0; i < n; ++i) {
-        if (!CornersBelow(face[i], mesh.vertexCount)) continue;
+        if (!CornersBelow(face[i], vertexCount)) continue;
         const __m128 normal = _mm_load_ps(batch[i].v);
         for (const int corner : {int{face[i].a}, int{face[i].b}, int{face[i].c}}) {
             float* s = sums[corner].v;
