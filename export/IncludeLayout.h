@@ -4,10 +4,7 @@
 // that several threads can format one file (ParallelInclude.cpp).
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
+#include "export/IdentifierNames.h"
 #include "export/Sinks.h"
 #include "export/TextWriter.h"
 #include "scene/SceneStore.h"
@@ -17,28 +14,24 @@ namespace trivert {
 // An object's arrays in the order of the file.
 enum ObjectArray { kVertexArray, kNormalsArray, kUVArray, kFacesArray, kObjectArrays };
 
-// The names the identifiers of the exported objects carry, by object index (empty for the
-// objects that are not exported).
-std::vector<std::string> IncludeIdentifierNames(const SceneStore& store);
-
 // Entries of one array of an object: its usable vertices or faces, no UV entries when the
 // row's UVMap is off.
 int ArrayEntryTotal(const MeshObject& o, const ObjectRow& row, int array);
 
 // The opening comment, an index constant for each exported object, their number, the
 // group centre and the materials.
-void RenderIncludeOpening(TextWriter& w, const SceneStore& store, const std::vector<std::string>& names);
+void RenderIncludeOpening(TextWriter& w, const SceneStore& store, const IncludeNames& names);
 
-// Entries [from, to) of one array of an object, with the text before the array when `from`
+// Entries [from, to) of one array of object `i`, with the text before the array when `from`
 // is 0 (for the first array also the object's heading) and after it when `to` ends it.
 // `from` is a multiple of four, so that the lines break where they do when the array is
-// written whole. `name` is the name the object's identifiers carry, the heading shows the
-// stored one.
-void RenderArrayPart(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name, int array, int from,
+// written whole. The identifiers carry the name picked for the object, the heading shows
+// the stored one.
+void RenderArrayPart(TextWriter& w, const SceneStore& store, const IncludeNames& names, int i, int array, int from,
                      int to);
 
 // The Mesh table and CreateMeshesArray, which points it at the exported objects' arrays.
-void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const std::vector<std::string>& names);
+void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeNames& names);
 
 // The whole file, in order, on this thread.
 void RenderInclude(const SceneStore& store, BufferedSink& out);

@@ -52,7 +52,7 @@ std::vector<IncludePiece> IncludePieces(const SceneStore& store, int partEntries
 // What every formatting thread shares; everything but `blocks` is read only.
 struct IncludeJob {
     const SceneStore& store;
-    const std::vector<std::string>& names;
+    const IncludeNames& names;
     const std::vector<IncludePiece>& pieces;
     OrderedBlocks& blocks;
 };
@@ -64,8 +64,7 @@ void RenderPiece(TextWriter& w, const IncludeJob& job, const IncludePiece& piece
             RenderIncludeOpening(w, store, job.names);
             break;
         case IncludePiece::ArrayPart:
-            RenderArrayPart(w, store.Objects[piece.object], store.Rows[piece.object], job.names[piece.object],
-                            piece.array, piece.from, piece.to);
+            RenderArrayPart(w, store, job.names, piece.object, piece.array, piece.from, piece.to);
             break;
         case IncludePiece::Closing: RenderIncludeClosing(w, store, job.names); break;
     }
@@ -128,7 +127,7 @@ std::vector<std::thread> StartFormatters(const IncludeJob& job, int count) {
 bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int threads, std::size_t blockBytes,
                                int partEntries, std::size_t* handedOver) {
     threads = std::max(threads, 1);
-    const std::vector<std::string> names = IncludeIdentifierNames(store);
+    const IncludeNames names = PickIncludeNames(store);
     const std::vector<IncludePiece> pieces = IncludePieces(store, std::max(4, (partEntries + 3) / 4 * 4));
     // Two pieces in flight per thread, a block in hand and one finished for each, and the
     // reserve of the piece in line.

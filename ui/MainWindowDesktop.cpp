@@ -26,10 +26,12 @@
 #include <algorithm>
 
 #include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
+#include "ui/IncludeNameNotes.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/UserManual.h"
 
 #ifndef TRIVERT_SOURCE_DOCS_DIR
 #define TRIVERT_SOURCE_DOCS_DIR ""
@@ -108,15 +110,24 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
 
-QString MaterialWarning(const std::vector<std::string>& names) {
-    QStringList quoted;
-    for (const std::string& name : names) quoted << QStringLiteral("\"%1\"").arg(QString::fromStdString(name));
-    if (names.size() == 1) {
-        return QStringLiteral("material %1 is not a C identifier, so its constant M_%2 will not compile")
-            .arg(quoted.first(), QString::fromStdString(names.front()));
+// "1 object", "3 objects".
+QString CountText(long long count, const char* singular, const char* plural) {
+    return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? singular : plural);
+}
+
+// The include file's names that differ from the scene's: the first few in the status line,
+// every one in its tooltip.
+QString NameNotes(const std::vector<std::string>& notes, QString* all) {
+    constexpr std::size_t kShown = 3;
+    QStringList shown;
+    QStringList every;
+    for (const std::string& note : notes) {
+        every << QString::fromStdString(note);
+        if (shown.size() < static_cast<qsizetype>(kShown)) shown << every.back();
     }
-    return QStringLiteral("materials %1 are not C identifiers, so their M_ constants will not compile")
-        .arg(quoted.join(QStringLiteral(", ")));
+    if (notes.size() > kShown) shown << QStringLiteral("and %1 more").arg(notes.size() - kShown);
+    *all = QStringLiteral("To compile as C, the include file names: ") + every.join(QStringLiteral("; "));
+    return QStringLiteral("To compile as C, the include file names: ") + shown.join(QStringLiteral("; "));
 }
 
 const char* const kRecentFilesKey = "recentFiles";
@@ -211,10 +222,10 @@ QString MainWindow::StatusLine() const { return statusLine_->text(); }
 
 QString MainWindow::TotalsLine() const { return totalsLabel_->text(); }
 
-void MainWindow::ShowStatus(const QString& text, bool warning) {
+void MainWindow::ShowStatus(const QString& text, bool warning, const QString& toolTip) {
     statusWarning_ = warning;
     statusLine_->setText(text);
-    statusLine_->setToolTip(text);
+    statusLine_->setToolTip(toolTip.isEmpty() ? text : toolTip);
     statusLine_->setStyleSheet(warning ? QStringLiteral("color: #a33a00;") : QString());
 }
 
@@ -244,7 +255,7 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
 }
 
 void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result) {
-    if (store_->ObjectCount <= 0) {
+    if (LiveObjectCount(*store_) == 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
                    true);
         return;
@@ -261,14 +272,25 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
         text += QStringLiteral(". No object is marked Add, so the file holds no mesh");
         warning = true;
     }
+    QString toolTip = text;
     if (kind == OutputKind::Include) {
-        const std::vector<std::string> names = NonIdentifierMaterialNames(*store_);
-        if (!names.empty()) {
-            text += QStringLiteral(". Warning: ") + MaterialWarning(names);
-            warning = true;
+        const std::vector<std::string> notes = IncludeNameNotes(*store_);
+        if (!notes.empty()) {
+            QString all;
+            text += QStringLiteral(". ") + NameNotes(notes, &all);
+            toolTip += QStringLiteral(". ") + all;
         }
     }
-    ShowStatus(text, warning);
+    ShowStatus(text, warning, toolTip);
+}
+
+void MainWindow::BuildPreviewAction() {
+    // Enter in the list triggers it (eventFilter). It is no shortcut: a shortcut goes by the
+    // focus widget of the active window, which can still be the list while a dialog it
+    // opened has not yet been activated, and would take the Enter typed into that dialog.
+    previewAction_ = new QAction(QStringLiteral("&Preview\tEnter"), this);
+    previewAction_->setStatusTip(QStringLiteral("Show the object in the preview window"));
+    connect(previewAction_, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
 }
 
 void MainWindow::BuildContextMenu() {
@@ -276,9 +298,7 @@ void MainWindow::BuildContextMenu() {
     contextMenu_->setObjectName("ObjectContextMenu");
     for (QAction* action : switchActions_) contextMenu_->addAction(action);
     contextMenu_->addSeparator();
-    QAction* preview = contextMenu_->addAction(QStringLiteral("&Preview\tEnter"));
-    preview->setStatusTip(QStringLiteral("Show the object in the preview window"));
-    connect(preview, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+    contextMenu_->addAction(previewAction_);
     contextMenu_->addSeparator();
     for (int id : {IDM_SELECT_ALL, IDM_SELECT_NONE, IDM_SELECT_INVERT}) contextMenu_->addAction(MenuAction(id));
     contextMenu_->addSeparator();
@@ -301,7 +321,7 @@ void MainWindow::UpdateSwitchActions() {
     for (int k = 0; k < 3; ++k) {
         // Checked when every selected row has the switch on.
         bool allOn = !rows.isEmpty();
-        for (const QModelIndex& index : rows) allOn = allOn && *RowSwitch(store_->Rows[index.row()], SWITCH_ITEMS[k].column) != 0;
+        for (const QModelIndex& index : rows) allOn = allOn && model_->SwitchIsOn(index.row(), SWITCH_ITEMS[k].column);
         switchActions_[k]->setEnabled(!rows.isEmpty());
         switchActions_[k]->setChecked(allOn);
     }
@@ -313,16 +333,7 @@ void MainWindow::ShowPreviewOfCurrentRow() {
         const QModelIndexList rows = objectView_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) index = rows.first();
     }
-    // The preview follows the list's double-click; Enter and the menu item take that road.
-    if (index.isValid()) emit objectView_->doubleClicked(index);
-}
-
-void MainWindow::RestorePreview() {
-    PreviewWindow* preview = FindObjectPreview(this);
-    if (preview == nullptr || !preview->isVisible()) return;
-    if (preview->isMinimized()) preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
-    preview->raise();
-    preview->activateWindow();
+    if (index.isValid()) ShowObjectPreview(this, *model_, index.row());
 }
 
 void MainWindow::StretchNameColumn() {
