@@ -2,20 +2,26 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ranges>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "cli/CliTexture.h"
-#include "export/Writers.h"
+#include "TrivertVersion.h"
+#include "imagedecode/ImageDecode.h"
 #include "import3ds/Load3ds.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
+#include "save/Save.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -43,51 +49,55 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
+// The objects that `token` (an index or a name) selects, appended to `indices`. Returns
+// false with a message when it names no loaded object.
+bool ResolveToken(const SceneStore& store, std::string_view token, std::vector<int>& indices, std::string& message) {
+    const int objects = LiveObjectCount(store);
+    if (token.find_first_not_of("0123456789") == std::string_view::npos) {
+        // An index; object names never begin with a digit. Too many digits for an int are
+        // out of range as well.
+        int value = 0;
+        const std::errc error = std::from_chars(token.data(), token.data() + token.size(), value).ec;
+        if (error != std::errc() || value >= objects) {
+            message = "object index " + std::string(token) + " out of range (" + std::to_string(objects) +
+                      " objects loaded)";
+            return false;
+        }
+        indices.push_back(value);
+        return true;
+    }
+    const std::size_t before = indices.size();
+    for (int i = 0; i < objects; ++i) {
+        if (TextView(store.Objects[i].Name) == token) indices.push_back(i);
+    }
+    if (indices.size() == before) {
+        message = "no loaded object is named '" + std::string(token) + "'";
+        return false;
+    }
+    return true;
+}
+
 // Resolves SEL ("all", or comma-separated indices and names) into object indices.
 // Returns false with a message when a token names no loaded object.
 bool ResolveSelection(const SceneStore& store, const std::string& sel, std::vector<int>& indices,
                       std::string& message) {
     indices.clear();
     if (sel == "all") {
-        for (int i = 0; i < store.ObjectCount; ++i) indices.push_back(i);
+        for (int i = 0; i < LiveObjectCount(store); ++i) indices.push_back(i);
         return true;
     }
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = sel.find(',', start);
-        const std::string token = sel.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    // Splitting an empty SEL gives no token at all; it is one empty token.
+    if (sel.empty()) {
+        message = "empty object in selection ''";
+        return false;
+    }
+    for (const auto piece : std::views::split(std::string_view(sel), ',')) {
+        const std::string_view token(piece.begin(), piece.end());
         if (token.empty()) {
             message = "empty object in selection '" + sel + "'";
             return false;
         }
-        if (token.find_first_not_of("0123456789") == std::string::npos) {
-            // An index; object names never begin with a digit.
-            long long value = 0;
-            for (char ch : token) {
-                value = value * 10 + (ch - '0');
-                if (value >= store.ObjectCount) break;
-            }
-            if (value >= store.ObjectCount) {
-                message = "object index " + token + " out of range (" + std::to_string(store.ObjectCount) +
-                          " objects loaded)";
-                return false;
-            }
-            indices.push_back(static_cast<int>(value));
-        } else {
-            bool found = false;
-            for (int i = 0; i < store.ObjectCount; ++i) {
-                if (TextView(store.Objects[i].Name) == token) {
-                    indices.push_back(i);
-                    found = true;
-                }
-            }
-            if (!found) {
-                message = "no loaded object is named '" + token + "'";
-                return false;
-            }
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        if (!ResolveToken(store, token, indices, message)) return false;
     }
     return true;
 }
@@ -100,7 +110,7 @@ void PrintInfo(const SceneStore& store) {
 const char* YesNo(int value) { return value != 0 ? "Yes" : "No"; }
 
 void PrintList(const SceneStore& store) {
-    for (int i = 0; i < store.ObjectCount; ++i) {
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
         const ObjectRow& row = store.Rows[i];
         std::printf("%d\t%s\t%s\t%d\t%d\t%s\t%s\t%s\n", i, row.Name, row.Material, row.Vertices, row.Faces,
                     YesNo(row.Wrap), YesNo(row.UVMap), YesNo(row.Add));
@@ -169,6 +179,7 @@ struct ValueOptions {
 
 void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
     app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
@@ -259,6 +270,9 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
@@ -290,7 +304,7 @@ bool ApplySwitches(SceneStore& store, const std::vector<Step>& steps, std::vecto
 // A save of a scene without objects writes no file; saying so makes a build that expects
 // the file stop here rather than at its first use.
 bool HasObjectsToSave(const SceneStore& store) {
-    if (store.ObjectCount > 0) return true;
+    if (LiveObjectCount(store) > 0) return true;
     std::fprintf(stderr, "trivert-cli: nothing to save: the scene has no objects\n");
     return false;
 }
@@ -303,9 +317,9 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
         if ((step.action == Action::Include || step.action == Action::Zeb) && !HasObjectsToSave(store)) {
             ok = false;
         } else if (step.action == Action::Include) {
-            ok = Reported(WriteIncludeFile(store, step.argument)) && ok;
+            ok = Reported(SaveIncludeFile(store, step.argument)) && ok;
         } else if (step.action == Action::Zeb) {
-            ok = Reported(WriteBinaryFile(store, step.argument)) && ok;
+            ok = Reported(SaveBinaryFile(store, step.argument)) && ok;
         } else if (step.action == Action::Render) {
             // One object, checked before.
             ok = RenderStep(store, selections[s].at(0), step.output, request.render) && ok;

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <string>
 
-#include "export/Writers.h"
 #include "import3ds/Load3ds.h"
+#include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
 #include "ui/Artwork.h"
@@ -355,7 +355,7 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
     IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        result = kind == OutputKind::Include ? WriteIncludeFile(*store_, pathBytes) : WriteBinaryFile(*store_, pathBytes);
+        result = kind == OutputKind::Include ? SaveIncludeFile(*store_, pathBytes) : SaveBinaryFile(*store_, pathBytes);
         if (result.Status() == IoStatus::Failed) ShowIoError(result);
     }
     if (result.Status() == IoStatus::PathTooLong) {
