@@ -10,7 +10,7 @@
 
 #include "cli/CliTexture.h"
 #include "export/Writers.h"
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
@@ -309,7 +309,10 @@ int RunCli(int argc, char** argv) {
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
 
     auto store = std::make_unique<SceneStore>();
-    if (!Reported(Load3dsFile(*store, request.input))) return 1;
+    const IoResult loaded = LoadSceneFile(*store, request.input);
+    // Why a library refused the file, or what the load left out, follows on its own line.
+    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
+    if (!Reported(loaded)) return 1;
 
     if (request.info) PrintInfo(*store);
     if (request.list) PrintList(*store);
