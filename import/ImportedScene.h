@@ -42,4 +42,9 @@ struct ImportedScene {
     std::vector<std::string> LeftOut;
 };
 
+// "1 point", "3 points": a count for a LeftOut note.
+inline std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace trivert

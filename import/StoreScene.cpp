@@ -153,8 +153,10 @@ std::size_t DropBadTriangles(ImportedMesh& mesh) {
     return dropped;
 }
 
-std::string NamesNote(std::size_t count, const char* what, const std::vector<std::string>& names) {
-    std::string note = std::to_string(count) + " " + what + " (";
+// "3 objects beyond the first 100 (a, b, c)"; `what` is the singular noun.
+std::string NamesNote(const char* what, const std::vector<std::string>& names) {
+    const std::size_t count = names.size();
+    std::string note = std::to_string(count) + " " + what + (count == 1 ? "" : "s") + " beyond the first 100 (";
     for (std::size_t k = 0; k < names.size() && k < kNamesListed; ++k) note += (k ? ", " : "") + names[k];
     if (names.size() > kNamesListed) note += ", ...";
     return note + ")";
@@ -213,7 +215,7 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     if (scene.Materials.size() > materials) {
         std::vector<std::string> names;
         for (std::size_t m = materials; m < scene.Materials.size(); ++m) names.push_back(MaterialName(scene.Materials[m].Name));
-        notes.push_back(NamesNote(names.size(), "materials beyond the first 100", names));
+        notes.push_back(NamesNote("material", names));
     }
 
     ObjectTally tally;
@@ -222,9 +224,10 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
         store.ObjectCount = 0;
         return IoResult::Failure("No Memory");
     }
-    if (tally.badFaces > 0) notes.push_back(std::to_string(tally.badFaces) + " faces whose corners name no vertex");
+    if (tally.badFaces > 0)
+        notes.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
     if (!tally.leftOutNames.empty()) {
-        notes.push_back(NamesNote(tally.leftOutNames.size(), "objects beyond the first 100", tally.leftOutNames));
+        notes.push_back(NamesNote("object", tally.leftOutNames));
     }
 
     ComputeVertexNormals(store);

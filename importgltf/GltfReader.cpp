@@ -227,11 +227,12 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, c
 }
 
 void NoteTally(const PrimitiveTally& tally, ImportedScene& scene) {
-    if (tally.points > 0) scene.LeftOut.push_back(std::to_string(tally.points) + " points");
-    if (tally.segments > 0) scene.LeftOut.push_back(std::to_string(tally.segments) + " line segments");
-    if (tally.badFaces > 0) scene.LeftOut.push_back(std::to_string(tally.badFaces) + " faces whose corners name no vertex");
+    if (tally.points > 0) scene.LeftOut.push_back(Counted(tally.points, "point", "points"));
+    if (tally.segments > 0) scene.LeftOut.push_back(Counted(tally.segments, "line segment", "line segments"));
+    if (tally.badFaces > 0)
+        scene.LeftOut.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
     if (tally.withoutPositions > 0)
-        scene.LeftOut.push_back(std::to_string(tally.withoutPositions) + " primitives without positions");
+        scene.LeftOut.push_back(Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
 }
 
 // tinygltf reaches the files a .gltf names through these, and so through the OS layer.

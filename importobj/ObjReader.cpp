@@ -224,9 +224,9 @@ void NoteLeftOut(const std::vector<tinyobj::shape_t>& shapes, const SideMaterial
         points += shape.points.indices.size();
         for (int n : shape.lines.num_line_vertices) segments += n > 1 ? static_cast<std::size_t>(n - 1) : 0;
     }
-    if (points > 0) scene.LeftOut.push_back(std::to_string(points) + " points");
-    if (segments > 0) scene.LeftOut.push_back(std::to_string(segments) + " line segments");
-    if (badFaces > 0) scene.LeftOut.push_back(std::to_string(badFaces) + " faces whose corners name no vertex");
+    if (points > 0) scene.LeftOut.push_back(Counted(points, "point", "points"));
+    if (segments > 0) scene.LeftOut.push_back(Counted(segments, "line segment", "line segments"));
+    if (badFaces > 0) scene.LeftOut.push_back(Counted(badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
     for (const std::string& name : mtl.missing) {
         scene.LeftOut.push_back("the materials of " + name + ", which was not found");
     }
