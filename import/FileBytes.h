@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,15 @@ namespace trivert {
 // Reads the file at `path` (UTF-8); false when it cannot be opened as a regular file, cannot
 // be read whole, or is too large to hold.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// A whole file in memory, in a block that is not cleared before the file is read into it
+// (a model file may be hundreds of megabytes).
+struct FileContents {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
+};
+bool ReadFileContents(const std::string& path, FileContents& contents);
 
 // Reads a file that a model names (a relative name such as "ship.mtl" or "data/ship.bin");
 // false when there is no such file.

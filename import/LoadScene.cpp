@@ -101,11 +101,11 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
     StorePath(store.LoadedFileName, path);
     store.FileLoaded = 1;
     store.ObjectCount = 0;
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(pathText, bytes)) return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
+    FileContents contents;
+    if (!ReadFileContents(pathText, contents)) return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
     const SideFileReader sideFiles = FolderOf(path);
-    return format == SceneFormat::Obj ? LoadObjFromMemory(store, bytes, sideFiles, Stem(path))
-                                      : LoadGltfFromMemory(store, bytes, sideFiles);
+    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, Stem(path))
+                                      : LoadGltfFromMemory(store, contents.Bytes(), sideFiles);
 }
 
 }  // namespace trivert
