@@ -219,6 +219,8 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
         "Switches are applied in command-line order, then the saves and renders run in command-line\n"
         "order; each save splits texture seams first, as the desktop tool does. OBJECT is one\n"
         "object index or name.\n"
+        "A save of a scene without objects writes no file: it reports \"nothing to save\", and\n"
+        "the exit status is 1.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
 }
 
@@ -285,12 +287,22 @@ bool ApplySwitches(SceneStore& store, const std::vector<Step>& steps, std::vecto
     return true;
 }
 
+// A save of a scene without objects writes no file; saying so makes a build that expects
+// the file stop here rather than at its first use.
+bool HasObjectsToSave(const SceneStore& store) {
+    if (store.ObjectCount > 0) return true;
+    std::fprintf(stderr, "trivert-cli: nothing to save: the scene has no objects\n");
+    return false;
+}
+
 // Runs the saves and renders in command-line order; returns false when any of them failed.
 bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<std::vector<int>>& selections) {
     bool ok = true;
     for (std::size_t s = 0; s < request.steps.size(); ++s) {
         const Step& step = request.steps[s];
-        if (step.action == Action::Include) {
+        if ((step.action == Action::Include || step.action == Action::Zeb) && !HasObjectsToSave(store)) {
+            ok = false;
+        } else if (step.action == Action::Include) {
             ok = Reported(WriteIncludeFile(store, step.argument)) && ok;
         } else if (step.action == Action::Zeb) {
             ok = Reported(WriteBinaryFile(store, step.argument)) && ok;

@@ -13,7 +13,8 @@
 # read from the calling directory's source folder; relative INCLUDE and ZEB paths are placed
 # in OUTPUT_DIR (default: trivert_meshes/<target> in the calling directory's build folder).
 # OPTIONS take the switches of trivert-cli (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,
-# --skip with their selections); they are applied before the saves.
+# --skip with their selections); they are applied before the saves. A scene without objects
+# fails the conversion (trivert-cli writes nothing and reports it), so the build stops there.
 #
 # <target> is created as an INTERFACE library when it does not exist yet; linking to it puts
 # OUTPUT_DIR on the include path and converts the scene first. An existing target gets the

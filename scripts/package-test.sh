@@ -138,6 +138,19 @@ check "function: nothing to do when nothing changed" unchanged
 check "function: converts again after an option changes" options_changed
 check "function: converts again after the scene changes" scene_changed
 check "function: from the build tree (Trivert_DIR)" consumer "$work/c2" '1 of 1 meshes exported' -DTrivert_DIR="$build"
+# A scene without objects (a 3DS file holding an empty MDATA chunk): the build stops at the
+# conversion with trivert-cli's message, not later at the #include of a missing header.
+empty_scene_stops() {
+  printf 'MM\x0c\x00\x00\x00==\x06\x00\x00\x00' >"$work/empty.3ds"
+  cmake -S "$root/tests/cmake/consumer" -B "$work/c4" -G Ninja -DCMAKE_C_FLAGS=-Werror \
+        -DMODEL="$work/empty.3ds" -DTrivert_DIR="$build" >/dev/null || return 1
+  if cmake --build "$work/c4" >"$work/empty.log" 2>&1; then echo "the build went through"; return 1; fi
+  cat "$work/empty.log"
+  grep -q 'trivert-cli: nothing to save: the scene has no objects' "$work/empty.log" &&
+    ! grep -q -e 'No such file' -e 'Building C object' "$work/empty.log" &&
+    [ ! -e "$work/c4/trivert_meshes/scene_meshes/scene.h" ]
+}
+check "function: a scene without objects stops the build at its conversion" empty_scene_stops
 if [ "${FULL:-0}" = 1 ]; then
   check "function: through add_subdirectory()" consumer "$work/c3" '1 of 1 meshes exported' \
         -DTRIVERT_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release

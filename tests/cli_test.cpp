@@ -3,13 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "os/Path.h"
 #include "support/Build3ds.h"
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
+#include "support/Manifest.h"
 #include "support/Process.h"
 #include "support/ZebReader.h"
 
@@ -42,27 +42,12 @@ protected:
 
 // Every section of the fixture folder's MANIFEST.md gives the expected --info --list output.
 TEST(CliManifest, InfoAndListMatchForEveryFixture) {
-    std::ifstream in(testing::TestDataPath("MANIFEST.md"));
-    ASSERT_TRUE(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string manifest = text.str();
-    // Sections read "## FILE", an empty line, then the expected text between ``` fences.
-    int files = 0;
-    std::size_t at = 0;
-    while ((at = manifest.find("\n## ", at)) != std::string::npos) {
-        const std::size_t nameEnd = manifest.find('\n', at + 4);
-        const std::string file = manifest.substr(at + 4, nameEnd - (at + 4));
-        const std::size_t fence = manifest.find("```\n", nameEnd);
-        const std::size_t fenceEnd = manifest.find("```", fence + 4);
-        ASSERT_TRUE(fence != std::string::npos && fenceEnd != std::string::npos) << file;
-        const std::string expected = manifest.substr(fence + 4, fenceEnd - (fence + 4));
-        const ProcessResult r = Cli({"--info", "--list", file});
-        EXPECT_EQ(r.out + r.err + "exit " + std::to_string(r.status) + "\n", expected) << file;
-        ++files;
-        at = fenceEnd;
+    const std::vector<testing::ManifestEntry> entries = testing::ReadManifest();
+    ASSERT_FALSE(entries.empty());
+    for (const testing::ManifestEntry& entry : entries) {
+        const ProcessResult r = Cli({"--info", "--list", entry.file});
+        EXPECT_EQ(r.out + r.err + "exit " + std::to_string(r.status) + "\n", entry.expected) << entry.file;
     }
-    EXPECT_GT(files, 0);
 }
 
 TEST(Cli, InfoPrintsBeforeListAndEachOnce) {
@@ -147,13 +132,33 @@ TEST_F(CliFiles, PathOf199BytesIsAccepted) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(CliFiles, SavesWithoutObjectsCreateNoFile) {
-    const std::string input = Write("materials.3ds", build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("M")})})}));
+// A save of a scene without objects writes nothing and says so once per save; the exit
+// status tells a build that the file it expects is missing. What comes before the saves
+// still runs.
+TEST_F(CliFiles, SavesWithoutObjectsFailAndCreateNoFile) {
+    using namespace build3ds;
+    const std::string empty = Write("empty.3ds", File({Mdata({})}));
+    const std::string materials = Write("materials.3ds", File({Mdata({MatEntry({MatName("M")})})}));
     const std::string h = (dir / "out.h").string(), zeb = (dir / "out.zeb").string();
-    const ProcessResult r = Cli({"--include", h, "--zeb", zeb, input});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(fs::exists(h));
-    EXPECT_FALSE(fs::exists(zeb));
+    const std::string message = "trivert-cli: nothing to save: the scene has no objects\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--include", h, empty}, message},
+        {{"--zeb", zeb, empty}, message},
+        {{"--include", h, "--zeb", zeb, materials}, message + message},
+        {{"--zeb", zeb, "--wrap", "all", "--include", h, "--info", materials}, message + message},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Cli(c.args);
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(h));
+        EXPECT_FALSE(fs::exists(zeb));
+    }
+    const ProcessResult info = Cli({"--info", "--zeb", zeb, materials});
+    EXPECT_EQ(info.out, materials + "\n\n0 OBJECTS    1 MATERIALS    0 VERTICES    0 FACES\n");
 }
 
 TEST_F(CliFiles, TooLongSavePathSkipsThatSaveOnly) {

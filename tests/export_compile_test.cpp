@@ -1,5 +1,6 @@
-// The C include file of real scenes compiles as C, and a program that includes it finds the
-// meshes in Mesh[] after calling CreateMeshesArray().
+// The C include file of every real scene compiles as C99 without a warning, and a program
+// that includes it finds the meshes in Mesh[] after calling CreateMeshesArray(), with the
+// material indices that the binary file of the same scene gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,17 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export/Writers.h"
+#include "support/Build3ds.h"
+#include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
+#include "support/Manifest.h"
 #include "support/Process.h"
+#include "support/ZebReader.h"
 
 namespace trivert {
 namespace {
@@ -63,7 +65,9 @@ int main(void) {
 )";
 
 // For every object that CreateMeshesArray fills, the value of the constant named after its
-// arrays, and whether that constant selects the element holding those arrays.
+// arrays, and whether that constant selects the element holding those arrays; then for
+// every material constant its value and the texture file and alpha flag of the MatInfo
+// element it selects.
 std::string ConstantsFunction(const std::string& header) {
     const std::string assignment = "].Vertex    = (float *)Vertex_";
     std::string body = "static void PrintConstants(void) {\n";
@@ -74,6 +78,15 @@ std::string ConstantsFunction(const std::string& header) {
         for (char& ch : constant) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         body += "    printf(\"constant %d %d\\n\", " + constant + ", Mesh[" + constant + "].Vertex == (float *)Vertex_" +
                 name + ");\n";
+    }
+    const std::string define = "\r\n#define M_";
+    for (std::size_t at = header.find(define, header.find("MATERIALS")); at != std::string::npos;
+         at = header.find(define, at + 1)) {
+        const std::size_t begin = at + 10;
+        const std::string constant = header.substr(begin, header.find(' ', begin) - begin);
+        if (constant == "M_NULL") continue;
+        body += "    printf(\"material %d %s %d\\n\", " + constant + ", MatInfo[" + constant + "].MatFile, MatInfo[" +
+                constant + "].MatAlphaMap);\n";
     }
     return body + "}\n";
 }
@@ -88,21 +101,42 @@ std::string F(const char* format, ...) {
     return buffer;
 }
 
-// What the program must print for the store as it was written.
-std::string ExpectedOutput(const SceneStore& store) {
-    std::string out = F("%d %d end\n", store.ObjectCount, store.MaterialCount);
+// What the binary file of the same scene says of the materials: for each material its
+// texture file and alpha flag (chunk 11), and for each exported object, in index order,
+// its material index (chunk 16).
+struct ZebMaterials {
+    std::vector<std::string> table;
+    std::vector<int> objects;
+};
+
+ZebMaterials ReadZebMaterials(const std::string& bytes) {
+    const testing::ZebFile zeb = testing::ReadZeb(bytes);
+    EXPECT_EQ(zeb.error, "");
+    ZebMaterials found;
+    for (const testing::ZebChunk& chunk : zeb.chunks) {
+        if (chunk.id == 11) {
+            const std::string file = chunk.String(0);
+            found.table.push_back(file + " " + std::to_string(chunk.Int(4 + file.size())));
+        }
+        if (chunk.id == 16) found.objects.push_back(chunk.Int(0));
+    }
+    return found;
+}
+
+// What the program must print for the store as it was written. Mesh[].Material is the
+// material index of the binary file, or M_NULL (0) where the table lacks the material.
+std::string ExpectedOutput(const SceneStore& store, const ZebMaterials& zeb) {
+    const int materials = static_cast<int>(zeb.table.size());
+    std::string out = F("%d %d end\n", store.ObjectCount, materials);
+    std::size_t exported = 0;
     for (int i = 0; i < store.ObjectCount; ++i) {
         const MeshObject& o = store.Objects[i];
         if (store.Rows[i].Add == 0) {
             out += F("%d -\n", i);
             continue;
         }
-        // The value of M_<name> where it is used: of two materials named alike, the later
-        // definition holds.
-        int material = 0;
-        for (int m = 0; m < store.MaterialCount; ++m) {
-            if (TextView(store.Materials[m].MatName) == TextView(o.MaterialName)) material = m;
-        }
+        const int index = exported < zeb.objects.size() ? zeb.objects[exported++] : -1;
+        const int material = index < materials ? index : 0;
         const int nv = o.NumVertex, nf = o.NumFaces;
         out += F("%d %d %d %d %d", i, nv, nf, store.Rows[i].UVMap, material);
         out += F(" c %f %f %f", o.Center.x, o.Center.z, o.Center.y);
@@ -121,111 +155,125 @@ std::string ExpectedOutput(const SceneStore& store) {
     for (int i = 0; i < store.ObjectCount; ++i) {
         if (store.Rows[i].Add != 0) out += F("constant %d 1\n", i);
     }
+    for (int m = 0; m < materials; ++m) out += "material " + std::to_string(m) + " " + zeb.table[m] + "\n";
     return out;
 }
 
 struct SceneCase {
-    const char* file;
+    std::string file;
     bool firstLeftOut;  // else every object is exported
-    // Material constants defined twice because the file names two materials alike.
-    std::vector<std::string> repeatedMaterialConstants = {};
 };
-
-// Lines of the compiler's output that report a warning or an error.
-std::vector<std::string> DiagnosticLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("warning:") != std::string::npos || line.find("error:") != std::string::npos) lines.push_back(line);
-    }
-    return lines;
-}
-
-// Every diagnostic is the redefinition of one of `constants`, and each of them is reported.
-void ExpectOnlyRedefinitions(const std::string& output, const std::vector<std::string>& constants) {
-    std::set<std::string> reported;
-    for (const std::string& line : DiagnosticLines(output)) {
-        bool known = false;
-        for (const std::string& constant : constants) {
-            if (line.find("warning:") != std::string::npos && line.find("redefined") != std::string::npos &&
-                line.find(constant) != std::string::npos) {
-                known = true;
-                reported.insert(constant);
-            }
-        }
-        EXPECT_TRUE(known) << "unexpected diagnostic: " << line;
-    }
-    EXPECT_EQ(reported, std::set<std::string>(constants.begin(), constants.end()));
-}
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported"); }
 
-class CompileInclude : public ::testing::TestWithParam<SceneCase> {
+class CompileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("trivert_compile_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // Saves the include file of `store` with every switch on (but the first object's Add
+    // where `firstLeftOut`), compiles it with a program that prints what it holds, and
+    // compares that with the store and with the binary file of the same scene.
+    void ExpectCompilesAndAgrees(SceneStore& store, bool firstLeftOut) {
+        // Texture coordinates and seam splitting on everywhere; where the first object is
+        // left out, the indices of the others are not renumbered.
+        for (int i = 0; i < store.ObjectCount; ++i) {
+            store.Rows[i].UVMap = 1;
+            store.Rows[i].Wrap = 1;
+            store.Rows[i].Add = 1;
+        }
+        if (firstLeftOut && store.ObjectCount > 1) store.Rows[0].Add = 0;
+
+        const IoResult saved = WriteIncludeFile(store, (dir / "scene.h").string());
+        ASSERT_TRUE(saved.Ok()) << saved.Message();
+        const std::string header = testing::ReadAll(dir / "scene.h");
+        std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);
+
+        // Only the warnings that the format's layout gives are allowed: MatInfo gives no
+        // braces of its own to each material, and its closing NULL sets the name alone.
+        const testing::ProcessResult compiled = testing::RunProcess(
+            {TRIVERT_C_COMPILER, "-std=c99", "-Wall", "-Wextra", "-Werror", "-Wno-missing-braces",
+             "-Wno-missing-field-initializers", "-o", (dir / "program").string(), (dir / "main.c").string()},
+            dir.string());
+        ASSERT_EQ(compiled.status, 0) << compiled.err;
+        EXPECT_EQ(compiled.err, "") << "the compiler warned";
+
+        // The binary file of the store as written (a save would split the seams once more).
+        StringSink binary;
+        ASSERT_TRUE(RenderBinaryFile(store, binary));
+        const ZebMaterials zeb = ReadZebMaterials(binary.text);
+        const testing::ProcessResult run = testing::RunProcess({(dir / "program").string()});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, ExpectedOutput(store, zeb));
+    }
+
     fs::path dir;
 };
 
-TEST_P(CompileInclude, CompilesAndFillsMeshArray) {
+class CompileInclude : public CompileFixture, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(CompileInclude, CompilesAndAgreesWithTheBinaryFile) {
     // A cross build's tests run on the target, where the build machine's compiler does not.
     if (std::string_view(TRIVERT_C_COMPILER).empty()) GTEST_SKIP() << "no C compiler for the machine the tests run on";
     auto store = std::make_unique<SceneStore>();
     ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam().file)).errors.empty());
-    // Texture coordinates and seam splitting on everywhere; where the first object is left
-    // out, the indices of the others are not renumbered.
-    for (int i = 0; i < store->ObjectCount; ++i) {
-        store->Rows[i].UVMap = 1;
-        store->Rows[i].Wrap = 1;
-        store->Rows[i].Add = 1;
-    }
-    if (GetParam().firstLeftOut && store->ObjectCount > 1) store->Rows[0].Add = 0;
-
-    const IoResult saved = WriteIncludeFile(*store, (dir / "scene.h").string());
-    ASSERT_TRUE(saved.Ok()) << saved.Message();
-    std::ifstream headerFile(dir / "scene.h", std::ios::binary);
-    const std::string header((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());
-    std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);
-
-    // The material table gives no braces of its own to each material, by design of the format.
-    const testing::ProcessResult compiled =
-        testing::RunProcess({TRIVERT_C_COMPILER, "-std=c99", "-Wall", "-Wextra", "-Wno-missing-braces", "-o",
-                             (dir / "program").string(), (dir / "main.c").string()},
-                            dir.string());
-    ASSERT_EQ(compiled.status, 0) << compiled.err;
-    if (GetParam().repeatedMaterialConstants.empty()) {
-        EXPECT_EQ(compiled.err, "") << "the compiler warned";
-    } else {
-        ExpectOnlyRedefinitions(compiled.err, GetParam().repeatedMaterialConstants);
-    }
-
-    const testing::ProcessResult run = testing::RunProcess({(dir / "program").string()});
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ExpectedOutput(*store));
+    ExpectCompilesAndAgrees(*store, GetParam().firstLeftOut);
 }
 
-// The celestia scenes with every switch on name several objects alike (names cut to ten
-// characters); mercury7 also names two pairs of its materials alike.
-INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude,
-                         ::testing::Values(SceneCase{"assimp/test1.3ds", true}, SceneCase{"assimp/cubes_with_alpha.3DS", true},
-                                           SceneCase{"assimp/fels.3ds", true}, SceneCase{"assimp/testFormatDetection", true},
-                                           SceneCase{"celestia/bacchus.3ds", true}, SceneCase{"celestia/gemini.3ds", true},
-                                           SceneCase{"celestia/marsglobalsurvr.3ds", true},
-                                           SceneCase{"online3dviewer/cube_hierarchy.3ds", true},
-                                           SceneCase{"celestia/apollo.3ds", false}, SceneCase{"celestia/skylab.3ds", false},
-                                           SceneCase{"celestia/mercury7.3ds", false, {"M_MERCURYCAP_ME_1", "M_MERCURYCAP_ME_2"}},
-                                           SceneCase{"celestia/marsodyssey.3ds", false}),
+// Every real file with every switch on; some of them also with their first object left out.
+std::vector<SceneCase> RealScenes() {
+    std::vector<SceneCase> cases;
+    for (const std::string& file : testing::LoadableScenes()) cases.push_back({file, false});
+    for (const char* file : {"assimp/test1.3ds", "assimp/cubes_with_alpha.3DS", "assimp/fels.3ds",
+                             "assimp/testFormatDetection", "celestia/bacchus.3ds", "celestia/gemini.3ds",
+                             "celestia/marsglobalsurvr.3ds", "online3dviewer/cube_hierarchy.3ds"}) {
+        cases.push_back({file, true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude, ::testing::ValuesIn(RealScenes()),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
                              std::string name = fs::path(info.param.file).stem().string();
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }
-                             if (!info.param.firstLeftOut) name += "_every_switch";
+                             name += info.param.firstLeftOut ? "_first_left_out" : "_every_switch";
                              return name + "_" + std::to_string(info.index);
                          });
+
+// Names a real scene may hold that C does not take as they are: materials named alike, named
+// NULL or with characters such as ':' and '@'; objects named like the file's own constants or
+// like a material constant, or naming a material that the table lacks.
+build3ds::Bytes AwkwardNames() {
+    using namespace build3ds;
+    const std::vector<V3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const auto mesh = [&](const char* name, const char* material) {
+        return Mesh(name, {PointArray(triangle), FaceArray({{0, 1, 2, 7}}, {MatGroup(material, {0})})});
+    };
+    std::vector<Chunk> chunks;
+    for (const char* name : {"Wood", "NULL", "Wood", "a:b", "x@y", "k^`", "TRUE"}) {
+        chunks.push_back(MatEntry({MatName(name), TexMap({MapName(std::string(name) + ".png")})}));
+    }
+    for (const auto& [name, material] : std::vector<std::pair<const char*, const char*>>{
+             {"Null", "a:b"}, {"num_meshes", "Wood"}, {"m_wood", "NULL"}, {"M_TRUE", "Iron"}, {"true", "x@y"},
+             {"Null", "k^`"}}) {
+        chunks.push_back(mesh(name, material));
+    }
+    chunks.push_back(Mesh("plain", {PointArray(triangle), FaceArray({{0, 1, 2, 7}})}));
+    return File({Version(), Mdata(std::move(chunks))});
+}
+
+TEST_F(CompileFixture, AwkwardNamesCompileAndAgree) {
+    if (std::string_view(TRIVERT_C_COMPILER).empty()) GTEST_SKIP() << "no C compiler for the machine the tests run on";
+    auto store = testing::LoadedStore(AwkwardNames());
+    ASSERT_EQ(store->ObjectCount, 7);
+    ASSERT_EQ(store->MaterialCount, 7);
+    ExpectCompilesAndAgrees(*store, false);
+}
 
 }  // namespace
 }  // namespace trivert

@@ -255,6 +255,11 @@ TEST(PlanarUV, UFollowsXBetweenItsExtremes) {
          {-2.58f, 0.3f, 1.25f},
          {0.0f, static_cast<float>((0.3f - static_cast<double>(-2.58f)) * (1.0 / (1.25f - static_cast<double>(-2.58f)))),
           1.0f}},
+        // A range that float cannot hold exactly: 1.1f - -0.3f is 1.4000000357627869 in
+        // double, 1.4000000953674316 in float (which gives 0x1.333332p-1 and 0x1.fffffep-1).
+        {"x range not exact in float", {-0.3f, 0.54f, 1.1f}, {0.0f, 0x1.333334p-1f, 1.0f}},
+        // A range beyond float: in float it would be infinite and every u 0.
+        {"x range beyond float", {-3e38f, 0.0f, 3e38f}, {0.0f, 0.5f, 1.0f}},
     };
     for (const PlanarCase& t : cases) {
         SCOPED_TRACE(t.name);

@@ -128,7 +128,8 @@ private:
     void UpdateRecentMenu();
     void AddRecentFile(const QString& path);
     void OpenRecentFile(const QString& path);
-    void ShowStatus(const QString& text, bool warning = false);
+    // `toolTip` (the whole text when empty) shows what the line has no room for.
+    void ShowStatus(const QString& text, bool warning = false, const QString& toolTip = QString());
     void ShowTotals();
     void ReportLoad(const QString& path, const IoResult& result);
     void ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result);

@@ -108,15 +108,19 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
 
-QString MaterialWarning(const std::vector<std::string>& names) {
-    QStringList quoted;
-    for (const std::string& name : names) quoted << QStringLiteral("\"%1\"").arg(QString::fromStdString(name));
-    if (names.size() == 1) {
-        return QStringLiteral("material %1 is not a C identifier, so its constant M_%2 will not compile")
-            .arg(quoted.first(), QString::fromStdString(names.front()));
+// The include file's names that differ from the scene's: the first few in the status line,
+// every one in its tooltip.
+QString NameNotes(const std::vector<std::string>& notes, QString* all) {
+    constexpr std::size_t kShown = 3;
+    QStringList shown;
+    QStringList every;
+    for (const std::string& note : notes) {
+        every << QString::fromStdString(note);
+        if (shown.size() < static_cast<qsizetype>(kShown)) shown << every.back();
     }
-    return QStringLiteral("materials %1 are not C identifiers, so their M_ constants will not compile")
-        .arg(quoted.join(QStringLiteral(", ")));
+    if (notes.size() > kShown) shown << QStringLiteral("and %1 more").arg(notes.size() - kShown);
+    *all = QStringLiteral("To compile as C, the include file names: ") + every.join(QStringLiteral("; "));
+    return QStringLiteral("To compile as C, the include file names: ") + shown.join(QStringLiteral("; "));
 }
 
 const char* const kRecentFilesKey = "recentFiles";
@@ -211,10 +215,10 @@ QString MainWindow::StatusLine() const { return statusLine_->text(); }
 
 QString MainWindow::TotalsLine() const { return totalsLabel_->text(); }
 
-void MainWindow::ShowStatus(const QString& text, bool warning) {
+void MainWindow::ShowStatus(const QString& text, bool warning, const QString& toolTip) {
     statusWarning_ = warning;
     statusLine_->setText(text);
-    statusLine_->setToolTip(text);
+    statusLine_->setToolTip(toolTip.isEmpty() ? text : toolTip);
     statusLine_->setStyleSheet(warning ? QStringLiteral("color: #a33a00;") : QString());
 }
 
@@ -261,14 +265,16 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
         text += QStringLiteral(". No object is marked Add, so the file holds no mesh");
         warning = true;
     }
+    QString toolTip = text;
     if (kind == OutputKind::Include) {
-        const std::vector<std::string> names = NonIdentifierMaterialNames(*store_);
-        if (!names.empty()) {
-            text += QStringLiteral(". Warning: ") + MaterialWarning(names);
-            warning = true;
+        const std::vector<std::string> notes = IncludeNameNotes(*store_);
+        if (!notes.empty()) {
+            QString all;
+            text += QStringLiteral(". ") + NameNotes(notes, &all);
+            toolTip += QStringLiteral(". ") + all;
         }
     }
-    ShowStatus(text, warning);
+    ShowStatus(text, warning, toolTip);
 }
 
 void MainWindow::BuildContextMenu() {

@@ -4,24 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 
+#include "export/IdentifierNames.h"
 #include "scene/StoreQueries.h"
 
 namespace trivert {
 
 namespace {
-
-bool IsIdentifierCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Whether "M_" + name is a C identifier: the prefix makes any first character legal.
-bool MakesIdentifier(std::string_view name) { return std::all_of(name.begin(), name.end(), IsIdentifierCharacter); }
-
-void AddOnce(std::vector<std::string>& names, std::string_view name) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
-}
 
 }  // namespace
 
@@ -40,20 +29,28 @@ std::string DefaultSaveName(std::string_view loaded, std::string_view extension)
     return name;
 }
 
-std::vector<std::string> NonIdentifierMaterialNames(const SceneStore& store) {
-    std::vector<std::string> names;
-    const int materials = LiveMaterialCount(store);
-    for (int m = 0; m < materials; ++m) {
+std::vector<std::string> IncludeNameNotes(const SceneStore& store) {
+    const IncludeNames names = PickIncludeNames(store);
+    std::vector<std::string> notes;
+    for (std::size_t m = 0; m < names.materialConstants.size(); ++m) {
         const std::string_view name = TextView(store.Materials[m].MatName);
-        if (!MakesIdentifier(name)) AddOnce(names, name);
+        if (names.materialConstants[m].substr(2) != name) {
+            notes.push_back("material \"" + std::string(name) + "\" is " + names.materialConstants[m]);
+        }
     }
-    const int objects = LiveObjectCount(store);
-    for (int i = 0; i < objects; ++i) {
+    for (std::size_t i = 0; i < names.objectNames.size(); ++i) {
         if (store.Rows[i].Add == 0) continue;
-        const std::string_view name = TextView(store.Objects[i].MaterialName);
-        if (!MakesIdentifier(name)) AddOnce(names, name);
+        const std::string_view name = TextView(store.Objects[i].Name);
+        if (names.objectNames[i] != name) {
+            notes.push_back("object \"" + std::string(name) + "\" is " + UpperCase(names.objectNames[i]));
+        }
+        const std::string_view material = TextView(store.Objects[i].MaterialName);
+        if (material != "NULL" && FindMaterial(store, material) < 0) {
+            notes.push_back("object \"" + std::string(name) + "\" names no material of the table (\"" +
+                            std::string(material) + "\"), so it refers to M_NULL");
+        }
     }
-    return names;
+    return notes;
 }
 
 QString FirstReadableFile(const QStringList& candidates) {

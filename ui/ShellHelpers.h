@@ -1,5 +1,5 @@
-// Small pieces of the desktop shell that need no window: the default save name, the
-// material-name check after a save, where the user manual lies, the file named on the
+// Small pieces of the desktop shell that need no window: the default save name, what the
+// include file names otherwise than the scene, where the user manual lies, the file named on the
 // command line, the settings store, and shell quoting.
 #pragma once
 
@@ -21,10 +21,11 @@ namespace trivert {
 // whole), followed by `extension`. Folders with dots in their names stay as they are.
 std::string DefaultSaveName(std::string_view loaded, std::string_view extension);
 
-// Material names whose M_ constant in the C include file is not a C identifier: every
-// material of the table, and the material each exported object refers to. In table order,
-// then object order, each name once.
-std::vector<std::string> NonIdentifierMaterialNames(const SceneStore& store);
+// What the C include file of `store` names otherwise than the scene does, so that every name
+// compiles: each material whose constant is not M_ and its name, each exported object whose
+// constant is not its name in upper case, and each exported object that names a material
+// the table lacks (it refers to M_NULL). Materials in table order, then objects in index order.
+std::vector<std::string> IncludeNameNotes(const SceneStore& store);
 
 // The user manual: the first of `candidates` that is a readable file, or an empty string.
 QString FirstReadableFile(const QStringList& candidates);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -419,9 +420,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(never));
     }
 
-    // An include file whose M_ constant of a material cannot compile is written all the
-    // same, and the status bar says which material and why.
-    void statusBarWarnsOfMaterialNamesThatCannotCompile() {
+    // Every name compiles now; after an include save the status bar says which constants
+    // differ from the scene's names, the first three in the line and all of them in its
+    // tooltip.
+    void statusBarNamesTheConstantsThatDifferFromTheNames() {
         const QString path = dir_.filePath("odd.3ds");
         QVERIFY(WriteBytes(path, OddMaterials()));
         Harness h;
@@ -430,25 +432,51 @@ private slots:
         const QString include = dir_.filePath("odd.h"), zeb = dir_.filePath("odd.zeb");
         h.dialogs->fileAnswers = {include, zeb};
         h.window->RunCommand(IDM_SAVE_INCLUDE);
-        QVERIFY(ReadAll(include).contains("#define M_Rock=1 0"));
-        QVERIFY(h.window->StatusIsWarning());
-        QVERIFY2(h.window->StatusLine().endsWith("Warning: material \"Rock=1\" is not a C identifier, so its "
-                                                 "constant M_Rock=1 will not compile"),
-                 qPrintable(h.window->StatusLine()));
+        QVERIFY(ReadAll(include).contains("#define M_Rock_1_0 0"));
+        QVERIFY(ReadAll(include).contains("int   Material_Alpha  = M_Rock_1_0;"));
+        QVERIFY(!h.window->StatusIsWarning());
+        const QString note = "To compile as C, the include file names: material \"Rock=1\" is M_Rock_1_0";
+        QVERIFY2(h.window->StatusLine().endsWith(". " + note), qPrintable(h.window->StatusLine()));
         QVERIFY(!h.window->StatusLine().contains("Old_iron"));  // the reader made that one valid
         h.window->RunCommand(IDM_SAVE_ZEB);  // the binary file has no constants
-        QVERIFY(!h.window->StatusIsWarning());
+        QVERIFY(!h.window->StatusLine().contains(note));
 
+        // Five objects of one name: four get other constants.
+        using namespace build3ds;
+        std::vector<Chunk> parts;
+        for (int i = 0; i < 5; ++i) parts.push_back(Mesh("part", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}));
+        const QString many = dir_.filePath("many.3ds");
+        QVERIFY(WriteBytes(many, File({Mdata(parts)})));
+        h.Open(many);
+        h.dialogs->fileAnswers = {dir_.filePath("many.h")};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        QVERIFY2(h.window->StatusLine().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
+                                                 "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
+                 qPrintable(h.window->StatusLine()));
+        const QString tip = h.window->findChild<QLabel*>("StatusLine")->toolTip();
+        QVERIFY2(tip.endsWith("object \"part\" is PART_3; object \"part\" is PART_4"), qPrintable(tip));
+        QVERIFY(tip.startsWith("Saved " + dir_.filePath("many.h")));
+    }
+
+    void includeNameNotesCoverMaterialsObjectsAndMissingMaterials() {
         SceneStore store;
         CopyText(store.Materials[0].MatName, "A[1]");
         CopyText(store.Materials[1].MatName, "ok_2");
-        store.MaterialCount = 2;
-        store.ObjectCount = 2;
-        store.Rows[0].Add = 1;
-        CopyText(store.Objects[0].MaterialName, "B?");
-        CopyText(store.Objects[1].MaterialName, "C@");
-        store.Rows[1].Add = 0;  // not written, so its material is not referred to
-        QCOMPARE(NonIdentifierMaterialNames(store), (std::vector<std::string>{"A[1]", "B?"}));
+        CopyText(store.Materials[2].MatName, "A[1]");
+        store.MaterialCount = 3;
+        const char* objects[][2] = {{"Null", "B?"}, {"x", "C@"}, {"box", "ok_2"}, {"box", "A[1]"}, {"lid", "NULL"}};
+        store.ObjectCount = 5;
+        for (int i = 0; i < 5; ++i) {
+            CopyText(store.Objects[i].Name, objects[i][0]);
+            CopyText(store.Objects[i].MaterialName, objects[i][1]);
+            store.Rows[i].Add = 1;
+        }
+        store.Rows[1].Add = 0;  // not written, so neither its name nor its material counts
+        QCOMPARE(IncludeNameNotes(store),
+                 (std::vector<std::string>{"material \"A[1]\" is M_A_1__0", "material \"A[1]\" is M_A_1__2",
+                                           "object \"Null\" is NULL_0",
+                                           "object \"Null\" names no material of the table (\"B?\"), so it refers to M_NULL",
+                                           "object \"box\" is BOX_3"}));
     }
 
     void toolbarImagesAreDrawnForTheScreenScale() {
