@@ -50,6 +50,16 @@ bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
     return !out.Empty();
 }
 
+// An image the loaded file holds inside itself, decoded with Qt's readers.
+bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out) {
+    QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+    if (image.isNull()) return false;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
+                                     image.height(), image.bytesPerLine() / 4);
+    return !out.Empty();
+}
+
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(const SceneStore& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -225,9 +235,9 @@ void PreviewWindow::Refresh() {
     if (IsLiveObject(store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
         ObjectTexture texture = LoadObjectTexture(
-            store_, object_, [this](const std::filesystem::path& file, PreviewTexture& out) {
-                return DecodeUnlessKnown(file, out);
-            });
+            store_, object_,
+            [this](const std::filesystem::path& file, PreviewTexture& out) { return DecodeUnlessKnown(file, out); },
+            DecodeImageBytes);
         textureStatus_ = QString::fromStdString(texture.Status);
         fromFile_ = texture.FromFile;
         canvas_->SetTexture(std::move(texture.Texture));
