@@ -1,5 +1,4 @@
-// What the OBJ and glTF targets share: the side file an input carries after its first zero
-// byte, and the checks of the store a load leaves.
+// What the OBJ and glTF targets share: the checks of the store a load leaves.
 #pragma once
 
 #include <algorithm>
@@ -9,36 +8,10 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
-#include "import/FileBytes.h"
 #include "scene/StoreQueries.h"
+#include "tests/support/SplitInput.h"
 
 namespace trivert::fuzzing {
-
-// An input is the model up to its first zero byte; what follows is handed out as every
-// file the model names beside itself (an OBJ file's .mtl, a .gltf file's buffers).
-struct SplitInput {
-    std::span<const std::uint8_t> model;
-    std::vector<std::uint8_t> side;
-    bool hasSide = false;
-};
-
-inline SplitInput Split(std::span<const std::uint8_t> input) {
-    SplitInput split{input, {}, false};
-    const auto zero = std::find(input.begin(), input.end(), std::uint8_t{0});
-    if (zero == input.end()) return split;
-    const auto at = static_cast<std::size_t>(zero - input.begin());
-    split.model = input.first(at);
-    split.side.assign(input.begin() + static_cast<std::ptrdiff_t>(at) + 1, input.end());
-    split.hasSide = true;
-    return split;
-}
-
-inline SideFileReader SideFileOf(const SplitInput& split) {
-    return [&split](std::string_view, std::vector<std::uint8_t>& bytes) {
-        bytes = split.side;
-        return split.hasSide;
-    };
-}
 
 // The store's invariants, the rows and totals of a complete load, and faces that name
 // vertices the object holds (the readers never store any other).

@@ -5,14 +5,11 @@
 
 #include "fuzz/FuzzImport.h"
 #include "import/LoadScene.h"
-#include "importgltf/GltfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trivert;
     using namespace trivert::fuzzing;
-    const std::span<const std::uint8_t> bytes(data, size);
-    SplitInput input{bytes, {}, false};
-    if (!IsBinaryGltf(bytes)) input = Split(bytes);
+    const SplitInput input = SplitGltf({data, size});
     FreshStore store;
     const IoResult result = LoadGltfFromMemory(*store, input.model, SideFileOf(input));
     CheckLoad("fuzz_gltf", *store, result);
