@@ -1,11 +1,11 @@
 #include "ui/CliCommand.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
 #include "scene/StoreQueries.h"
-#include "ui/ShellHelpers.h"
 
 namespace trivert {
 
@@ -89,6 +89,14 @@ QStringList SwitchOptions(const SceneStore& store, const SwitchSnapshot& wanted)
 }
 
 }  // namespace
+
+QString ShellQuote(const QString& text) {
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_,./:=@%+-]+$"));
+    if (safe.match(text).hasMatch()) return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
 
 SwitchSnapshot TakeSwitches(const SceneStore& store) {
     SwitchSnapshot snapshot;

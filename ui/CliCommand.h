@@ -1,5 +1,5 @@
 // The trivert-cli command line that repeats what the user did in the window since the last
-// load: the switches, then the saves in their order.
+// load: the switches, then the saves in their order, each word quoted for a POSIX shell.
 #pragma once
 
 #include <QString>
@@ -50,5 +50,9 @@ struct CliCommand {
 // by index; every word is quoted for a POSIX shell.
 CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
                            const QString& program = QStringLiteral("trivert-cli"));
+
+// `text` as one word for a POSIX shell: unchanged when it holds only safe characters,
+// else in single quotes.
+QString ShellQuote(const QString& text);
 
 }  // namespace trivert

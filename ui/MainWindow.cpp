@@ -21,10 +21,13 @@
 
 #include "export/Writers.h"
 #include "import/LoadScene.h"
+#include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
 #include "ui/Artwork.h"
+#include "ui/DefaultSaveName.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/UserManual.h"
 
 namespace trivert {
 
@@ -74,12 +77,9 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     BuildStatusBar();
     BuildDesktopMenuItems();
     AddShortcutsAndTips();
+    BuildPreviewAction();
     BuildContextMenu();
-    RebuildObjectList();
-    // A double-click on a row opens the preview of its object, and brings it back when it
-    // was minimised.
-    AttachObjectPreview(objectView_, *store_, this);
-    connect(objectView_, &QAbstractItemView::doubleClicked, this, [this] { RestorePreview(); });
+    ListShownAnew();
 
     // The help file lies in the folder that is current now, at start-up; later file
     // dialogs do not move it.
@@ -163,23 +163,26 @@ void MainWindow::BuildObjectView() {
     });
     objectView_->installEventFilter(this);
     objectView_->viewport()->installEventFilter(this);
+
+    // One model for the whole run; a load shows the store anew through it. The view
+    // connected itself first, so it has taken up a reset before ListShownAnew runs.
+    model_ = new ObjectListModel(*store_, this);
+    objectView_->setModel(model_);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::ListShownAnew);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateSwitchActions);
+    connect(objectView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::UpdateSwitchActions);
+    // A double-click on a row opens the preview of its object.
+    connect(objectView_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ShowObjectPreview(this, *model_, index.row()); });
 }
 
-void MainWindow::RebuildObjectList() {
-    // A new model for the rows the store holds now: the selection and the scroll position
-    // start afresh. The view itself stays, so whatever is connected to it stays connected.
-    ObjectListModel* old = model_;
-    QItemSelectionModel* oldSelection = objectView_->selectionModel();
-    model_ = new ObjectListModel(*store_, store_->ObjectCount, this);
-    objectView_->setModel(model_);
-    delete oldSelection;
-    delete old;
+void MainWindow::ListShownAnew() {
+    // The rows start afresh, scrolled to the top; the header has forgotten the widths.
     for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) objectView_->setColumnWidth(c, OBJECT_LIST_COLUMNS[c].width);
     objectView_->scrollToTop();
     objectView_->horizontalScrollBar()->setValue(0);
     StretchNameColumn();
-    connect(objectView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateSwitchActions(); });
     UpdateSwitchActions();
 }
 
@@ -188,11 +191,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (objectView_ == nullptr) return QMainWindow::eventFilter(watched, event);
     if (watched == objectView_->viewport() && event->type() == QEvent::Resize) StretchNameColumn();
     if (watched == objectView_ && event->type() == QEvent::KeyPress) {
-        // Enter on a row opens its preview, as a double-click does. (While a name is being
-        // edited the keys go to the editor, not to the list.)
+        // Enter on a row opens its preview, as a double-click does. The Enter that confirms
+        // a name edit also comes here, passed on by the editor, which still has the focus.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ShowPreviewOfCurrentRow();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && objectView_->hasFocus()) {
+            previewAction_->trigger();
             return true;
         }
     }
@@ -222,21 +225,9 @@ bool MainWindow::RunCommand(int id) {
         case IDM_SELECT_ALL: SetRowsSelected(SELECT_ALL); return true;
         case IDM_SELECT_NONE: SetRowsSelected(SELECT_NONE); return true;
         case IDM_SELECT_INVERT: SetRowsSelected(SELECT_INVERT); return true;
-        case IDM_RESET_WRAP:
-            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Wrap = 0;
-            model_->RefreshRows(0, store_->ObjectCount - 1);
-            UpdateSwitchActions();
-            return true;
-        case IDM_RESET_UVMAP:
-            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].UVMap = store_->Objects[i].HasTexVerts;
-            model_->RefreshRows(0, store_->ObjectCount - 1);
-            UpdateSwitchActions();
-            return true;
-        case IDM_RESET_ADD:
-            for (int i = 0; i < store_->ObjectCount; ++i) store_->Rows[i].Add = 1;
-            model_->RefreshRows(0, store_->ObjectCount - 1);
-            UpdateSwitchActions();
-            return true;
+        case IDM_RESET_WRAP: model_->RestoreLoadedSwitch(COLUMN_WRAP); return true;
+        case IDM_RESET_UVMAP: model_->RestoreLoadedSwitch(COLUMN_UVMAP); return true;
+        case IDM_RESET_ADD: model_->RestoreLoadedSwitch(COLUMN_ADD); return true;
         case IDM_HELP: OpenHelp(); return true;
         case IDM_ABOUT: dialogs_->RunAboutBox(this); return true;
         case IDM_FLIP_WRAP: FlipSelectedSwitch(COLUMN_WRAP); return true;
@@ -257,7 +248,7 @@ void MainWindow::SetRowsSelected(int mode) {
     objectView_->setFocus(Qt::OtherFocusReason);
     QItemSelectionModel* selection = objectView_->selectionModel();
     // The commands go by the loaded object count; rows the list does not hold are passed by.
-    const int rows = std::min(store_->ObjectCount, model_->rowCount());
+    const int rows = std::min(LiveObjectCount(*store_), model_->rowCount());
     for (int i = 0; i < rows; ++i) {
         QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
         if (mode == SELECT_ALL) {
@@ -273,16 +264,11 @@ void MainWindow::SetRowsSelected(int mode) {
 }
 
 void MainWindow::HandleColumnClick(int column) {
-    if (column < COLUMN_WRAP || column > COLUMN_ADD) return;
+    if (!IsSwitchColumn(column)) return;
     QList<int> rows;
     for (const QModelIndex& index : objectView_->selectionModel()->selectedRows()) rows.append(index.row());
     std::sort(rows.begin(), rows.end());
-    for (int row : rows) {
-        int* value = RowSwitch(store_->Rows[row], column);
-        *value = (*value == 0) ? 1 : 0;
-    }
-    model_->RefreshRows(0, model_->rowCount() - 1);
-    UpdateSwitchActions();
+    model_->FlipSwitch(column, rows);
 }
 
 void MainWindow::OpenFileCommand() {
@@ -318,7 +304,7 @@ void MainWindow::OpenPath(const QString& chosen) {
 }
 
 void MainWindow::ShowLoadedScene() {
-    RebuildObjectList();
+    model_->ShowStore(*store_);
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(store_->LoadedFileName)));
 }
 
@@ -364,7 +350,7 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
         return;
     }
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (store_->ObjectCount > 0) {
+    if (LiveObjectCount(*store_) > 0) {
         const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
         saves_.push_back({kind, std::string(field), !result.Ok(), switches});
         if (result.Ok()) {

@@ -8,8 +8,9 @@
 // - toolbar 108: a QToolBar placed at the top of the client area, 28 pixels high, built
 //   from TOOLBAR_ENTRIES with images cut from the 144 x 15 strip (bitmap 108).
 // - object list 107: a QTableView over an ObjectListModel (ObjectList.h), placed at y 28
-//   and sized with the client area. A load gives the view a new model, so the rows, the
-//   selection and the scroll position start afresh while the view itself stays.
+//   and sized with the client area. The model makes every change of a row (header clicks,
+//   switch keys, the Options commands, name edits); a load resets it, so the rows, the
+//   selection and the scroll position start afresh. The preview window follows it too.
 // - message boxes, file dialogs, About box and help viewer: behind UserDialogs.
 // - wait cursor: an application override cursor for the length of a load or a save.
 //
@@ -74,6 +75,9 @@ public:
     QMenu* RecentFilesMenu() const { return recentMenu_; }
     QStringList RecentFiles() const;
     QMenu* ObjectContextMenu() const { return contextMenu_; }
+    // Shows the current row's object in the preview window: Enter in the list, and an item
+    // of the list's context menu.
+    QAction* PreviewAction() const { return previewAction_; }
     // The status bar: the last message and the loaded file's totals.
     QString StatusLine() const;
     bool StatusIsWarning() const { return statusWarning_; }
@@ -100,7 +104,8 @@ private:
     // After a successful load: the list anew from the store's rows, and the title naming
     // the loaded file.
     void ShowLoadedScene();
-    void RebuildObjectList();
+    // After the model showed its store anew: column widths and scroll place as at the start.
+    void ListShownAnew();
     // The error box for a load or save that failed; its text is kept for the status bar.
     void ShowIoError(const IoResult& result);
 
@@ -117,11 +122,11 @@ private:
     void AddShortcutsAndTips();
     void BuildDesktopMenuItems();
     void BuildStatusBar();
+    void BuildPreviewAction();
     void BuildContextMenu();
     void FlipSelectedSwitch(int column);
     void UpdateSwitchActions();
     void ShowPreviewOfCurrentRow();
-    void RestorePreview();
     void StretchNameColumn();
     void RestoreWindowPlace();
     void SaveWindowPlace();
@@ -150,6 +155,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* switchActions_[3] = {};
+    QAction* previewAction_ = nullptr;
     // The text of the last load or save failure.
     QString lastError_;
     // Since the last load: whether it failed, and the saves whose writer ran.

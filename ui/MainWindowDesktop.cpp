@@ -26,10 +26,12 @@
 #include <algorithm>
 
 #include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
+#include "ui/IncludeNameNotes.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
 #include "ui/PreviewWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/UserManual.h"
 
 #ifndef TRIVERT_SOURCE_DOCS_DIR
 #define TRIVERT_SOURCE_DOCS_DIR ""
@@ -107,6 +109,11 @@ constexpr SwitchItem SWITCH_ITEMS[3] = {
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
+
+// "1 object", "3 objects".
+QString CountText(long long count, const char* singular, const char* plural) {
+    return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? singular : plural);
+}
 
 // The include file's names that differ from the scene's: the first few in the status line,
 // every one in its tooltip.
@@ -255,7 +262,7 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
 }
 
 void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result) {
-    if (store_->ObjectCount <= 0) {
+    if (LiveObjectCount(*store_) == 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
                    true);
         return;
@@ -284,14 +291,21 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
     ShowStatus(text, warning, toolTip);
 }
 
+void MainWindow::BuildPreviewAction() {
+    // Enter in the list triggers it (eventFilter). It is no shortcut: a shortcut goes by the
+    // focus widget of the active window, which can still be the list while a dialog it
+    // opened has not yet been activated, and would take the Enter typed into that dialog.
+    previewAction_ = new QAction(QStringLiteral("&Preview\tEnter"), this);
+    previewAction_->setStatusTip(QStringLiteral("Show the object in the preview window"));
+    connect(previewAction_, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+}
+
 void MainWindow::BuildContextMenu() {
     contextMenu_ = new QMenu(this);
     contextMenu_->setObjectName("ObjectContextMenu");
     for (QAction* action : switchActions_) contextMenu_->addAction(action);
     contextMenu_->addSeparator();
-    QAction* preview = contextMenu_->addAction(QStringLiteral("&Preview\tEnter"));
-    preview->setStatusTip(QStringLiteral("Show the object in the preview window"));
-    connect(preview, &QAction::triggered, this, [this] { ShowPreviewOfCurrentRow(); });
+    contextMenu_->addAction(previewAction_);
     contextMenu_->addSeparator();
     for (int id : {IDM_SELECT_ALL, IDM_SELECT_NONE, IDM_SELECT_INVERT}) contextMenu_->addAction(MenuAction(id));
     contextMenu_->addSeparator();
@@ -314,7 +328,7 @@ void MainWindow::UpdateSwitchActions() {
     for (int k = 0; k < 3; ++k) {
         // Checked when every selected row has the switch on.
         bool allOn = !rows.isEmpty();
-        for (const QModelIndex& index : rows) allOn = allOn && *RowSwitch(store_->Rows[index.row()], SWITCH_ITEMS[k].column) != 0;
+        for (const QModelIndex& index : rows) allOn = allOn && model_->SwitchIsOn(index.row(), SWITCH_ITEMS[k].column);
         switchActions_[k]->setEnabled(!rows.isEmpty());
         switchActions_[k]->setChecked(allOn);
     }
@@ -326,16 +340,7 @@ void MainWindow::ShowPreviewOfCurrentRow() {
         const QModelIndexList rows = objectView_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) index = rows.first();
     }
-    // The preview follows the list's double-click; Enter and the menu item take that road.
-    if (index.isValid()) emit objectView_->doubleClicked(index);
-}
-
-void MainWindow::RestorePreview() {
-    PreviewWindow* preview = FindObjectPreview(this);
-    if (preview == nullptr || !preview->isVisible()) return;
-    if (preview->isMinimized()) preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
-    preview->raise();
-    preview->activateWindow();
+    if (index.isValid()) ShowObjectPreview(this, *model_, index.row());
 }
 
 void MainWindow::StretchNameColumn() {

@@ -1,17 +1,32 @@
 #include "ui/ObjectList.h"
 
 #include <QLineEdit>
+#include <algorithm>
+
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
-int* RowSwitch(ObjectRow& row, int column) {
+namespace {
+
+int& RowSwitch(ObjectRow& row, int column) {
     switch (column) {
-        case COLUMN_WRAP: return &row.Wrap;
-        case COLUMN_UVMAP: return &row.UVMap;
-        case COLUMN_ADD: return &row.Add;
-        default: return nullptr;
+        case COLUMN_WRAP: return row.Wrap;
+        case COLUMN_UVMAP: return row.UVMap;
+        default: return row.Add;
     }
 }
+
+// The value a load gives the switch of `column` (see Load3dsFile).
+int LoadedSwitch(const SceneStore& store, int object, int column) {
+    switch (column) {
+        case COLUMN_WRAP: return 0;
+        case COLUMN_UVMAP: return store.Objects[object].HasTexVerts;
+        default: return 1;
+    }
+}
+
+}  // namespace
 
 std::string StoredNameText(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -24,8 +39,15 @@ std::string StoredNameText(const QString& text) {
     return std::string(bytes.constData(), n);
 }
 
-ObjectListModel::ObjectListModel(SceneStore& store, int rows, QObject* parent)
-    : QAbstractTableModel(parent), store_(store), rows_(rows < 0 ? 0 : (rows > MAX_OBJECTS ? MAX_OBJECTS : rows)) {}
+ObjectListModel::ObjectListModel(SceneStore& store, QObject* parent)
+    : QAbstractTableModel(parent), store_(&store), rows_(LiveObjectCount(store)) {}
+
+void ObjectListModel::ShowStore(SceneStore& store) {
+    beginResetModel();
+    store_ = &store;
+    rows_ = LiveObjectCount(store);
+    endResetModel();
+}
 
 int ObjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -35,7 +57,7 @@ int ObjectListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ObjectListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ || index.column() >= OBJECT_LIST_COLUMN_COUNT) return {};
-    ObjectRow& row = store_.Rows[index.row()];
+    ObjectRow& row = store_->Rows[index.row()];
     if (role == Qt::TextAlignmentRole) {
         return index.column() == COLUMN_NAME ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                              : QVariant(Qt::AlignCenter);
@@ -46,7 +68,11 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const {
         case COLUMN_MATERIAL: return QString::fromUtf8(TextView(row.Material));
         case COLUMN_VERTICES: return QString::number(row.Vertices);
         case COLUMN_FACES: return QString::number(row.Faces);
-        default: return QString::fromLatin1(*RowSwitch(row, index.column()) != 0 ? "Yes" : "No");
+        default: {
+            const bool on = RowSwitch(row, index.column()) != 0;
+            if (role == Qt::EditRole) return on;
+            return QString::fromLatin1(on ? "Yes" : "No");
+        }
     }
 }
 
@@ -69,19 +95,37 @@ Qt::ItemFlags ObjectListModel::flags(const QModelIndex& index) const {
 }
 
 bool ObjectListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows_ || index.column() != COLUMN_NAME) {
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows_) return false;
+    ObjectRow& row = store_->Rows[index.row()];
+    if (index.column() == COLUMN_NAME) {
+        CopyText(row.Name, StoredNameText(value.toString()));
+    } else if (IsSwitchColumn(index.column())) {
+        bool number = false;
+        const int on = value.toInt(&number) != 0 ? 1 : 0;
+        if (!number) return false;
+        if (RowSwitch(row, index.column()) == on) return true;
+        RowSwitch(row, index.column()) = on;
+    } else {
         return false;
     }
-    CopyText(store_.Rows[index.row()].Name, StoredNameText(value.toString()));
-    emit dataChanged(index, index);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
 
-void ObjectListModel::RefreshRows(int first, int last) {
-    if (first < 0) first = 0;
-    if (last >= rows_) last = rows_ - 1;
-    if (first > last) return;
-    emit dataChanged(index(first, 0), index(last, OBJECT_LIST_COLUMN_COUNT - 1), {Qt::DisplayRole});
+bool ObjectListModel::SwitchIsOn(int row, int column) const {
+    if (row < 0 || row >= rows_ || !IsSwitchColumn(column)) return false;
+    return RowSwitch(store_->Rows[row], column) != 0;
+}
+
+void ObjectListModel::FlipSwitch(int column, const QList<int>& rows) {
+    if (!IsSwitchColumn(column)) return;
+    for (int row : rows) setData(index(row, column), !SwitchIsOn(row, column));
+}
+
+void ObjectListModel::RestoreLoadedSwitch(int column) {
+    if (!IsSwitchColumn(column)) return;
+    const int objects = std::min(LiveObjectCount(*store_), rows_);
+    for (int row = 0; row < objects; ++row) setData(index(row, column), LoadedSwitch(*store_, row, column));
 }
 
 QWidget* NameEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

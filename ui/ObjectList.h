@@ -1,9 +1,11 @@
-// The object list: a table model that formats every cell on demand from the store's
+// The object list: its columns, the table model that shows and edits the store's
 // ObjectRows, and the delegate that limits the in-place name edit.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QStyledItemDelegate>
+#include <string>
 
 #include "scene/SceneStore.h"
 
@@ -31,16 +33,26 @@ inline constexpr ObjectListColumn OBJECT_LIST_COLUMNS[OBJECT_LIST_COLUMN_COUNT] 
 // The in-place name editor takes at most this many characters.
 inline constexpr int NAME_EDIT_LIMIT = 20;
 
-// The switch a header click on `column` flips, or null for columns without one.
-int* RowSwitch(ObjectRow& row, int column);
+// Whether `column` holds one of the three switches (Wrap, UVMap, Add).
+inline bool IsSwitchColumn(int column) { return column >= COLUMN_WRAP && column <= COLUMN_ADD; }
 
-// Row i shows store.Rows[i]. The number of rows is fixed when the model is built (after a
-// load, the store's ObjectCount); a failed load that leaves the list standing thus keeps
-// showing, and editing, the previous rows. Column 0 is editable; nothing is stored here.
+// Row i shows store.Rows[i], the row of object i; every cell is formatted from it when a view
+// asks. The model wraps one store at a time and keeps the number of rows it had when the
+// store was last shown: ShowStore() after a load that succeeded starts every view afresh,
+// while a failed load that does not call it leaves the previous rows on view, and editable.
+//
+// Every change of a row goes through the model and is reported with dataChanged: the name
+// (column 0, as text) and the three switches (columns 4 to 6, EditRole: on or off, as a bool
+// or a number; the cells show "Yes" or "No").
 class ObjectListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    ObjectListModel(SceneStore& store, int rows, QObject* parent = nullptr);
+    explicit ObjectListModel(SceneStore& store, QObject* parent = nullptr);
+
+    // Shows the objects `store` holds now, in place of the rows shown so far (a reset:
+    // views drop their selection). The store may be the one shown before.
+    void ShowStore(SceneStore& store);
+    SceneStore& Store() const { return *store_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,14 +60,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Column 0: the edited name, cut to fit the row's 20-byte Name (19 bytes and the end).
+    // Columns 4 to 6: the switch, on for any non-zero number. Other columns refuse.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Has the view redraw rows first .. last (clipped to the rows shown).
-    void RefreshRows(int first, int last);
+    // Whether the switch of `column` is on in `row`; false outside the rows and switches.
+    bool SwitchIsOn(int row, int column) const;
+    // Flips the switch of `column` in each of `rows`, each row on its own.
+    void FlipSwitch(int column, const QList<int>& rows);
+    // Gives the switch of `column` back the value the load gave it, for every loaded object
+    // (the object count of the store, not the rows on view): Wrap off, UVMap on where the
+    // file held texture coordinates, Add on.
+    void RestoreLoadedSwitch(int column);
 
 private:
-    SceneStore& store_;
-    int rows_;
+    SceneStore* store_;
+    int rows_ = 0;
 };
 
 // Editor for the name column: a line edit that takes at most NAME_EDIT_LIMIT characters.

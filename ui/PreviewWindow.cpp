@@ -1,6 +1,5 @@
 #include "ui/PreviewWindow.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QEvent>
 #include <QImage>
@@ -8,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -19,6 +17,7 @@
 #include "cli/CliTexture.h"
 #include "preview/TextureLookup.h"
 #include "scene/StoreQueries.h"
+#include "ui/ObjectList.h"
 
 namespace trivert {
 
@@ -62,7 +61,7 @@ bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out) 
 
 }  // namespace
 
-PreviewCanvas::PreviewCanvas(const SceneStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+PreviewCanvas::PreviewCanvas(const SceneStore& store, QWidget* parent) : QWidget(parent), store_(&store) {
     setObjectName("PreviewCanvas");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
@@ -89,7 +88,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     image_.Resize(width(), height());
     PreviewOptions options = options_;
     options.Texture = options_.Texture != nullptr ? &texture_ : nullptr;
-    const PreviewStats stats = RenderObjectPreview(store_, object_, view_, options, image_);
+    const PreviewStats stats = RenderObjectPreview(*store_, object_, view_, options, image_);
     // The frame is kept as its own copy (about a millisecond at 640 x 480), so that it
     // stays valid while the buffers are reused for the next one.
     frame_ = QImage(reinterpret_cast<const uchar*>(image_.Pixels()), image_.Width(), image_.Height(),
@@ -154,7 +153,7 @@ void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
     update();
 }
 
-PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
+PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(&store) {
     setObjectName(kPreviewObjectName);
     canvas_ = new PreviewCanvas(store, this);
     counts_ = new QLabel(this);
@@ -216,7 +215,7 @@ void PreviewWindow::OptionsChanged() {
     options.AsWritten = asWritten_->isChecked();
     options.MarkSeams = seams_->isChecked();
     canvas_->SetOptions(options);
-    ShowStats(CountPreviewStats(store_, object_, options));
+    ShowStats(CountPreviewStats(*store_, object_, options));
     ShowTextureText();
 }
 
@@ -224,6 +223,7 @@ void PreviewWindow::ShowObject(int object) {
     if (object != object_) canvas_->SetView(PreviewView{});
     object_ = object;
     Refresh();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -232,10 +232,10 @@ void PreviewWindow::ShowObject(int object) {
 
 void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
-    if (IsLiveObject(store_, object_)) {
-        setWindowTitle(QString::fromLatin1(TextView(store_.Objects[object_].Name)));
+    if (IsLiveObject(*store_, object_)) {
+        setWindowTitle(QString::fromLatin1(TextView(store_->Objects[object_].Name)));
         ObjectTexture texture = LoadObjectTexture(
-            store_, object_,
+            *store_, object_,
             [this](const std::filesystem::path& file, PreviewTexture& out) { return DecodeUnlessKnown(file, out); },
             DecodeImageBytes);
         textureStatus_ = QString::fromStdString(texture.Status);
@@ -271,8 +271,8 @@ void PreviewWindow::ShowStats(const PreviewStats& stats) {
 void PreviewWindow::ShowTextureText() {
     const bool written = asWritten_->isChecked();
     QString text = written ? tr("As written") : tr("As loaded");
-    if (written && IsLiveObject(store_, object_)) {
-        const ObjectRow& row = store_.Rows[object_];
+    if (written && IsLiveObject(*store_, object_)) {
+        const ObjectRow& row = store_->Rows[object_];
         if (row.UVMap == 0) {
             textureLine_->setText(text + tr("   UVMap off: no texture coordinates written, drawn untextured"));
             return;
@@ -292,42 +292,35 @@ bool PreviewWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-namespace {
-
-// Follows the list's model: when it is replaced (a load rebuilt the list), the open
-// preview takes up the new store contents.
-void WatchModel(QAbstractItemView* list, const SceneStore& store, QPointer<QWidget> owner) {
-    QAbstractItemModel* model = list->model();
-    if (model == nullptr) return;
-    QObject::connect(model, &QObject::destroyed, list, [list, &store, owner] {
-        if (owner) {
-            if (PreviewWindow* preview = FindObjectPreview(owner)) {
-                if (IsLiveObject(store, preview->ObjectIndex())) {
-                    preview->Refresh();
-                } else {
-                    preview->hide();
-                }
-            }
-        }
-        // The new model is already in place when the old one goes.
-        if (list->model() != nullptr) WatchModel(list, store, owner);
+void PreviewWindow::FollowList(const ObjectListModel* model) {
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] { ListReset(model); });
+    // A name edit changes nothing drawn here; a switch changes the object as written.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+        const bool switches = first.column() <= COLUMN_ADD && last.column() >= COLUMN_WRAP;
+        if (isVisible() && switches && first.row() <= object_ && object_ <= last.row()) Refresh();
     });
 }
 
-}  // namespace
+void PreviewWindow::ListReset(const ObjectListModel* model) {
+    store_ = &model->Store();
+    canvas_->SetStore(*store_);
+    if (IsLiveObject(*store_, object_)) {
+        Refresh();
+    } else {
+        hide();
+    }
+}
 
-void AttachObjectPreview(QAbstractItemView* list, const SceneStore& store, QWidget* owner) {
-    QPointer<QWidget> guard(owner);
-    QObject::connect(list, &QAbstractItemView::doubleClicked, list, [&store, guard](const QModelIndex& index) {
-        if (!guard || !index.isValid() || !IsLiveObject(store, index.row())) return;
-        PreviewWindow* preview = FindObjectPreview(guard);
-        if (preview == nullptr) {
-            preview = new PreviewWindow(store, guard);
-            preview->resize(640, 520);
-        }
-        preview->ShowObject(index.row());
-    });
-    WatchModel(list, store, guard);
+PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, int row) {
+    if (owner == nullptr || !IsLiveObject(model.Store(), row)) return nullptr;
+    PreviewWindow* preview = FindObjectPreview(owner);
+    if (preview == nullptr) {
+        preview = new PreviewWindow(model.Store(), owner);
+        preview->resize(640, 520);
+        preview->FollowList(&model);
+    }
+    preview->ShowObject(row);
+    return preview;
 }
 
 PreviewWindow* FindObjectPreview(QWidget* owner) {

@@ -14,11 +14,12 @@
 #include "preview/Preview.h"
 #include "scene/SceneStore.h"
 
-class QAbstractItemView;
 class QAction;
 class QLabel;
 
 namespace trivert {
+
+class ObjectListModel;
 
 // The drawing surface: renders the object from the store at every paint, so it always
 // shows the store as it stands. Drag or the arrow keys turn the object, the wheel or
@@ -28,6 +29,7 @@ class PreviewCanvas : public QWidget {
 public:
     explicit PreviewCanvas(const SceneStore& store, QWidget* parent = nullptr);
 
+    void SetStore(const SceneStore& store) { store_ = &store; }
     void SetObject(int object) { object_ = object; }
     const PreviewView& View() const { return view_; }
     void SetView(const PreviewView& view);
@@ -57,7 +59,7 @@ protected:
 private:
     void Zoom(float factor);
 
-    const SceneStore& store_;
+    const SceneStore* store_;
     int object_ = -1;
     PreviewView view_;
     PreviewOptions options_;
@@ -75,10 +77,14 @@ public:
     explicit PreviewWindow(const SceneStore& store, QWidget* parent = nullptr);
 
     // Shows object `object` (another object starts from the default view, the same one
-    // keeps its view) and brings the window up.
+    // keeps its view) and brings the window up, also when it was minimised.
     void ShowObject(int object);
     // Takes title and counts from the store again and redraws.
     void Refresh();
+    // Follows the object list: when `model` shows a store anew (after a load), the window
+    // takes up that store and shows its object there, or hides when the object is gone; a
+    // change of the shown object's row (its switches) is drawn at once.
+    void FollowList(const ObjectListModel* model);
 
     int ObjectIndex() const { return object_; }
     QString CountsText() const;
@@ -99,8 +105,9 @@ private:
     void OptionsChanged();
     void ShowTextureText();
     bool DecodeUnlessKnown(const std::filesystem::path& file, PreviewTexture& out);
+    void ListReset(const ObjectListModel* model);
 
-    const SceneStore& store_;
+    const SceneStore* store_;
     int object_ = -1;
     PreviewCanvas* canvas_ = nullptr;
     QLabel* counts_ = nullptr;
@@ -121,13 +128,12 @@ private:
     } lastImage_;
 };
 
-// Has a double-click on a row of `list` show that row's object (row i is object i) in
-// the preview window of `owner`, made on first use and reused after. When the list gets
-// a new model (after a load), an open preview follows the store, and closes if its
-// object is gone.
-void AttachObjectPreview(QAbstractItemView* list, const SceneStore& store, QWidget* owner);
+// Shows the object of `row` (row i is object i) of the list `model` in the preview window
+// of `owner`, made on first use, following the list, and reused after. Rows without a
+// loaded object (left on view by a failed load) show nothing. Returns the window, or null.
+PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, int row);
 
-// The preview window made for `owner`, or null before the first double-click.
+// The preview window made for `owner`, or null before the first preview.
 PreviewWindow* FindObjectPreview(QWidget* owner);
 
 }  // namespace trivert

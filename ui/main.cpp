@@ -5,7 +5,7 @@
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
 #include "ui/MainWindow.h"
-#include "ui/ShellHelpers.h"
+#include "ui/StartupFile.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

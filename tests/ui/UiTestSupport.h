@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "support/Build3ds.h"
+#include "ui/AppSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
-#include "ui/ShellHelpers.h"
 #include "ui/UserDialogs.h"
 
 namespace trivert::uitest {

@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("no dot in a dotted folder") << "/data/set.a/ship" << "/data/set.a/ship.h"
                                                    << "/data/set.a/ship.zeb";
         QTest::newRow("leading dot") << "/data/.ship" << "/data/.ship.h" << "/data/.ship.zeb";
+        QTest::newRow("trailing dot") << "/data/ship." << "/data/ship.h" << "/data/ship.zeb";
+        // Cut at its last '.' like any other name.
+        QTest::newRow("two dots") << "/data/.." << "/data/..h" << "/data/..zeb";
         QTest::newRow("relative") << "ship.3ds" << "ship.h" << "ship.zeb";
     }
     void saveDialogsOfferTheDefaultName() {

@@ -22,7 +22,10 @@
 #include "support/Process.h"
 #include "ui/Artwork.h"
 #include "ui/CliCommand.h"
+#include "ui/IncludeNameNotes.h"
 #include "ui/PreviewWindow.h"
+#include "ui/StartupFile.h"
+#include "ui/UserManual.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
@@ -220,6 +223,45 @@ private slots:
         QCOMPARE(preview->ObjectIndex(), 2);
         QVERIFY(!preview->isMinimized());
         QVERIFY(preview->isVisible());
+    }
+
+    // Enter reaches the preview through the Preview action, which the context menu shows
+    // too; without a current row it takes the selected one. Enter in the name editor only
+    // ends the edit.
+    void enterTriggersThePreviewActionButNotInTheNameEditor() {
+        Harness h;
+        ShowActive(h);
+        h.Open(three_);
+        QAction* action = h.window->PreviewAction();
+        QVERIFY(action);
+        QVERIFY(h.window->ObjectContextMenu()->actions().contains(action));
+        QCOMPARE(action->text(), QString("&Preview\tEnter"));
+        QSignalSpy triggered(action, &QAction::triggered);
+
+        h.view()->setFocus();
+        h.view()->setCurrentIndex(h.model()->index(1, COLUMN_NAME));
+        QTest::keyClick(h.view(), Qt::Key_F2);
+        auto* editor = h.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Hull");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(h.view()->findChild<QLineEdit*>() == nullptr);
+        QCOMPARE(h.Cell(1, COLUMN_NAME), QString("Hull"));
+        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(FindObjectPreview(h.window.get()), nullptr);
+
+        h.view()->setFocus();
+        QTest::keyClick(h.view(), Qt::Key_Enter);  // the keypad's
+        QCOMPARE(triggered.count(), 1);
+        PreviewWindow* preview = FindObjectPreview(h.window.get());
+        QVERIFY(preview && preview->isVisible());
+        QCOMPARE(preview->ObjectIndex(), 1);
+
+        h.view()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        h.SelectRows({2});
+        action->trigger();
+        QCOMPARE(preview->ObjectIndex(), 2);
     }
 
     void droppedFileIsOpenedAndOthersRefused() {

@@ -1,14 +1,51 @@
 // The object list: cells formatted from the rows, header clicks that flip switches, the
 // selection and reset commands, and in-place editing of names.
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "UiTestSupport.h"
+#include "import3ds/Load3ds.h"
+#include "ui/PreviewWindow.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
+
+namespace {
+
+using Cells = std::set<std::pair<int, int>>;  // (row, column)
+
+// The cells that the dataChanged signals recorded by `spy` reported, and forgets them.
+Cells TakeChangedCells(QSignalSpy& spy) {
+    Cells cells;
+    for (const QList<QVariant>& signal : spy) {
+        const QModelIndex first = signal[0].value<QModelIndex>(), last = signal[1].value<QModelIndex>();
+        for (int r = first.row(); r <= last.row(); ++r) {
+            for (int c = first.column(); c <= last.column(); ++c) cells.insert({r, c});
+        }
+    }
+    spy.clear();
+    return cells;
+}
+
+std::unique_ptr<SceneStore> StoreFrom(const build3ds::Bytes& bytes) {
+    auto store = std::make_unique<SceneStore>();
+    (void)Load3dsFromMemory(*store, bytes);
+    return store;
+}
+
+build3ds::Bytes OneMesh() {
+    using namespace build3ds;
+    return File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})})})});
+}
+
+}  // namespace
 
 class ObjectListTest : public QObject {
     Q_OBJECT
@@ -242,6 +279,156 @@ private slots:
         QCOMPARE(StoredNameText(QString(19, QChar('x'))).size(), std::size_t(19));
         const QString accented = QString(18, QChar('a')) + QChar(0x00E9);  // 18 + 2 bytes
         QCOMPARE(StoredNameText(accented), std::string(18, 'a'));
+    }
+
+    // setData is the one way to change a row: the store's field changes, the cell shows it
+    // and just that cell is reported; a value the cell cannot take is refused.
+    void setDataEditsTheSwitchesAndTheName_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("Wrap on") << 1 << COLUMN_WRAP << QVariant(true) << true << "Yes" << true;
+        QTest::newRow("UVMap off") << 0 << COLUMN_UVMAP << QVariant(false) << true << "No" << true;
+        QTest::newRow("Add off by number") << 2 << COLUMN_ADD << QVariant(0) << true << "No" << true;
+        QTest::newRow("Add already on") << 2 << COLUMN_ADD << QVariant(7) << true << "Yes" << false;
+        QTest::newRow("Wrap as text") << 1 << COLUMN_WRAP << QVariant("Yes") << false << "No" << false;
+        QTest::newRow("name") << 1 << COLUMN_NAME << QVariant("Hull") << true << "Hull" << true;
+        QTest::newRow("material") << 0 << COLUMN_MATERIAL << QVariant("Iron") << false << "Steel" << false;
+        QTest::newRow("vertices") << 0 << COLUMN_VERTICES << QVariant(9) << false << "4" << false;
+    }
+    void setDataEditsTheSwitchesAndTheName() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shown);
+        QFETCH(bool, reported);
+        auto store = StoreFrom(ThreeMeshes());
+        ObjectListModel model(*store);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QModelIndex cell = model.index(row, column);
+        QCOMPARE(model.setData(cell, value), accepted);
+        QCOMPARE(cell.data().toString(), shown);
+        const Cells expected = reported ? Cells{{row, column}} : Cells{};
+        QVERIFY(TakeChangedCells(changed) == expected);
+        const ObjectRow& stored = store->Rows[row];
+        const int switches[] = {stored.Wrap, stored.UVMap, stored.Add};
+        if (IsSwitchColumn(column)) {
+            QCOMPARE(switches[column - COLUMN_WRAP], shown == "Yes" ? 1 : 0);
+            QCOMPARE(cell.data(Qt::EditRole), QVariant(shown == "Yes"));
+        }
+        if (column == COLUMN_NAME) QCOMPARE(QString(stored.Name), shown);
+        // Rows the list does not show take nothing.
+        QVERIFY(!model.setData(model.index(3, column), value));
+        QCOMPARE(store->Rows[3].Wrap + store->Rows[3].UVMap + store->Rows[3].Add, 0);
+    }
+
+    // Header clicks, the switch keys, the Options menu's switch items and the resets all
+    // change the rows through the model, which reports each cell that changed and no other.
+    void everyFlipAndResetReportsTheCellsItChanged() {
+        auto h = Loaded();
+        QVERIFY(h);
+        ObjectListModel* model = h->window->ObjectModel();
+        QCOMPARE(h->model(), model);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        h->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h->window.get()));
+        h->view()->setFocus();
+        struct Step {
+            const char* what;
+            std::vector<int> selected;
+            std::function<void()> act;
+            Cells cells;
+            int column;
+            QStringList after;
+        };
+        const Step steps[] = {
+            {"Wrap header", {0, 2}, [&] { h->ClickHeader(COLUMN_WRAP); }, {{0, 4}, {2, 4}}, COLUMN_WRAP, {"Yes", "No", "Yes"}},
+            {"U key", {0, 1}, [&] { QTest::keyClick(h->view(), Qt::Key_U); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP, {"No", "Yes", "No"}},
+            {"Add item", {1, 2}, [&] { h->window->SwitchAction(COLUMN_ADD)->trigger(); }, {{1, 6}, {2, 6}}, COLUMN_ADD,
+             {"Yes", "No", "No"}},
+            {"Reset UV Map", {0}, [&] { h->window->RunCommand(IDM_RESET_UVMAP); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP,
+             {"Yes", "No", "No"}},
+            {"Reset Wrap", {}, [&] { h->window->RunCommand(IDM_RESET_WRAP); }, {{0, 4}, {2, 4}}, COLUMN_WRAP, {"No", "No", "No"}},
+            {"Reset Add", {}, [&] { h->window->RunCommand(IDM_RESET_ADD); }, {{1, 6}, {2, 6}}, COLUMN_ADD, {"Yes", "Yes", "Yes"}},
+        };
+        for (const Step& step : steps) {
+            h->view()->selectionModel()->clearSelection();
+            for (int r : step.selected) {
+                h->view()->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            changed.clear();
+            step.act();
+            QVERIFY2(TakeChangedCells(changed) == step.cells, step.what);
+            QCOMPARE(Column(*h, step.column), step.after);
+        }
+    }
+
+    // A load resets the one model the window keeps: the view keeps it and starts afresh,
+    // the switch items follow the empty selection, an open preview shows the new file. A
+    // failed load resets nothing.
+    void aLoadResetsTheModelWhileTheViewAndPreviewObserveIt() {
+        const QString one = dir_.filePath("one.3ds");
+        QVERIFY(WriteBytes(one, OneMesh()));
+        auto h = Loaded();
+        QVERIFY(h);
+        QPointer<ObjectListModel> model = h->window->ObjectModel();
+        PreviewWindow* preview = ShowObjectPreview(h->window.get(), *model, 0);
+        QVERIFY(preview != nullptr);
+        QCOMPARE(preview->windowTitle(), QString("Alpha"));
+        h->SelectRows({0, 1});
+        h->ClickHeader(COLUMN_ADD);
+        QVERIFY(h->window->SwitchAction(COLUMN_ADD)->isEnabled());
+        QSignalSpy resets(model.data(), &QAbstractItemModel::modelReset);
+
+        h->Open(one);
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(model);
+        QCOMPARE(h->window->ObjectModel(), model.data());
+        QCOMPARE(h->view()->model(), model.data());
+        QCOMPARE(Column(*h, COLUMN_NAME), QStringList({"Solo"}));
+        QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"Yes"}));
+        QCOMPARE(h->SelectedRows(), std::vector<int>());
+        QVERIFY(!h->window->SwitchAction(COLUMN_ADD)->isEnabled());
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->windowTitle(), QString("Solo"));
+
+        h->Open(dir_.filePath("missing.3ds"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(Column(*h, COLUMN_NAME), QStringList({"Solo"}));
+    }
+
+    // The model can be given another store (one loaded beside the shown one): the view and
+    // the preview take up that store, and the first may then go.
+    void anotherStoreShownInPlaceOfTheFirst() {
+        auto first = StoreFrom(ThreeMeshes());
+        auto second = StoreFrom(OneMesh());
+        second->Rows[0].Wrap = 1;
+        ObjectListModel model(*first);
+        QTableView view;
+        view.setModel(&model);
+        QWidget owner;
+        PreviewWindow* preview = ShowObjectPreview(&owner, model, 0);
+        QVERIFY(preview != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QCOMPARE(ShowObjectPreview(&owner, model, 3), nullptr);  // no object 3
+        view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        model.ShowStore(*second);
+        first.reset();
+        QCOMPARE(&model.Store(), second.get());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(view.model()->index(0, COLUMN_NAME).data().toString(), QString("Solo"));
+        QCOMPARE(view.model()->index(0, COLUMN_WRAP).data().toString(), QString("Yes"));
+        QVERIFY(!view.selectionModel()->hasSelection());
+        QCOMPARE(preview->windowTitle(), QString("Solo"));
+        QCOMPARE(preview->CountsText(), QString("Vertices: 3   Faces: 1   Seam faces: 1   UV: generated"));
+        preview->Canvas()->grab();  // draws from the second store
+        QVERIFY(model.setData(model.index(0, COLUMN_ADD), false));
+        QCOMPARE(second->Rows[0].Add, 0);
     }
 
     // An edited name lives only in the list: both writers use the file's name.

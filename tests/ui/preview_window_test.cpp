@@ -55,6 +55,16 @@ void DoubleClickRow(Harness& h, int row) {
     QTest::mouseRelease(h.view()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
+// Shows the window, opens `path` and double-clicks row 0: the preview of its object, or
+// null.
+PreviewWindow* PreviewOfFirstRow(Harness& h, const QString& path) {
+    h.window->show();
+    if (!QTest::qWaitForWindowExposed(h.window.get())) return nullptr;
+    h.Open(path);
+    DoubleClickRow(h, 0);
+    return FindObjectPreview(h.window.get());
+}
+
 std::unique_ptr<SceneStore> StoreFrom(const build3ds::Bytes& bytes) {
     auto store = std::make_unique<SceneStore>();
     (void)Load3dsFromMemory(*store, bytes);
@@ -109,7 +119,17 @@ int GreenPixels(const QImage& frame) {
 
 class PreviewWindowTest : public QObject {
     Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString three_;  // the three-mesh fixture
+
 private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        three_ = dir_.filePath("three.3ds");
+        QVERIFY(WriteBytes(three_, ThreeMeshes()));
+    }
+
     void doubleClickOpensOneWindowReusedForTheNextRow() {
         QTemporaryDir dir;
         const QString path = dir.filePath("three.3ds");
@@ -152,11 +172,7 @@ private slots:
         const QString path = dir.filePath("three.3ds");
         QVERIFY(WriteBytes(path, ThreeMeshes()));
         Harness h;
-        h.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-        h.Open(path);
-        DoubleClickRow(h, 0);
-        PreviewWindow* preview = FindObjectPreview(h.window.get());
+        PreviewWindow* preview = PreviewOfFirstRow(h, path);
         QVERIFY(preview != nullptr);
         QVERIFY(SeamPixels(Frame(preview)) > 100);
 
@@ -174,6 +190,33 @@ private slots:
         QCOMPARE(h.Cell(0, 2), QString("4"));
     }
 
+    // The open preview follows the list: a switch of its object changed in the list (here
+    // Wrap, seen as written) is drawn at once, without coming back to the window; other
+    // rows' switches and name edits leave it as it is.
+    void thePreviewFollowsSwitchChangesOfItsObject() {
+        Harness h;
+        PreviewWindow* preview = PreviewOfFirstRow(h, three_);
+        QVERIFY(preview != nullptr);
+        preview->AsWrittenAction()->setChecked(true);
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        const QString unsplit = "Vertices: 4   Faces: 2   Seam faces: 2   UV: from file";
+        QCOMPARE(preview->CountsText(), unsplit);
+
+        h.SelectRows({0});
+        h.ClickHeader(COLUMN_WRAP);
+        QCOMPARE(preview->CountsText(), QString("Vertices: 6   Faces: 2   Seam faces: 0   UV: from file"));
+        QVERIFY(preview->TextureText().startsWith("As written (seams split)"));
+        h.window->RunCommand(IDM_RESET_WRAP);
+        QCOMPARE(preview->CountsText(), unsplit);
+
+        h.SelectRows({1, 2});
+        h.ClickHeader(COLUMN_UVMAP);
+        QVERIFY(h.model()->setData(h.model()->index(0, COLUMN_NAME), "Hull"));
+        QCOMPARE(preview->CountsText(), unsplit);
+        QCOMPARE(preview->windowTitle(), QString("Alpha"));
+    }
+
     // A load that leaves fewer objects closes a preview whose object is gone; one whose
     // row still exists shows the new file's object.
     void aNewFileUpdatesOrClosesThePreview() {
@@ -185,11 +228,7 @@ private slots:
         QVERIFY(WriteBytes(one, File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}),
                                                             FaceArray({{0, 1, 2, 0}})})})})));
         Harness h;
-        h.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-        h.Open(three);
-        DoubleClickRow(h, 0);
-        PreviewWindow* preview = FindObjectPreview(h.window.get());
+        PreviewWindow* preview = PreviewOfFirstRow(h, three);
         QVERIFY(preview != nullptr);
         h.Open(one);
         QVERIFY(preview->isVisible());
