@@ -137,7 +137,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     options.MarkSeams = !settings.noSeams;
     ObjectTexture texture;
     if (settings.textured) {
-        texture = LoadObjectTexture(store, object, DecodeImageFile);
+        texture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
         options.Texture = &texture.Texture;
         std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), texture.Status.c_str());
         std::fflush(stdout);

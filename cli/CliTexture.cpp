@@ -25,7 +25,11 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<stbi_uc>& byte
 
 bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out) {
     std::vector<stbi_uc> bytes;
-    if (!ReadWholeFile(file, bytes)) return false;
+    return ReadWholeFile(file, bytes) && DecodeImageBytes(bytes, out);
+}
+
+bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out) {
+    if (bytes.size() > INT_MAX) return false;
     int width = 0, height = 0, channels = 0;
     // Four channels whatever the file holds: RGBA bytes, rows from the top.
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(

@@ -3,7 +3,9 @@
 // desktop preview's images that Qt's readers refuse.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "preview/PreviewTexture.h"
 
@@ -11,5 +13,8 @@ namespace trivert {
 
 // Decodes `file` into `out`; false (and `out` left as it was) when it cannot be read.
 bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out);
+
+// Decodes the bytes of an image file (an image a glTF file holds inside itself).
+bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out);
 
 }  // namespace trivert
