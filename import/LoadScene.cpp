@@ -1,6 +1,7 @@
 #include "import/LoadScene.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,13 @@ IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const s
         store.ReleaseObjects();
         return IoResult::Failure(CANT_OPEN_TEXT, error);
     }
-    return StoreImportedScene(store, scene);
+    try {
+        return StoreImportedScene(store, scene);
+    } catch (const std::bad_alloc&) {
+        store.ReleaseObjects();
+        store.ObjectCount = 0;
+        return IoResult::Failure("No Memory");
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "import/Names.h"
@@ -317,19 +319,27 @@ bool LooksLikeJson(std::span<const std::uint8_t> head) {
 
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
                    std::string& error) {
-    tinygltf::Model model;
-    if (!ParseModel(bytes, sideFiles, model, error) || !GeometryReadable(model, scene, error)) return false;
-    const GltfMaterials materials = ConvertMaterials(model);
-    scene.Materials = materials.Materials;
-    scene.Images = materials.Images;
-    std::vector<std::string> names;
-    for (const ImportedMaterial& m : materials.Materials) names.push_back(m.Name);
+    try {
+        tinygltf::Model model;
+        if (!ParseModel(bytes, sideFiles, model, error) || !GeometryReadable(model, scene, error)) return false;
+        const GltfMaterials materials = ConvertMaterials(model);
+        scene.Materials = materials.Materials;
+        scene.Images = materials.Images;
+        std::vector<std::string> names;
+        for (const ImportedMaterial& m : materials.Materials) names.push_back(m.Name);
 
-    PrimitiveTally tally;
-    for (const NodeInstance& instance : MeshNodes(model)) {
-        if (!AddNodeMeshes(model, instance, names, scene, tally, error)) return false;
+        PrimitiveTally tally;
+        for (const NodeInstance& instance : MeshNodes(model)) {
+            if (!AddNodeMeshes(model, instance, names, scene, tally, error)) return false;
+        }
+        NoteTally(tally, scene);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the file";
+        return false;
+    } catch (const std::exception& e) {
+        error = std::string("tinygltf: ") + e.what();
+        return false;
     }
-    NoteTally(tally, scene);
     return true;
 }
 
