@@ -55,8 +55,12 @@ public:
         const std::size_t first = materials->size();
         MemoryStream stream(bytes);
         tinyobj::LoadMtl(names, materials, &stream, warn, err);
-        // A file without materials counts as not read: tinyobjloader hands on the list only
-        // when it holds some.
+        // tinyobjloader adds a nameless material for a file without "newmtl"; such a file
+        // counts as not read (the parser hands on the list only when it holds some).
+        if (materials->size() == first + 1 && materials->back().name.empty()) {
+            materials->pop_back();
+            names->erase(std::string());
+        }
         if (materials->size() == first) return false;
         // tinyobjloader takes a whole "newmtl" line as the name but only the first word of a
         // "usemtl" line; exporters write names with spaces ("usemtl 2 - Default"), so such a

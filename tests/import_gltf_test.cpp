@@ -300,7 +300,13 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
     cut.resize(cut.size() - 20);
     std::string pastEnd = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}]", "buffer.bin");
     pastEnd.replace(pastEnd.find("\"count\":3"), 9, "\"count\":4");
+    // An image whose buffer view lies beyond the buffer (tinygltf hands its bytes on unchecked).
+    std::string imagePast = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"images\":[{\"bufferView\":1,"
+                                             "\"mimeType\":\"image/png\"}]",
+                                      "buffer.bin");
+    imagePast.replace(imagePast.find("],\"accessors\""), 1, ",{\"buffer\":0,\"byteOffset\":4000,\"byteLength\":64}]");
     const Case cases[] = {
+        {"image past its buffer", Bytes(imagePast.begin(), imagePast.end()), "image's buffer view runs past"},
         {"not JSON", {'{', '"', 'a'}, ""},
         {"cut short", cut, ""},
         {"draco", good.Glb(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"extensionsRequired\":[\"KHR_draco_mesh_compression\"]"),
