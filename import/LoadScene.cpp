@@ -23,9 +23,9 @@ constexpr const char* CANT_OPEN_TEXT = "Can't open this File";
 constexpr std::size_t kHeadBytes = 65536;
 
 std::string LowerExtension(std::string_view path) {
-    const std::string_view name = os::SplitPath(path).name;
+    const std::string name = os::SplitPath(path).name;
     const std::size_t dot = name.rfind('.');
-    std::string extension(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return extension;
