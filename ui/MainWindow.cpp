@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <string>
 
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
@@ -277,6 +277,7 @@ void MainWindow::OpenFileCommand() {
     request.title = QString::fromLatin1(OPEN_DIALOG_TITLE);
     request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
     request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
+    request.moreFilters = {QString::fromLatin1(OPEN_MODEL_FILTER), QString::fromLatin1(OPEN_ANY_FILTER)};
     request.initialName = QStringLiteral(" ");
     request.directory = RememberedFolder("openFolder");
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
@@ -290,7 +291,7 @@ void MainWindow::OpenPath(const QString& chosen) {
     IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        result = Load3dsFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+        result = LoadSceneFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
         if (result.Ok()) ShowLoadedScene();
         if (result.Status() == IoStatus::Failed) ShowIoError(result);
     }
