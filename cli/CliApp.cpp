@@ -14,7 +14,7 @@
 
 #include "TrivertVersion.h"
 #include "imagedecode/ImageDecode.h"
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
@@ -147,7 +147,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     options.MarkSeams = !settings.noSeams;
     ObjectTexture texture;
     if (settings.textured) {
-        texture = LoadObjectTexture(store, object, DecodeImageFile);
+        texture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
         options.Texture = &texture.Texture;
         std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), texture.Status.c_str());
         std::fflush(stdout);
@@ -182,7 +182,10 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
-    app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
+    app.add_option("INPUT", request.input,
+                   "The scene to convert: a 3D Studio .3ds file, a Wavefront .obj file (with its .mtl) or a glTF 2.0 "
+                   ".gltf or .glb file")
+        ->required();
     app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
     app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
 
@@ -260,8 +263,8 @@ std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options)
 // Fills `request` from the command line. Returns -1 to go on, otherwise the exit status
 // (0 after --help, 2 after a usage error).
 int ParseCommandLine(int argc, char** argv, CliRequest& request) {
-    CLI::App app{"trivert-cli: converts a 3D Studio .3ds file into a C include file (.h) or a binary\n"
-                 "chunk file (.zeb) for Vexalon applications, without a window.",
+    CLI::App app{"trivert-cli: converts a 3D Studio .3ds, Wavefront .obj or glTF 2.0 .gltf/.glb file into a C include\n"
+                 "file (.h) or a binary chunk file (.zeb) for Vexalon applications, without a window.",
                  "trivert-cli"};
     ValueOptions options;
     DefineOptions(app, request, options);
@@ -335,7 +338,11 @@ int RunCli(int argc, char** argv) {
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
 
     auto store = std::make_unique<SceneStore>();
-    if (!Reported(Load3dsFile(*store, request.input))) return 1;
+    const IoResult loaded = LoadSceneFile(*store, request.input);
+    const bool ok = Reported(loaded);
+    // Why a library refused the file, or what the load left out, follows on a line of its own.
+    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
+    if (!ok) return 1;
 
     if (request.info) PrintInfo(*store);
     if (request.list) PrintList(*store);

@@ -182,21 +182,7 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     }
     ComputeGroupCenter(store);
 
-    store.TotalVertices = 0;
-    store.TotalFaces = 0;
-    for (int i = 0; i < store.ObjectCount; ++i) {
-        const MeshObject& object = store.Objects[i];
-        ObjectRow& row = store.Rows[i];
-        std::copy(std::begin(object.Name), std::end(object.Name), row.Name);
-        std::copy(std::begin(object.MaterialName), std::end(object.MaterialName), row.Material);
-        row.Vertices = object.NumVertex;
-        row.Faces = object.NumFaces;
-        row.UVMap = object.HasTexVerts;
-        row.Wrap = 0;
-        row.Add = 1;
-        store.TotalVertices += object.NumVertex;
-        store.TotalFaces += object.NumFaces;
-    }
+    FillRowsAndTotals(store);
     return IoResult::Success();
 }
 

@@ -3,6 +3,9 @@
 // on standard error.
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace trivert {
 
 inline constexpr const char* ERROR_BOX_TITLE = "I/O Error";
@@ -19,12 +22,18 @@ enum class IoStatus {
 class [[nodiscard]] IoResult {
 public:
     static IoResult Success() { return IoResult(IoStatus::Ok, ""); }
+    // A success with something the user should know: what the load left out.
+    static IoResult Success(std::string detail) { return IoResult(IoStatus::Ok, "", std::move(detail)); }
     static IoResult PathTooLong() { return IoResult(IoStatus::PathTooLong, NAME_TOO_LONG_TEXT); }
     // `message` is a text with static storage, shown to the user as it is. `systemError` is
     // the system's code of the failure behind it (errno; GetLastError on Windows), 0 when
-    // there is none.
+    // there is none; `detail` says why in the words of the library that gave up (shown beside
+    // the message, never instead).
     static IoResult Failure(const char* message, int systemError = 0) {
-        return IoResult(IoStatus::Failed, message, systemError);
+        return IoResult(IoStatus::Failed, message, {}, systemError);
+    }
+    static IoResult Failure(const char* message, std::string detail) {
+        return IoResult(IoStatus::Failed, message, std::move(detail));
     }
 
     bool Ok() const { return status_ == IoStatus::Ok; }
@@ -33,13 +42,17 @@ public:
     const char* Message() const { return message_; }
     // Why the system refused, for a user interface to add to the message; 0 when unknown.
     int SystemError() const { return systemError_; }
+    // More for the status bar and standard error: on failure the reason a library gave, on
+    // success what the load left out. Empty when there is nothing to add (always for .3ds).
+    const std::string& Detail() const { return detail_; }
 
 private:
-    IoResult(IoStatus status, const char* message, int systemError = 0)
-        : status_(status), message_(message), systemError_(systemError) {}
+    IoResult(IoStatus status, const char* message, std::string detail = {}, int systemError = 0)
+        : status_(status), message_(message), detail_(std::move(detail)), systemError_(systemError) {}
 
     IoStatus status_;
     const char* message_;
+    std::string detail_;
     int systemError_;
 };
 

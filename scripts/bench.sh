@@ -7,6 +7,12 @@
 #   scripts/bench.sh preview [preview_bench options]
 #                                               the preview's frame time on the largest object
 #                                               (65,535 vertices and faces) at scale 1, 1.5 and 2
+#   scripts/bench.sh models [model_bench options]
+#                                               load of a generated OBJ and glb file (default about
+#                                               6 M triangles) against `assimp info` (about 3 minutes)
+# The conversion benchmark is followed by the model load comparison on files of
+# BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each, so that the whole stays
+# within about four minutes); the generated files are kept in $BENCH_DIR/models.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH_DIR=${BENCH_DIR:-build-bench}
@@ -25,5 +31,14 @@ if [ "${1:-}" = "preview" ]; then
   cmake --build "$BENCH_DIR" -j2 --target preview_bench
   exec "$BENCH_DIR/bench/preview_bench" "$@"
 fi
-cmake --build "$BENCH_DIR" -j2 --target trivert_bench
-exec "$BENCH_DIR/bench/trivert_bench" "$@"
+if [ "${1:-}" = "models" ]; then
+  shift
+  cmake --build "$BENCH_DIR" -j2 --target model_bench
+  exec "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" "$@"
+fi
+cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
+status=0
+"$BENCH_DIR/bench/trivert_bench" "$@" || status=$?
+"$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" \
+  --runs 1 --baseline-runs 1 || status=$?
+exit "$status"

@@ -14,12 +14,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTableView>
 #include <QToolBar>
 #include <algorithm>
 #include <string>
 
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
@@ -289,6 +290,7 @@ void MainWindow::OpenFileCommand() {
     request.title = QString::fromLatin1(OPEN_DIALOG_TITLE);
     request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
     request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
+    request.moreFilters = {QString::fromLatin1(OPEN_MODEL_FILTER), QString::fromLatin1(OPEN_ANY_FILTER)};
     request.initialName = QStringLiteral(" ");
     request.directory = RememberedFolder("openFolder");
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);
@@ -302,7 +304,7 @@ void MainWindow::OpenPath(const QString& chosen) {
     IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        result = Load3dsFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+        result = LoadSceneFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
         if (result.Ok()) ShowLoadedScene();
         if (result.Status() == IoStatus::Failed) ShowIoError(result);
     }
@@ -425,7 +427,11 @@ void MainWindow::OpenManual() {
 
 void MainWindow::ShowIoError(const IoResult& result) {
     lastError_ = QString::fromUtf8(result.Message());
-    lastReason_ = result.SystemError() != 0 ? qt_error_string(result.SystemError()) : QString();
+    // The system's reason, then the one a library gave.
+    QStringList reasons;
+    if (result.SystemError() != 0) reasons << qt_error_string(result.SystemError());
+    if (!result.Detail().empty()) reasons << QString::fromStdString(result.Detail());
+    lastReason_ = reasons.join(QStringLiteral("; "));
     dialogs_->ShowErrorBox(lastError_);
 }
 

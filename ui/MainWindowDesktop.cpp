@@ -50,7 +50,7 @@ struct CommandExtras {
 constexpr QKeySequence::StandardKey kNone = QKeySequence::UnknownKey;
 
 const CommandExtras COMMAND_EXTRAS[] = {
-    {IDM_OPEN, QKeySequence::Open, "Ctrl+O", "Open a 3D Studio (.3ds) file and list its objects"},
+    {IDM_OPEN, QKeySequence::Open, "Ctrl+O", "Open a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 (.gltf, .glb) file and list its objects"},
     {IDM_SAVE_ZEB, QKeySequence::Save, "Ctrl+S", "Save the objects marked Add as a binary chunk file (.zeb)"},
     {IDM_SAVE_INCLUDE, QKeySequence::SaveAs, "Ctrl+Shift+S", "Save the objects marked Add as a C include file (.h)"},
     {IDM_GENERAL_INFO, kNone, "Ctrl+I", "Show the loaded file's path and its object, material, vertex and face counts"},
@@ -209,7 +209,7 @@ void MainWindow::BuildStatusBar() {
     totalsLabel_->setObjectName("StatusTotals");
     statusBar()->addWidget(statusLine_, 1);
     statusBar()->addPermanentWidget(totalsLabel_);
-    ShowStatus(QStringLiteral("Open a .3ds file (%1), drop one on the window, or pick a recent one.")
+    ShowStatus(QStringLiteral("Open a .3ds, .obj, .gltf or .glb file (%1), drop one on the window, or pick a recent one.")
                    .arg(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText)));
     ShowTotals();
 }
@@ -246,7 +246,13 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
         ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), LastFailure()), true);
         return;
     }
-    ShowStatus(QStringLiteral("Opened %1").arg(Native(path)));
+    // What the load left out follows the message.
+    const QString detail = QString::fromStdString(result.Detail());
+    if (detail.isEmpty()) {
+        ShowStatus(QStringLiteral("Opened %1").arg(Native(path)));
+    } else {
+        ShowStatus(QStringLiteral("Opened %1; %2").arg(Native(path), detail), true);
+    }
     AddRecentFile(path);
     RememberFolder("openFolder", path);
 }
@@ -456,16 +462,21 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
     const QFileInfo info(path);
     // The drag source waits for the drop to end, so the load (or the refusal) comes after it.
-    if (info.isFile() && info.suffix().compare(QLatin1String("3ds"), Qt::CaseInsensitive) == 0) {
+    const bool known = std::any_of(std::begin(OPEN_EXTENSIONS), std::end(OPEN_EXTENSIONS), [&info](const char* extension) {
+        return info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+    });
+    if (info.isFile() && known) {
         QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
         return;
     }
     QString text;
     if (urls.size() > 1) {
-        text = QStringLiteral("Drop one .3ds file at a time; %1 items were dropped.").arg(urls.size());
+        text = QStringLiteral("Drop one file at a time; %1 items were dropped.").arg(urls.size());
     } else {
         const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
-        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds) file to open it.").arg(name);
+        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
+                              "(.gltf, .glb) file to open it.")
+                   .arg(name);
     }
     ShowStatus(text, true);
     QTimer::singleShot(0, this, [this, text] { dialogs_->ShowWarning(this, QStringLiteral("Open 3DS File"), text); });
