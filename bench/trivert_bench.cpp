@@ -1,7 +1,11 @@
 // Conversion speed and memory on a large generated scene, against other 3DS readers.
 //
 //   trivert_bench [--objects N] [--vertices N] [--faces N] [--textured SHARE] [--runs N]
-//                 [--baseline-runs N] [--file PATH] [--keep] [--no-peers]
+//                 [--baseline-runs N] [--file PATH] [--keep] [--no-peers] [--progress]
+//
+// With --progress the load, the writers and the whole conversion count their progress as the
+// desktop application and `trivert-cli --progress` have them do, so that paired runs with and
+// without it show what the counting costs.
 //
 // Generates one .3ds file, then measures every step on that same file, each run of each step
 // in its own child process (fork), so that the peak resident memory that wait4 reports
@@ -69,9 +73,12 @@ struct Options {
     std::string file;
     bool keep = false;
     bool peers = true;
+    bool progress = false;
 };
 
 std::string g_scenePath;
+// Where the timed steps count their progress; null without --progress.
+trivert::WorkProgress* g_progress = nullptr;
 std::string g_outputBase;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
@@ -388,6 +395,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.keep = true;
         } else if (arg == "--no-peers") {
             options.peers = false;
+        } else if (arg == "--progress") {
+            options.progress = true;
         } else if ((arg == "--objects") && (v = value())) {
             options.shape.objects = std::atoi(v);
         } else if ((arg == "--vertices") && (v = value())) {
@@ -508,7 +517,7 @@ void PrintReport(const std::vector<Step>& steps) {
 Timing TimeLoad() {
     auto store = std::make_unique<SceneStore>();
     const Timer timer;
-    (void)trivert::Load3dsFile(*store, g_scenePath);
+    (void)trivert::Load3dsFile(*store, g_scenePath, g_progress);
     const Timing s = timer.Stop();
     if (store->ObjectCount == 0) std::_Exit(3);
     return s;
@@ -523,10 +532,11 @@ Timing TimeSeamSplit() {
 }
 
 // One of the file writers on the split scene: `write` to the output name with `extension`.
-Timing TimeWriter(trivert::IoResult (*write)(const SceneStore&, std::string_view), const char* extension) {
+Timing TimeWriter(trivert::IoResult (*write)(const SceneStore&, std::string_view, trivert::WorkProgress*),
+                  const char* extension) {
     auto store = SplitScene();
     const Timer timer;
-    (void)write(*store, g_outputBase + extension);
+    (void)write(*store, g_outputBase + extension, g_progress);
     const Timing s = timer.Stop();
     RemoveOutputs();
     return s;
@@ -558,10 +568,10 @@ Timing TimeIncludeWithoutFile() {
 Timing TimeWholeConversion() {
     const Timer timer;
     auto store = std::make_unique<SceneStore>();
-    (void)trivert::Load3dsFile(*store, g_scenePath);
+    (void)trivert::Load3dsFile(*store, g_scenePath, g_progress);
     SetAllSwitches(*store);
-    (void)trivert::SaveIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
-    (void)trivert::SaveBinaryFile(*store, g_outputBase + ".zeb");
+    (void)trivert::SaveIncludeFile(*store, g_outputBase + ".h", g_progress);  // splits the seams first
+    (void)trivert::SaveBinaryFile(*store, g_outputBase + ".zeb", g_progress);
     const Timing s = timer.Stop();
     RemoveOutputs();
     return s;
@@ -675,13 +685,15 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--objects N (1..100)] [--vertices N] [--faces N] [--textured SHARE] [--runs N]\n"
-                     "          [--baseline-runs N] [--file PATH] [--keep] [--no-peers]\n",
+                     "          [--baseline-runs N] [--file PATH] [--keep] [--no-peers] [--progress]\n",
                      argv[0]);
         return 2;
     }
     const std::string tag = "/tmp/trivert-bench-" + std::to_string(::getpid());
     g_scenePath = options.file.empty() ? tag + ".3ds" : options.file;
     g_outputBase = tag + "-out";
+    trivert::WorkProgress progress;
+    if (options.progress) g_progress = &progress;
 
     const auto start = Clock::now();
     if (const int status = PrepareScene(options); status != 0) return status;

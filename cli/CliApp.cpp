@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TrivertVersion.h"
+#include "cli/ProgressReport.h"
 #include "imagedecode/ImageDecode.h"
 #include "import/LoadScene.h"
 #include "preview/Preview.h"
@@ -30,9 +31,10 @@ namespace {
 // Error boxes become lines on standard error: the box's title, a colon, its text.
 void ReportError(const char* text) { std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text); }
 
-// Shows a failed load or save; returns whether it succeeded.
+// Shows a failed load or save; returns whether it succeeded. A step stopped by Ctrl+C says
+// nothing: the program ends by that signal.
 bool Reported(const IoResult& result) {
-    if (!result.Ok()) ReportError(result.Message());
+    if (!result.Ok() && result.Status() != IoStatus::Cancelled) ReportError(result.Message());
     return result.Ok();
 }
 
@@ -165,6 +167,7 @@ struct CliRequest {
     std::string input;
     bool info = false;
     bool list = false;
+    bool progress = false;
     RenderSettings render;
     std::vector<Step> steps;  // the options that take a value, in command-line order
 };
@@ -228,6 +231,9 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
                  "--render draws the object as the next save writes it: seams split on a copy when Wrap and "
                  "UVMap are set, untextured when UVMap is off");
     app.add_flag("--no-seams", request.render.noSeams, "--render leaves the faces that cross the texture seam unmarked");
+    app.add_flag("--progress", request.progress,
+                 "Show on standard error how far the load and each save have come while they run, and at the end "
+                 "one line with the files read and written (bytes, objects) and the time taken");
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "Switches are applied in command-line order, then the saves and renders run in command-line\n"
@@ -312,17 +318,26 @@ bool HasObjectsToSave(const SceneStore& store) {
     return false;
 }
 
+// One save, counted in `report`; returns whether it succeeded.
+bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report) {
+    WorkProgress& progress = report.BeginWrite(step.argument);
+    const IoResult result = step.action == Action::Include ? SaveIncludeFile(store, step.argument, &progress)
+                                                           : SaveBinaryFile(store, step.argument, &progress);
+    report.End(result);
+    return Reported(result);
+}
+
 // Runs the saves and renders in command-line order; returns false when any of them failed.
-bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<std::vector<int>>& selections) {
+// After Ctrl+C nothing more runs.
+bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<std::vector<int>>& selections,
+                ProgressReport& report) {
     bool ok = true;
-    for (std::size_t s = 0; s < request.steps.size(); ++s) {
+    for (std::size_t s = 0; s < request.steps.size() && !ProgressReport::Interrupted(); ++s) {
         const Step& step = request.steps[s];
         if ((step.action == Action::Include || step.action == Action::Zeb) && !HasObjectsToSave(store)) {
             ok = false;
-        } else if (step.action == Action::Include) {
-            ok = Reported(SaveIncludeFile(store, step.argument)) && ok;
-        } else if (step.action == Action::Zeb) {
-            ok = Reported(SaveBinaryFile(store, step.argument)) && ok;
+        } else if (step.action == Action::Include || step.action == Action::Zeb) {
+            ok = SaveStep(store, step, report) && ok;
         } else if (step.action == Action::Render) {
             // One object, checked before.
             ok = RenderStep(store, selections[s].at(0), step.output, request.render) && ok;
@@ -331,14 +346,11 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
     return ok;
 }
 
-}  // namespace
-
-int RunCli(int argc, char** argv) {
-    CliRequest request;
-    if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
-
+// The load, the listings, the switches and the outputs; returns the exit status.
+int Convert(const CliRequest& request, ProgressReport& report) {
     auto store = std::make_unique<SceneStore>();
-    const IoResult loaded = LoadSceneFile(*store, request.input);
+    const IoResult loaded = LoadSceneFile(*store, request.input, &report.BeginRead(request.input));
+    report.End(loaded);
     const bool ok = Reported(loaded);
     // Why a library refused the file, or what the load left out, follows on a line of its own.
     if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
@@ -350,7 +362,18 @@ int RunCli(int argc, char** argv) {
 
     std::vector<std::vector<int>> selections;
     if (!ApplySwitches(*store, request.steps, selections)) return 2;
-    return RunOutputs(*store, request, selections) ? 0 : 1;
+    return RunOutputs(*store, request, selections, report) ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    CliRequest request;
+    if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
+    ProgressReport report(ProgressReport::ForStandardError(request.progress));
+    const int status = Convert(request, report);
+    report.Finish();
+    return status;
 }
 
 }  // namespace trivert

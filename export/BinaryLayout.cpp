@@ -107,7 +107,7 @@ void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSi
     WriteChunkHeader(zeb::OBJECT_END, 0, out);
 }
 
-void RenderBinary(const SceneStore& store, BufferedSink& out) {
+void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr) {
     out.Write(zeb::MAGIC, 4);
     WriteChunkHeader(zeb::VERSION, 5, out);
     out.Write(zeb::VERSION_TEXT, 5);
@@ -125,7 +125,9 @@ void RenderBinary(const SceneStore& store, BufferedSink& out) {
 
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && out.Ok(); ++i) {
-        if (store.Rows[i].Add != 0) RenderObjectChunks(store, store.Objects[i], out);
+        if (store.Rows[i].Add == 0) continue;
+        RenderObjectChunks(store, store.Objects[i], out);
+        if (progress != nullptr) progress->ObjectWritten();
     }
     WriteChunkHeader(zeb::FILE_END, 0, out);
 }
@@ -143,8 +145,10 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink) {
     return out.Flush();
 }
 
-bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
-    return RenderBesideWriting(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderBinary(store, out); });
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver,
+                                WorkProgress* progress) {
+    return RenderBesideWriting(sink, blockBytes, handedOver,
+                               [&](BufferedSink& out) { RenderBinary(store, out, progress); });
 }
 
 }  // namespace trivert

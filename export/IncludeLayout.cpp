@@ -164,13 +164,15 @@ void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeN
     w.Format("} // End of CreateMeshesArray() \n");
 }
 
-void RenderInclude(const SceneStore& store, BufferedSink& out) {
+void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress) {
     TextWriter w(out);
     const IncludeNames names = PickIncludeNames(store);
     RenderIncludeOpening(w, store, names);
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && out.Ok(); ++i) {
-        if (store.Rows[i].Add != 0) RenderObjectBlock(w, store, names, i);
+        if (store.Rows[i].Add == 0) continue;
+        RenderObjectBlock(w, store, names, i);
+        if (progress != nullptr) progress->ObjectWritten();
     }
     RenderIncludeClosing(w, store, names);
 }

@@ -8,6 +8,7 @@
 #include "export/Sinks.h"
 #include "export/TextWriter.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
@@ -33,7 +34,7 @@ void RenderArrayPart(TextWriter& w, const SceneStore& store, const IncludeNames&
 // The Mesh table and CreateMeshesArray, which points it at the exported objects' arrays.
 void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeNames& names);
 
-// The whole file, in order, on this thread.
-void RenderInclude(const SceneStore& store, BufferedSink& out);
+// The whole file, in order, on this thread; `progress`, when given, counts each object written.
+void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

@@ -27,6 +27,7 @@ struct IncludePiece {
     int array = 0;
     int from = 0;
     int to = 0;
+    bool endsObject = false;  // the last part of the object's last array
 };
 
 // The include file's pieces in file order; an array's entries are cut into parts of at most
@@ -40,7 +41,7 @@ std::vector<IncludePiece> IncludePieces(const SceneStore& store, int partEntries
             int from = 0;
             do {
                 const int to = total - from > partEntries ? from + partEntries : total;
-                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to});
+                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to, array == kObjectArrays - 1 && to == total});
                 from = to;
             } while (from < total);
         }
@@ -55,6 +56,7 @@ struct IncludeJob {
     const IncludeNames& names;
     const std::vector<IncludePiece>& pieces;
     OrderedBlocks& blocks;
+    WorkProgress* progress;
 };
 
 void RenderPiece(TextWriter& w, const IncludeJob& job, const IncludePiece& piece) {
@@ -93,9 +95,11 @@ void FormatPieces(const IncludeJob& job) {
             PieceChannel channel(job.blocks, piece);
             BufferedSink out(channel, first);
             TextWriter w(out);
-            RenderPiece(w, job, job.pieces[static_cast<std::size_t>(piece)]);
+            const IncludePiece& done = job.pieces[static_cast<std::size_t>(piece)];
+            RenderPiece(w, job, done);
             if (!out.Ok()) return;
             job.blocks.Complete(piece, out.Block(), out.Pending());
+            if (done.endsObject && job.progress != nullptr) job.progress->ObjectWritten();
         }
     } catch (const std::exception&) {
         job.blocks.Fail();  // out of memory: the save fails as a whole
@@ -125,7 +129,7 @@ std::vector<std::thread> StartFormatters(const IncludeJob& job, int count) {
 }  // namespace
 
 bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int threads, std::size_t blockBytes,
-                               int partEntries, std::size_t* handedOver) {
+                               int partEntries, std::size_t* handedOver, WorkProgress* progress) {
     threads = std::max(threads, 1);
     const IncludeNames names = PickIncludeNames(store);
     const std::vector<IncludePiece> pieces = IncludePieces(store, std::max(4, (partEntries + 3) / 4 * 4));
@@ -134,9 +138,10 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : kPipelineBlockBytes, 2 * threads + OrderedBlocks::kReserve,
                          2 * threads, static_cast<int>(pieces.size()));
     if (!blocks.Ready() || !blocks.StartWriter()) {
-        return RenderBesideWriting(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderInclude(store, out); });
+        return RenderBesideWriting(sink, blockBytes, handedOver,
+                                   [&](BufferedSink& out) { RenderInclude(store, out, progress); });
     }
-    const IncludeJob job{store, names, pieces, blocks};
+    const IncludeJob job{store, names, pieces, blocks, progress};
     std::vector<std::thread> formatters = StartFormatters(job, threads - 1);
     FormatPieces(job);
     for (std::thread& t : formatters) t.join();
@@ -145,8 +150,10 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     return written;
 }
 
-bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
-    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, kIncludePartEntries, handedOver);
+bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver,
+                                 WorkProgress* progress) {
+    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, kIncludePartEntries, handedOver,
+                                     progress);
 }
 
 }  // namespace trivert

@@ -7,6 +7,7 @@
 
 #include "export/WritersInternal.h"
 #include "os/FileReplacement.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -14,26 +15,33 @@ namespace {
 
 constexpr const char* kWriteError = "Can't write this File";
 
-// Hands the writers' bytes to the file being written.
+// Hands the writers' bytes to the file being written, counting them; a request to stop
+// fails the next write, which ends the save as a failed write would.
 class FileSink final : public ByteSink {
 public:
-    explicit FileSink(os::FileReplacement& file) : file_(file) {}
-    bool Write(const char* data, std::size_t size) override { return file_.Write(data, size); }
+    FileSink(os::FileReplacement& file, WorkProgress* progress) : file_(file), progress_(progress) {}
+    bool Write(const char* data, std::size_t size) override {
+        if (progress_ == nullptr) return file_.Write(data, size);
+        if (progress_->Cancelled() || !file_.Write(data, size)) return false;
+        progress_->Wrote(size);
+        return true;
+    }
 
 private:
     os::FileReplacement& file_;
+    WorkProgress* progress_;
 };
 
 // The file at `path` as `render` produces it; false on any failure, with the system's code
 // of it in `systemError` (0 when it had none). An exception leaves through the
 // FileReplacement, which removes the temporary file on its way out.
-bool WriteFile(const std::string& path, const FileRenderer& render, int& systemError) {
+bool WriteFile(const std::string& path, const FileRenderer& render, WorkProgress* progress, int& systemError) {
     os::FileReplacement file;
     if (!file.Open(path)) {
         systemError = file.Error();
         return false;
     }
-    FileSink sink(file);
+    FileSink sink(file, progress);
     BufferedSink out(sink);
     // Both count: a render can fail without a failed write (no memory for its threads' work).
     const bool rendered = render(out);
@@ -45,22 +53,27 @@ bool WriteFile(const std::string& path, const FileRenderer& render, int& systemE
 
 }  // namespace
 
-IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render) {
+IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, WorkProgress* progress) {
     int systemError = 0;
     try {
-        if (WriteFile(std::string(path), render, systemError)) return IoResult::Success();
+        if (WriteFile(std::string(path), render, progress, systemError)) return IoResult::Success();
     } catch (const std::exception&) {
         // Memory ran out part-way: the save fails like any other, and nothing of it stays.
     }
+    if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
     return IoResult::Failure(kWriteError, systemError);
 }
 
-IoResult WriteIncludeFile(const SceneStore& store, std::string_view path) {
-    return WriteRenderedFile(path, [&store](ByteSink& out) { return RenderIncludeFileOverlapped(store, out); });
+IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
+    if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
+    return WriteRenderedFile(
+        path, [&](ByteSink& out) { return RenderIncludeFileOverlapped(store, out, 0, nullptr, progress); }, progress);
 }
 
-IoResult WriteBinaryFile(const SceneStore& store, std::string_view path) {
-    return WriteRenderedFile(path, [&store](ByteSink& out) { return RenderBinaryFileOverlapped(store, out); });
+IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
+    if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
+    return WriteRenderedFile(
+        path, [&](ByteSink& out) { return RenderBinaryFileOverlapped(store, out, 0, nullptr, progress); }, progress);
 }
 
 }  // namespace trivert

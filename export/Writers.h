@@ -7,15 +7,18 @@
 
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
 // Writes the C include file of the exported objects to `path`. A failure of any kind (the
 // file cannot be created, the disk fills, memory runs out part-way) is "Can't write this
 // File" and leaves an earlier file at `path` as it was and no partial or temporary file.
-IoResult WriteIncludeFile(const SceneStore& store, std::string_view path);
+// `progress`, when given, counts the objects and bytes written; a request to stop there ends
+// the save at its next block with IoStatus::Cancelled, leaving what a failure leaves.
+IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
 // Writes the binary chunk file to `path`, with the same rules.
-IoResult WriteBinaryFile(const SceneStore& store, std::string_view path);
+IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

@@ -13,6 +13,7 @@
 #include "export/Sinks.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
@@ -34,18 +35,19 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 // The same bytes, formatted on this thread while a second thread writes each finished
 // block of `blockBytes` (0: the saves' size) to the sink, as the file writers do. A failed
 // write stops the formatting at the next block. `handedOver`, when given, receives the
-// number of bytes passed on for writing.
+// number of bytes passed on for writing; `progress`, when given, counts each object once its
+// last bytes are formatted.
 bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
-                                 std::size_t* handedOver = nullptr);
+                                 std::size_t* handedOver = nullptr, WorkProgress* progress = nullptr);
 // The include file's bytes formatted by `threads` threads at once (the caller among them),
 // each taking the next piece of the file in order (the opening, at most `partEntries`
 // entries of one array, the closing), while a writer thread writes the pieces to the sink
 // in order in blocks of `blockBytes` (0: the saves' size). RenderIncludeFileOverlapped is
 // this with up to four threads.
 bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int threads, std::size_t blockBytes,
-                               int partEntries, std::size_t* handedOver = nullptr);
+                               int partEntries, std::size_t* handedOver = nullptr, WorkProgress* progress = nullptr);
 bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
-                                std::size_t* handedOver = nullptr);
+                                std::size_t* handedOver = nullptr, WorkProgress* progress = nullptr);
 
 // Header of one chunk of the binary file: the id, then the chunk's whole length, which is
 // `payloadLength` plus the 8 header bytes. Returns false when the sink failed.
@@ -55,7 +57,8 @@ bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out
 // means it failed. What WriteIncludeFile and WriteBinaryFile do with their renderers: any
 // failure, an exception from `render` included, is "Can't write this File" and leaves
 // neither a partial file nor the temporary one.
+// `progress`, when given, counts the bytes written and may stop the save (IoStatus::Cancelled).
 using FileRenderer = std::function<bool(ByteSink&)>;
-IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render);
+IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

@@ -1,5 +1,6 @@
 #include "import/FileBytes.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -22,7 +23,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return file.ReadAt(bytes.data(), size, 0) == size;
 }
 
-bool ReadFileContents(const std::string& path, FileContents& contents) {
+bool ReadFileContents(const std::string& path, FileContents& contents, WorkProgress* progress) {
     contents = FileContents();
     os::InputFile file;
     if (!file.Open(path.c_str())) return false;
@@ -31,7 +32,16 @@ bool ReadFileContents(const std::string& path, FileContents& contents) {
     contents.data.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
     if (!contents.data) return false;
     contents.size = size;
-    return file.ReadAt(contents.data.get(), size, 0) == size;
+    if (progress == nullptr) return file.ReadAt(contents.data.get(), size, 0) == size;
+    // In pieces, so that the count moves and a request to stop is heard.
+    progress->StartReading(size);
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
+    for (std::size_t done = 0; done < size; done += kPiece) {
+        const std::size_t piece = std::min(kPiece, size - done);
+        if (progress->Cancelled() || file.ReadAt(contents.data.get() + done, piece, done) != piece) return false;
+        progress->ReadUpTo(done + piece);
+    }
+    return true;
 }
 
 SideFileReader FolderOf(std::string_view modelPath) {

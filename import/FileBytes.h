@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/WorkProgress.h"
+
 namespace trivert {
 
 // Reads the file at `path` (UTF-8); false when it cannot be opened as a regular file, cannot
@@ -23,7 +25,8 @@ struct FileContents {
     std::size_t size = 0;
     std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
 };
-bool ReadFileContents(const std::string& path, FileContents& contents);
+// `progress`, when given, counts the bytes read and may stop the reading (false).
+bool ReadFileContents(const std::string& path, FileContents& contents, WorkProgress* progress = nullptr);
 
 // Reads a file that a model names (a relative name such as "ship.mtl" or "data/ship.bin");
 // false when there is no such file.

@@ -12,6 +12,7 @@
 #include "importobj/ObjReader.h"
 #include "os/InputFile.h"
 #include "os/Path.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -48,13 +49,19 @@ bool ReadHead(const std::string& path, std::vector<std::uint8_t>& head) {
     return true;
 }
 
-IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const std::string& error) {
-    if (!read) {
+IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const std::string& error,
+                     WorkProgress* progress) {
+    const bool cancelled = progress != nullptr && progress->Cancelled();
+    if (!read || cancelled) {
         store.ReleaseObjects();
-        return IoResult::Failure(CANT_OPEN_TEXT, error);
+        return cancelled ? IoResult::Cancelled() : IoResult::Failure(CANT_OPEN_TEXT, error);
     }
     try {
-        return StoreImportedScene(store, scene);
+        IoResult result = StoreImportedScene(store, scene);
+        if (progress != nullptr) {
+            for (int i = 0; i < LiveObjectCount(store); ++i) progress->ObjectRead();
+        }
+        return result;
     } catch (const std::bad_alloc&) {
         store.ReleaseObjects();
         store.ObjectCount = 0;
@@ -75,23 +82,24 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 }
 
 IoResult LoadObjFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
-                           std::string_view stem) {
+                           std::string_view stem, WorkProgress* progress) {
     store.ObjectCount = 0;
     ImportedScene scene;
     std::string error;
     const bool read = ReadObjScene(bytes, sideFiles, stem, scene, error);
-    return StoreOrFail(store, read, scene, error);
+    return StoreOrFail(store, read, scene, error, progress);
 }
 
-IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles) {
+IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
+                            WorkProgress* progress) {
     store.ObjectCount = 0;
     ImportedScene scene;
     std::string error;
     const bool read = ReadGltfScene(bytes, sideFiles, scene, error);
-    return StoreOrFail(store, read, scene, error);
+    return StoreOrFail(store, read, scene, error, progress);
 }
 
-IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
+IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
     if (path.size() >= PATH_SIZE) return IoResult::PathTooLong();
     const std::string pathText(path);
     std::vector<std::uint8_t> head;
@@ -99,7 +107,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
     const SceneFormat format = ReadHead(pathText, head) ? DetectSceneFormat(head, path) : SceneFormat::Studio3ds;
     if (format == SceneFormat::Studio3ds || format == SceneFormat::Unknown) {
         if (HasStudioMagic(head)) store.EmbeddedImages.clear();
-        IoResult result = Load3dsFile(store, path);
+        IoResult result = Load3dsFile(store, path, progress);
         if (format == SceneFormat::Unknown && result.Status() == IoStatus::Failed) {
             return IoResult::Failure(result.Message(), "neither 3D Studio nor Wavefront OBJ nor glTF 2.0");
         }
@@ -109,10 +117,13 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
     store.FileLoaded = 1;
     store.ObjectCount = 0;
     FileContents contents;
-    if (!ReadFileContents(pathText, contents)) return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
+    if (!ReadFileContents(pathText, contents, progress)) {
+        if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
+        return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
+    }
     const SideFileReader sideFiles = FolderOf(path);
-    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, Stem(path))
-                                      : LoadGltfFromMemory(store, contents.Bytes(), sideFiles);
+    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, Stem(path), progress)
+                                      : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
 }
 
 }  // namespace trivert

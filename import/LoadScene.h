@@ -11,6 +11,7 @@
 #include "import/FileBytes.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
@@ -26,12 +27,16 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 // result's Detail() says so. An OBJ or glTF file that its library refuses gives
 // "Can't open this File" with the library's reason in Detail() and leaves the store with no
 // objects, as a failed open does; a successful load says in Detail() what it left out.
-IoResult LoadSceneFile(SceneStore& store, std::string_view path);
+// `progress`, when given, counts the bytes and objects read; a request to stop there ends the
+// load with IoStatus::Cancelled and no objects in the store (a 3D Studio file at its next
+// object, an OBJ or glTF file once it is read and once it is parsed).
+IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
 // The same loads from bytes in memory (everything after reading the file); the store's path
 // fields are not touched. `sideFiles` reads the .mtl files or buffers the model names.
 IoResult LoadObjFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
-                           std::string_view stem = "Object");
-IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles);
+                           std::string_view stem = "Object", WorkProgress* progress = nullptr);
+IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
+                            WorkProgress* progress = nullptr);
 
 }  // namespace trivert

@@ -53,6 +53,8 @@ public:
 
     void Seek(std::uint64_t position) { pos_ = position; }
     std::uint64_t Position() const { return pos_; }
+    // The bytes of the file or the memory read.
+    std::uint64_t Size() const { return size_; }
     void Skip(std::uint64_t count) { pos_ += count; }
 
     std::uint8_t ReadU8();

@@ -147,7 +147,7 @@ private:
     bool abandoned_ = false;
 };
 
-IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
+IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor, WorkProgress* progress) {
     cursor.Seek(0);
     const ChunkHeader magic = cursor.ReadHeader();
     if (magic.id != M3DMAGIC) {
@@ -167,15 +167,20 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     {
         GeometryCrew crew(store);
         for (int i = 0; i < store.ObjectCount; ++i) {
-            if (!ReadMeshObject(cursor, store, i)) {
+            const bool cancelled = progress != nullptr && progress->Cancelled();
+            if (cancelled || !ReadMeshObject(cursor, store, i)) {
                 // Leave nothing half-read behind: the store holds no objects, as after a
                 // failed search for MDATA.
                 crew.Stop();
                 store.ReleaseObjects();
                 store.ObjectCount = 0;
-                return IoResult::Failure("No Memory");
+                return cancelled ? IoResult::Cancelled() : IoResult::Failure("No Memory");
             }
             crew.Ready(i + 1);
+            if (progress != nullptr) {
+                progress->ReadUpTo(std::min(cursor.Position(), cursor.Size()));
+                progress->ObjectRead();
+            }
         }
         for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
         crew.Finish();
@@ -183,25 +188,28 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     ComputeGroupCenter(store);
 
     FillRowsAndTotals(store);
+    if (progress != nullptr) progress->ReadUpTo(cursor.Size());
     return IoResult::Success();
 }
 
 }  // namespace
 
-IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes) {
+IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, WorkProgress* progress) {
     store.ObjectCount = 0;
     ChunkCursor cursor(bytes);
-    return LoadFromCursor(store, cursor);
+    if (progress != nullptr) progress->StartReading(cursor.Size());
+    return LoadFromCursor(store, cursor, progress);
 }
 
-IoResult Load3dsFile(SceneStore& store, std::string_view path) {
+IoResult Load3dsFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
     if (!StorePath(store.LoadedFileName, path)) return IoResult::PathTooLong();
     store.FileLoaded = 1;
     store.ObjectCount = 0;
     os::InputFile file;
     if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File", file.Error());
     ChunkCursor cursor(file);
-    return LoadFromCursor(store, cursor);
+    if (progress != nullptr) progress->StartReading(cursor.Size());
+    return LoadFromCursor(store, cursor, progress);
 }
 
 }  // namespace trivert

@@ -7,6 +7,7 @@
 
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
@@ -15,10 +16,12 @@ namespace trivert {
 // FileLoaded, whether or not the load then succeeds; a failure ("Can't open this File",
 // "This is not a 3DStudio File", "3DS MDATA not found", "No Memory") leaves the store as
 // the failure leaves it. On success the caller shows the new rows (store.Rows).
-IoResult Load3dsFile(SceneStore& store, std::string_view path);
+// `progress`, when given, counts the bytes and objects read; a request to stop there ends the
+// load at its next object with IoStatus::Cancelled and no objects in the store.
+IoResult Load3dsFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
 // The same load from bytes already in memory (everything after opening the file); the
 // store's path fields are not touched.
-IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes);
+IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

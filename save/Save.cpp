@@ -19,10 +19,13 @@ auto SplitThenWrite(SceneStore& store, Write&& write) {
 
 // A save to a file: the path recorded in `field` first, then the two steps.
 template <typename Write>
-IoResult SaveFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_view path, Write&& write) {
+IoResult SaveFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_view path, WorkProgress* progress,
+                  Write&& write) {
     if (!StorePath(field, path)) return IoResult::PathTooLong();
     if (LiveObjectCount(store) == 0) return IoResult::Success();
-    return SplitThenWrite(store, [&](const SceneStore& s) { return write(s, TextView(field)); });
+    SplitWrapSeams(store, progress);
+    if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
+    return write(static_cast<const SceneStore&>(store), TextView(field), progress);
 }
 
 }  // namespace
@@ -31,17 +34,19 @@ void SplitObjectForSave(const ObjectRow& row, MeshObject& object) {
     if (row.UVMap != 0 && row.Wrap != 0) SplitObjectWrapSeams(object);
 }
 
-void SplitWrapSeams(SceneStore& store) {
+void SplitWrapSeams(SceneStore& store, const WorkProgress* progress) {
     const int objects = LiveObjectCount(store);
-    for (int i = 0; i < objects; ++i) SplitObjectForSave(store.Rows[i], store.Objects[i]);
+    for (int i = 0; i < objects && (progress == nullptr || !progress->Cancelled()); ++i) {
+        SplitObjectForSave(store.Rows[i], store.Objects[i]);
+    }
 }
 
-IoResult SaveIncludeFile(SceneStore& store, std::string_view path) {
-    return SaveFile(store, store.IncludeFileName, path, WriteIncludeFile);
+IoResult SaveIncludeFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
+    return SaveFile(store, store.IncludeFileName, path, progress, WriteIncludeFile);
 }
 
-IoResult SaveBinaryFile(SceneStore& store, std::string_view path) {
-    return SaveFile(store, store.BinaryFileName, path, WriteBinaryFile);
+IoResult SaveBinaryFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
+    return SaveFile(store, store.BinaryFileName, path, progress, WriteBinaryFile);
 }
 
 bool SaveIncludeInto(SceneStore& store, ByteSink& sink) {

@@ -11,20 +11,25 @@
 
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
+#include "scene/WorkProgress.h"
 
 namespace trivert {
 
 // Saves the C include file to `path`. A path of 200 bytes or more is refused
 // (IoStatus::PathTooLong) before anything else, the store unchanged; otherwise the store
 // records it in IncludeFileName first. A failed write is "Can't write this File" and leaves
-// no partial file.
-IoResult SaveIncludeFile(SceneStore& store, std::string_view path);
+// no partial file. `progress`, when given, counts the objects and bytes written; a request to
+// stop there ends the save with IoStatus::Cancelled between two objects of step 1 or at the
+// next block of step 2, leaving no partial file and an earlier file as it was (objects already
+// split stay split, as after any save).
+IoResult SaveIncludeFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
 // Saves the binary chunk file to `path` (recorded in BinaryFileName), with the same rules.
-IoResult SaveBinaryFile(SceneStore& store, std::string_view path);
+IoResult SaveBinaryFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
-// Step 1 of a save on its own, over the whole scene.
-void SplitWrapSeams(SceneStore& store);
+// Step 1 of a save on its own, over the whole scene; it stops between two objects when
+// `progress` asks to stop.
+void SplitWrapSeams(SceneStore& store, const WorkProgress* progress = nullptr);
 
 // Step 1 for one object: its seams are split when `row` has UVMap and Wrap set. The
 // preview's "as written" view runs it on a copy of the object.

@@ -17,7 +17,11 @@ enum class IoStatus {
     Ok,
     PathTooLong,  // refused before anything was read or written; the store is unchanged
     Failed,       // the load or the save ran and failed
+    Cancelled,    // stopped on request (WorkProgress::Cancel); leaves what a failure leaves
 };
+
+// The text of a load or a save that was stopped on request.
+inline constexpr const char* CANCELLED_TEXT = "Cancelled";
 
 class [[nodiscard]] IoResult {
 public:
@@ -25,6 +29,7 @@ public:
     // A success with something the user should know: what the load left out.
     static IoResult Success(std::string detail) { return IoResult(IoStatus::Ok, "", std::move(detail)); }
     static IoResult PathTooLong() { return IoResult(IoStatus::PathTooLong, NAME_TOO_LONG_TEXT); }
+    static IoResult Cancelled() { return IoResult(IoStatus::Cancelled, CANCELLED_TEXT); }
     // `message` is a text with static storage, shown to the user as it is. `systemError` is
     // the system's code of the failure behind it (errno; GetLastError on Windows), 0 when
     // there is none; `detail` says why in the words of the library that gave up (shown beside

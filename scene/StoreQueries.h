@@ -17,6 +17,12 @@ inline int LiveObjectCount(const SceneStore& store) { return std::clamp(store.Ob
 // Materials 0 .. MaterialCount - 1, bounded by the table size.
 inline int LiveMaterialCount(const SceneStore& store) { return std::clamp(store.MaterialCount, 0, MAX_MATERIALS); }
 
+// Live objects whose row has Add set: those a save writes.
+inline int ExportedObjectCount(const SceneStore& store) {
+    return static_cast<int>(std::count_if(store.Rows, store.Rows + LiveObjectCount(store),
+                                          [](const ObjectRow& row) { return row.Add != 0; }));
+}
+
 inline bool IsLiveObject(const SceneStore& store, int object) {
     return object >= 0 && object < LiveObjectCount(store);
 }

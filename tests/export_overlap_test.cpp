@@ -68,7 +68,7 @@ private:
 };
 
 using Render = bool (*)(const SceneStore&, ByteSink&);
-using RenderOverlapped = bool (*)(const SceneStore&, ByteSink&, std::size_t, std::size_t*);
+using RenderOverlapped = bool (*)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*);
 
 struct Writer {
     const char* name;
@@ -92,7 +92,7 @@ TEST(OverlappedWriters, SameBytesAsTheSynchronousRenderAcrossBlockBoundaries) {
             SCOPED_TRACE(std::string(writer.name) + ", block size " + std::to_string(blockBytes));
             StringSink sink;
             std::size_t handedOver = 0;
-            EXPECT_TRUE(writer.overlapped(*store, sink, blockBytes, &handedOver));
+            EXPECT_TRUE(writer.overlapped(*store, sink, blockBytes, &handedOver, nullptr));
             EXPECT_EQ(handedOver, expected.text.size());
             EXPECT_TRUE(sink.text == expected.text) << "first difference at "
                                                      << std::mismatch(sink.text.begin(), sink.text.end(),
@@ -116,7 +116,7 @@ TEST(OverlappedWriters, FailedWriteStopsTheFormattingSoon) {
             SCOPED_TRACE(std::string(writer.name) + ", failing after " + std::to_string(limit) + " bytes");
             FailingSink sink(limit);
             std::size_t handedOver = 0;
-            EXPECT_FALSE(writer.overlapped(*store, sink, kBlock, &handedOver));
+            EXPECT_FALSE(writer.overlapped(*store, sink, kBlock, &handedOver, nullptr));
             EXPECT_TRUE(sink.failed);
             EXPECT_EQ(sink.writesAfterFailure, 0);
             EXPECT_EQ(sink.received, whole.text.substr(0, sink.received.size()));
