@@ -17,17 +17,6 @@ auto SplitThenWrite(SceneStore& store, Write&& write) {
     return write(static_cast<const SceneStore&>(store));
 }
 
-// A save to a file: the path recorded in `field` first, then the two steps.
-template <typename Write>
-IoResult SaveFile(SceneStore& store, char (&field)[PATH_SIZE], std::string_view path, WorkProgress* progress,
-                  Write&& write) {
-    if (!StorePath(field, path)) return IoResult::PathTooLong();
-    if (LiveObjectCount(store) == 0) return IoResult::Success();
-    SplitWrapSeams(store, progress);
-    if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
-    return write(static_cast<const SceneStore&>(store), TextView(field), progress);
-}
-
 }  // namespace
 
 void SplitObjectForSave(const ObjectRow& row, MeshObject& object) {
@@ -41,12 +30,29 @@ void SplitWrapSeams(SceneStore& store, const WorkProgress* progress) {
     }
 }
 
+IoResult PrepareSave(SceneStore& store, SaveFormat format, std::string_view path, const WorkProgress* progress) {
+    if (!StorePath(format == SaveFormat::Include ? store.IncludeFileName : store.BinaryFileName, path)) {
+        return IoResult::PathTooLong();
+    }
+    if (LiveObjectCount(store) == 0) return IoResult::Success();
+    SplitWrapSeams(store, progress);
+    return progress != nullptr && progress->Cancelled() ? IoResult::Cancelled() : IoResult::Success();
+}
+
+IoResult WritePreparedSave(const SceneStore& store, SaveFormat format, WorkProgress* progress) {
+    if (LiveObjectCount(store) == 0) return IoResult::Success();
+    return format == SaveFormat::Include ? WriteIncludeFile(store, TextView(store.IncludeFileName), progress)
+                                         : WriteBinaryFile(store, TextView(store.BinaryFileName), progress);
+}
+
 IoResult SaveIncludeFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return SaveFile(store, store.IncludeFileName, path, progress, WriteIncludeFile);
+    IoResult prepared = PrepareSave(store, SaveFormat::Include, path, progress);
+    return prepared.Ok() ? WritePreparedSave(store, SaveFormat::Include, progress) : prepared;
 }
 
 IoResult SaveBinaryFile(SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return SaveFile(store, store.BinaryFileName, path, progress, WriteBinaryFile);
+    IoResult prepared = PrepareSave(store, SaveFormat::Binary, path, progress);
+    return prepared.Ok() ? WritePreparedSave(store, SaveFormat::Binary, progress) : prepared;
 }
 
 bool SaveIncludeInto(SceneStore& store, ByteSink& sink) {

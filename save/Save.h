@@ -27,6 +27,17 @@ IoResult SaveIncludeFile(SceneStore& store, std::string_view path, WorkProgress*
 // Saves the binary chunk file to `path` (recorded in BinaryFileName), with the same rules.
 IoResult SaveBinaryFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
 
+// A save in its two halves, for a window that goes on drawing the scene while the file is
+// written on another thread. PrepareSave records `path` in IncludeFileName or BinaryFileName
+// and runs step 1 (the store changes): PathTooLong as the saves above refuse it, Cancelled
+// when `progress` asked to stop, else Success. WritePreparedSave then writes the file at the
+// recorded path, reading the store only (step 2); without a loaded object it writes nothing
+// and succeeds. SaveIncludeFile and SaveBinaryFile are the two in a row.
+enum class SaveFormat { Include, Binary };
+IoResult PrepareSave(SceneStore& store, SaveFormat format, std::string_view path,
+                     const WorkProgress* progress = nullptr);
+IoResult WritePreparedSave(const SceneStore& store, SaveFormat format, WorkProgress* progress = nullptr);
+
 // Step 1 of a save on its own, over the whole scene; it stops between two objects when
 // `progress` asks to stop.
 void SplitWrapSeams(SceneStore& store, const WorkProgress* progress = nullptr);

@@ -1,0 +1,76 @@
+// Loads and saves on a thread of their own, so that the window goes on repainting and
+// answering while they run. After about half a second the status bar shows how far the work
+// has come (bytes read, objects and bytes written) with a bar and a Cancel button; the pointer
+// shows the busy arrow meanwhile. One piece of work runs at a time; the window keeps its hands
+// off the store it uses until `done` is called.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "scene/IoResult.h"
+#include "scene/WorkProgress.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QThread;
+class QTimer;
+class QWidget;
+
+namespace trivert {
+
+class BackgroundWork : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Reading, Writing };
+    using Job = std::function<IoResult(WorkProgress&)>;
+    using Done = std::function<void(const IoResult&)>;
+
+    // The indicator goes into `statusBar`, left of its permanent widgets.
+    explicit BackgroundWork(QStatusBar* statusBar);
+    // Stops the running work (as Cancel does) and waits for it; `done` is not called.
+    ~BackgroundWork() override;
+
+    // Runs `job` on a thread of its own; once it has ended, `done` runs on this object's
+    // thread with its result. `fileName` names the file in the indicator.
+    void Start(Kind kind, const QString& fileName, Job job, Done done);
+    bool Busy() const { return thread_ != nullptr; }
+    // Asks the running work to stop at its next object or block.
+    void Cancel();
+    // Waits until the running work has ended and `done` has run.
+    void WaitUntilDone();
+
+    const WorkProgress& Progress() const { return progress_; }
+    QWidget* Indicator() const { return indicator_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    // "Reading big.3ds: 45.1 of 156.1 MB", "Writing big.h: 37 of 100 objects, 345.2 MB".
+    QString IndicatorText() const;
+
+signals:
+    void BusyChanged(bool busy);
+
+private:
+    void Finished();
+    void ShowProgress();
+
+    WorkProgress progress_;
+    Kind kind_ = Kind::Reading;
+    QString fileName_;
+    Done done_;
+    std::optional<IoResult> result_;
+    QThread* thread_ = nullptr;
+
+    QWidget* indicator_ = nullptr;
+    QLabel* label_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QTimer* showTimer_ = nullptr;     // the indicator only for work that lasts
+    QTimer* refreshTimer_ = nullptr;  // its figures while it shows
+};
+
+}  // namespace trivert
