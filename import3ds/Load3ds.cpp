@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -147,14 +148,8 @@ private:
     bool abandoned_ = false;
 };
 
-IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
-    cursor.Seek(0);
-    const ChunkHeader magic = cursor.ReadHeader();
-    if (magic.id != M3DMAGIC) {
-        return IoResult::Failure("This is not a 3DStudio File");
-    }
-    const std::uint64_t mainLength = magic.length;
-
+// Everything after the magic: objects, materials, derived geometry, rows and totals.
+IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLength) {
     store.ReleaseObjects();
 
     std::uint64_t mdata = 0;
@@ -200,6 +195,17 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
     return IoResult::Success();
 }
 
+IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor) {
+    cursor.Seek(0);
+    const ChunkHeader magic = cursor.ReadHeader();
+    if (magic.id != M3DMAGIC) {
+        return IoResult::Failure("This is not a 3DStudio File");
+    }
+    IoResult result = LoadChunks(store, cursor, magic.length);
+    if (magic.length > cursor.Size()) result.SetCutShort({cursor.Size(), magic.length});
+    return result;
+}
+
 }  // namespace
 
 IoResult Load3dsFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes) {
@@ -216,6 +222,17 @@ IoResult Load3dsFile(SceneStore& store, std::string_view path) {
     if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File");
     ChunkCursor cursor(file);
     return LoadFromCursor(store, cursor);
+}
+
+LoadedScene LoadIntoNewStore(std::string_view path) {
+    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
+    try {
+        loaded.store = std::make_unique<SceneStore>();
+    } catch (const std::bad_alloc&) {
+        return loaded;
+    }
+    loaded.result = Load3dsFile(*loaded.store, path);
+    return loaded;
 }
 
 }  // namespace trivert
