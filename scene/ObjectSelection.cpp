@@ -1,0 +1,77 @@
+#include "scene/ObjectSelection.h"
+
+#include "scene/StoreQueries.h"
+
+namespace trivert {
+
+namespace {
+
+bool AllDigits(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// One word of a selection: an index, or a name that selects every object of that name.
+bool ResolveWord(const SceneStore& store, std::string_view word, std::string_view selection, std::vector<int>& objects,
+                 std::string& message) {
+    const int count = LiveObjectCount(store);
+    if (word.empty()) {
+        message = "empty object in selection '" + std::string(selection) + "'";
+        return false;
+    }
+    if (AllDigits(word)) {
+        // An index; object names never begin with a digit.
+        long long value = 0;
+        for (char ch : word) {
+            value = value * 10 + (ch - '0');
+            if (value >= count) break;
+        }
+        if (value >= count) {
+            message = "object index " + std::string(word) + " out of range (" + std::to_string(count) +
+                      " objects loaded)";
+            return false;
+        }
+        objects.push_back(static_cast<int>(value));
+        return true;
+    }
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        if (TextView(store.Objects[i].Name) == word) {
+            objects.push_back(i);
+            found = true;
+        }
+    }
+    if (!found) message = "no loaded object is named '" + std::string(word) + "'";
+    return found;
+}
+
+}  // namespace
+
+bool ResolveSelection(const SceneStore& store, std::string_view selection, std::vector<int>& objects,
+                      std::string& message) {
+    objects.clear();
+    if (selection == "all") {
+        for (int i = 0; i < LiveObjectCount(store); ++i) objects.push_back(i);
+        return true;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = selection.find(',', start);
+        const std::string_view word = selection.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!ResolveWord(store, word, selection, objects, message)) return false;
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+std::string ObjectWord(const SceneStore& store, int object) {
+    const std::string_view name = TextView(store.Objects[object].Name);
+    if (name.empty() || AllDigits(name) || name == "all" || name.find(',') != std::string_view::npos) {
+        return std::to_string(object);
+    }
+    for (int j = 0; j < LiveObjectCount(store); ++j) {
+        if (j != object && TextView(store.Objects[j].Name) == name) return std::to_string(object);
+    }
+    return std::string(name);
+}
+
+}  // namespace trivert
