@@ -138,6 +138,29 @@ check "function: nothing to do when nothing changed" unchanged
 check "function: converts again after an option changes" options_changed
 check "function: converts again after the scene changes" scene_changed
 check "function: from the build tree (Trivert_DIR)" consumer "$work/c2" '1 of 1 meshes exported' -DTrivert_DIR="$build"
+# A switches file beside the scene: applied before the options, converted again when it
+# changes, and a bad line stops the build with the file's name and the line.
+switches_applied() {
+  cp "$testdata/assimp/cubes_with_alpha.3DS" "$work/switched.3ds" && chmod u+w "$work/switched.3ds" &&
+    printf -- '--skip 0\n' >"$work/switched.trivert" &&
+    cmake -S "$root/tests/cmake/consumer" -B "$work/c5" -G Ninja -DCMAKE_C_FLAGS=-Werror -DTrivert_DIR="$build" \
+          -DMODEL="$work/switched.3ds" -DMODEL_SWITCHES="$work/switched.trivert" -DMODEL_OPTIONS='--add;1' >/dev/null &&
+    rebuilt "$work/c5" '4 of 5 meshes exported'
+}
+switches_changed() {
+  cmake --build "$work/c5" | grep -q 'no work to do' &&
+    printf -- '# the first three stay out\n--skip 0,1\n--skip 2\n' >"$work/switched.trivert" &&
+    rebuilt "$work/c5" '3 of 5 meshes exported'  # the options add object 1 back
+}
+bad_switches_stop() {
+  printf -- '--skip 0\n--skipp 1\n' >"$work/switched.trivert"
+  if cmake --build "$work/c5" >"$work/switches.log" 2>&1; then echo "the build went through"; return 1; fi
+  cat "$work/switches.log"
+  grep -q 'trivert-cli: .*switched.trivert:2: unknown option' "$work/switches.log"
+}
+check "function: a switches file is applied before the options" switches_applied
+check "function: converts again after the switches file changes" switches_changed
+check "function: a bad line of the switches file stops the build" bad_switches_stop
 # A scene without objects (a 3DS file holding an empty MDATA chunk): the build stops at the
 # conversion with trivert-cli's message, not later at the #include of a missing header.
 empty_scene_stops() {
