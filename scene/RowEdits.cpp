@@ -82,7 +82,9 @@ CarriedEdits CarryEditsByName(const SceneStore& from, const RowEdits& edits, con
         carried.edits.push_back(std::move(fresh));
     }
     for (int i = 0; i < before; ++i) {
-        if (!matched[static_cast<std::size_t>(i)]) carried.vanished.emplace_back(TextView(from.Objects[i].Name));
+        if (matched[static_cast<std::size_t>(i)]) continue;
+        carried.vanished.emplace_back(TextView(from.Objects[i].Name));
+        if (edits[static_cast<std::size_t>(i)] != LoadedRowEdit(from, i)) carried.vanishedEdited = true;
     }
     return carried;
 }

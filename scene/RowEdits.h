@@ -48,10 +48,12 @@ std::string CutName(std::string_view text);
 // a name in `to` takes what the user changed in the k-th object of that name in `from`. Only
 // what differs from the load's value moves over (a switch never touched takes the new
 // file's value); objects without a match keep the load's rows. `vanished` names the objects
-// of `from` that `to` no longer holds, in index order.
+// of `from` that `to` no longer holds, in index order; `vanishedEdited` tells whether the user
+// had changed any of them.
 struct CarriedEdits {
     RowEdits edits;  // for the objects of `to`
     std::vector<std::string> vanished;
+    bool vanishedEdited = false;
 };
 CarriedEdits CarryEditsByName(const SceneStore& from, const RowEdits& edits, const SceneStore& to);
 

@@ -227,6 +227,9 @@ TEST(RowEdits, CarriedByNameToANewLoadOfTheScene) {
         {"Mast", {0, 0, 0}}, {"Front", {1, 0, 1}}, {"Boom", {0, 0, 1}}, {"Hull", {0, 1, 1}}};
     EXPECT_EQ(carried.edits, expected);
     EXPECT_EQ(carried.vanished, std::vector<std::string>{"Sail"});
+    EXPECT_FALSE(carried.vanishedEdited);
+    edits[3].Switches.Wrap = 1;
+    EXPECT_TRUE(CarryEditsByName(*before, edits, *after).vanishedEdited);
 }
 
 TEST(RowEdits, NamesAreCutOnCharacterBoundaries) {

@@ -351,6 +351,7 @@ void MainWindow::ShowLoadedScene(std::unique_ptr<SceneStore> loaded) {
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(store_->LoadedFileName)));
     saves_.clear();
     savedEdits_ = TakeRowEdits(*store_);
+    savedFileStale_ = false;
     changedBar_->hide();
     LayoutClientArea();
     WatchLoadedFile();

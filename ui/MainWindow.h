@@ -220,6 +220,8 @@ private:
     std::vector<SaveRecord> saves_;
     // The rows as the switches file was last saved or applied, or else as loaded.
     RowEdits savedEdits_;
+    // A reload dropped objects that the switches file changes: the file needs saving again.
+    bool savedFileStale_ = false;
     // The switches file in play and the switches it gives; an empty path: none.
     QString switchesFile_;
     SwitchSnapshot switchesFileSwitches_;

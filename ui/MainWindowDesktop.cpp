@@ -287,7 +287,7 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result, const Q
     RememberFolder("openFolder", path);
     QString text = QStringLiteral("Opened %1").arg(Native(path));
     if (!switchesNote.isEmpty()) text += QStringLiteral("; ") + switchesNote;
-    if (result.CutShortFile()) text += QStringLiteral("; but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
+    if (result.CutShortFile()) text += QStringLiteral(", but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
     ShowStatus(text, switchesRefused || result.CutShortFile().has_value());
 }
 

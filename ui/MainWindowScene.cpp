@@ -118,7 +118,7 @@ QString MainWindow::ApplySwitchesFileBeside(SceneStore& loaded, const QString& s
 }
 
 bool MainWindow::HasUnsavedChanges() const {
-    return store_->FileLoaded != 0 && TakeRowEdits(*store_) != savedEdits_;
+    return store_->FileLoaded != 0 && (savedFileStale_ || TakeRowEdits(*store_) != savedEdits_);
 }
 
 void MainWindow::UpdateUnsavedMark() {
@@ -158,6 +158,7 @@ bool MainWindow::SaveSwitchesCommand() {
         return false;
     }
     savedEdits_ = TakeRowEdits(*store_);
+    savedFileStale_ = false;
     switchesFile_ = shown;
     switchesFileSwitches_ = TakeSwitches(*store_);
     UpdateUnsavedMark();
@@ -188,12 +189,14 @@ void MainWindow::ReloadCommand() {
     // Each object keeps, by its name, what the user changed: the rows on screen, or the
     // saved ones when the user chose to drop the changes. What counts as saved moves over too.
     const CarriedEdits carried = CarryEditsByName(*store_, discarded ? savedEdits_ : TakeRowEdits(*store_), *loaded.store);
-    const RowEdits saved = CarryEditsByName(*store_, savedEdits_, *loaded.store).edits;
+    const CarriedEdits saved = CarryEditsByName(*store_, savedEdits_, *loaded.store);
     for (std::size_t i = 0; i < carried.edits.size(); ++i) PutRowEdit(*loaded.store, static_cast<int>(i), carried.edits[i]);
     const IoResult result = loaded.result;
     ShowLoadedScene(std::move(loaded.store));
-    savedEdits_ = saved;
-    if (!switchesFile_.isEmpty()) switchesFileSwitches_ = SwitchesOf(saved);
+    savedEdits_ = saved.edits;
+    // The switches file still names objects that are gone: it wants saving again.
+    savedFileStale_ = !switchesFile_.isEmpty() && saved.vanishedEdited;
+    if (!switchesFile_.isEmpty()) switchesFileSwitches_ = SwitchesOf(saved.edits);
     UpdateUnsavedMark();
     ShowTotals();
 
@@ -203,7 +206,7 @@ void MainWindow::ReloadCommand() {
         for (const std::string& name : carried.vanished) names << QString::fromStdString(name);
         text += QStringLiteral("; no longer in the scene: %1").arg(names.join(QStringLiteral(", ")));
     }
-    if (result.CutShortFile()) text += QStringLiteral("; but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
+    if (result.CutShortFile()) text += QStringLiteral(", but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
     ShowStatus(text, !carried.vanished.empty() || result.CutShortFile().has_value());
 }
 

@@ -226,12 +226,12 @@ bool ObjectListModel::IsRenamed(int row) const {
 
 QString ObjectListModel::RenamedNote(int row) const {
     const QString stored = QString::fromUtf8(TextView(store_->Objects[row].Name));
-    const QString head = QStringLiteral("Renamed in this list only: the saved files keep the scene's name \u201c%1\u201d").arg(stored);
-    if (store_->Rows[row].Add == 0) return head + QStringLiteral("; Add is off, so they leave the object out.");
+    const QString head = QStringLiteral("Renamed in this list only:\nthe saved files keep the scene's name \u201c%1\u201d").arg(stored);
+    if (store_->Rows[row].Add == 0) return head + QStringLiteral(";\nAdd is off, so they leave the object out.");
     const IncludeNames names = PickIncludeNames(*store_);
-    const QString name = QString::fromStdString(names.objectNames[static_cast<std::size_t>(row)]);
-    return head + QStringLiteral(". The include file defines it as %1, with Vertex_%2, Faces_%2 and the rest.")
-                      .arg(QString::fromStdString(UpperCase(names.objectNames[static_cast<std::size_t>(row)])), name);
+    const std::string& name = names.objectNames[static_cast<std::size_t>(row)];
+    return head + QStringLiteral(".\nThe include file defines it as %1,\nwith Vertex_%2, Faces_%2 and the rest.")
+                      .arg(QString::fromStdString(UpperCase(name)), QString::fromStdString(name));
 }
 
 QWidget* NameEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -163,12 +163,12 @@ private slots:
         QVERIFY(!Italic(*h, 2));
         QVERIFY(h->model()->index(0, COLUMN_NAME).data(Qt::ToolTipRole).isNull());
         const QString tip = h->model()->index(1, COLUMN_NAME).data(Qt::ToolTipRole).toString();
-        QCOMPARE(tip, QString("Renamed in this list only: the saved files keep the scene's name \u201cHull\u201d. The include "
-                              "file defines it as HULL_1, with Vertex_Hull_1, Faces_Hull_1 and the rest."));
+        QCOMPARE(tip, QString("Renamed in this list only:\nthe saved files keep the scene's name \u201cHull\u201d.\nThe include "
+                              "file defines it as HULL_1,\nwith Vertex_Hull_1, Faces_Hull_1 and the rest."));
         h->SelectRows({1});
         h->ClickHeader(COLUMN_ADD);
         QVERIFY(h->model()->index(1, COLUMN_NAME).data(Qt::ToolTipRole).toString().endsWith(
-            "keep the scene's name \u201cHull\u201d; Add is off, so they leave the object out."));
+            "keep the scene's name \u201cHull\u201d;\nAdd is off, so they leave the object out."));
         // Given its own name back, the row is plain again.
         QVERIFY(h->model()->setData(h->model()->index(1, COLUMN_NAME), "Hull"));
         QVERIFY(!Italic(*h, 1));

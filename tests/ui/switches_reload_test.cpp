@@ -235,8 +235,15 @@ private slots:
         QCOMPARE(h.window->StatusLine(), "Reloaded " + scene + "; no longer in the scene: Alpha");
         QVERIFY(h.window->StatusIsWarning());
         QCOMPARE(h.window->TotalsLine(), QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
-        QVERIFY(!h.window->HasUnsavedChanges());
         QVERIFY(!h.window->MenuAction(IDM_UNDO)->isEnabled());  // a load starts a new history
+        // The switches file still wraps Alpha, which is gone: it wants saving again, and then
+        // holds what the list shows.
+        QVERIFY(h.window->HasUnsavedChanges());
+        QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
+        QCOMPARE(ReadAll(SwitchesOf(scene)),
+                 QByteArray("# Switches of three.3ds for trivert-cli --switches and the TRIVERT desktop application.\n"
+                            "--wrap Beta\n--skip Beta\n--rename Gamma 'Big G'\n"));
+        QVERIFY(!h.window->HasUnsavedChanges());
 
         // A reload that fails changes nothing.
         QVERIFY(QFile::remove(scene));
@@ -306,7 +313,7 @@ private slots:
         h.Open(scene);
         QVERIFY(h.dialogs->errors.empty());
         QCOMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(h.window->StatusLine(), QString("Opened %1; but the file ends after %2 of the %3 bytes its chunks announce; "
+        QCOMPARE(h.window->StatusLine(), QString("Opened %1, but the file ends after %2 of the %3 bytes its chunks announce; "
                                                  "the rest reads as zeros")
                                              .arg(scene)
                                              .arg(cut)
