@@ -125,6 +125,12 @@ struct Harness {
     ObjectTableView* view() const { return window->ObjectView(); }
     QAbstractItemModel* model() const { return window->ObjectView()->model(); }
     QString Cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    // The cells of `column`, top to bottom.
+    QStringList Column(int column) const {
+        QStringList cells;
+        for (int r = 0; r < model()->rowCount(); ++r) cells << Cell(r, column);
+        return cells;
+    }
     void SelectRows(std::initializer_list<int> rows) const {
         QItemSelectionModel* selection = view()->selectionModel();
         selection->clearSelection();

@@ -36,12 +36,6 @@ bool Italic(const Harness& h, int row) {
     return h.model()->index(row, COLUMN_NAME).data(Qt::FontRole).value<QFont>().italic();
 }
 
-QStringList Column(const Harness& h, int column) {
-    QStringList cells;
-    for (int r = 0; r < h.model()->rowCount(); ++r) cells << h.Cell(r, column);
-    return cells;
-}
-
 }  // namespace
 
 class RenameUndoTest : public QObject {
@@ -133,7 +127,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(Editor(*h) == nullptr);
         QCOMPARE(h->Cell(2, COLUMN_NAME), QString("Gamma"));
-        QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
+        QCOMPARE(h->Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
         QVERIFY(!h->window->MenuAction(IDM_UNDO)->isEnabled());
 
         QAction* rename = h->window->MenuAction(IDM_RENAME);
@@ -187,10 +181,10 @@ private slots:
         QCOMPARE(undo->shortcut(), QKeySequence("Ctrl+Z"));
         QCOMPARE(redo->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
 
-        const QStringList loaded = Column(*h, COLUMN_WRAP);
+        const QStringList loaded = h->Column(COLUMN_WRAP);
         h->SelectRows({0, 2, 4, 6, 8});
         h->ClickHeader(COLUMN_WRAP);
-        const QStringList wrapped = Column(*h, COLUMN_WRAP);
+        const QStringList wrapped = h->Column(COLUMN_WRAP);
         QCOMPARE(wrapped.count("Yes"), 5);
         QVERIFY(h->model()->setData(h->model()->index(3, COLUMN_NAME), "Lid"));
         h->window->RunCommand(IDM_RESET_WRAP);
@@ -198,16 +192,16 @@ private slots:
         QCOMPARE(undo->text(), QString("&Undo Reset Wrap"));
 
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Z"));
-        QCOMPARE(Column(*h, COLUMN_WRAP), wrapped);
+        QCOMPARE(h->Column(COLUMN_WRAP), wrapped);
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Z"));
         QCOMPARE(h->Cell(3, COLUMN_NAME), QString("Box05"));
         QCOMPARE(undo->text(), QString("&Undo Flip Wrap"));
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Z"));
-        QCOMPARE(Column(*h, COLUMN_WRAP), loaded);
+        QCOMPARE(h->Column(COLUMN_WRAP), loaded);
         QVERIFY(!undo->isEnabled());
 
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Shift+Z"));
-        QCOMPARE(Column(*h, COLUMN_WRAP), wrapped);
+        QCOMPARE(h->Column(COLUMN_WRAP), wrapped);
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Y"));
         QCOMPARE(h->Cell(3, COLUMN_NAME), QString("Lid"));
         QCOMPARE(redo->text(), QString("&Redo Reset Wrap"));

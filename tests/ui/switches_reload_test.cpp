@@ -18,12 +18,6 @@ using namespace trivert::uitest;
 
 namespace {
 
-QStringList Column(const Harness& h, int column) {
-    QStringList cells;
-    for (int r = 0; r < h.model()->rowCount(); ++r) cells << h.Cell(r, column);
-    return cells;
-}
-
 // The user's changes the tests make: Alpha wraps, Beta is left out, Gamma is renamed.
 void EditThree(Harness& h) {
     h.SelectRows({0});
@@ -89,16 +83,16 @@ private slots:
         h.Open(scene);
         QCOMPARE(h.window->StatusLine(), "Opened " + scene + "; applied the switches of three.trivert");
         QVERIFY(!h.window->StatusIsWarning());
-        QCOMPARE(Column(h, COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
-        QCOMPARE(Column(h, COLUMN_ADD), QStringList({"Yes", "No", "Yes"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
+        QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "No", "Yes"}));
         QCOMPARE(h.Cell(2, COLUMN_NAME), QString("Big G"));
         QVERIFY(!h.window->HasUnsavedChanges());
         QCOMPARE(h.window->SwitchesFile(), SwitchesOf(scene));
         QVERIFY(!h.window->MenuAction(IDM_UNDO)->isEnabled());  // applying it is part of the load
 
         h.window->RunCommand(IDM_RESET_SWITCHES);
-        QCOMPARE(Column(h, COLUMN_WRAP), QStringList({"No", "No", "No"}));
-        QCOMPARE(Column(h, COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"No", "No", "No"}));
+        QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
         QCOMPARE(h.Cell(2, COLUMN_NAME), QString("Gamma"));
         QVERIFY(h.window->HasUnsavedChanges());
         h.window->RunCommand(IDM_UNDO);
@@ -130,9 +124,9 @@ private slots:
         Harness h;
         h.Open(scene);
         QCOMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(Column(h, COLUMN_WRAP), QStringList({"No", "No", "No"}));
-        QCOMPARE(Column(h, COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"No", "No", "No"}));
+        QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
         QVERIFY2(h.window->StatusLine().startsWith("Opened " + scene + "; did not apply the switches file: " + where),
                  qPrintable(h.window->StatusLine()));
         QVERIFY(h.window->StatusIsWarning());
@@ -228,10 +222,10 @@ private slots:
         h.dialogs->unsavedAnswers = {UnsavedChoice::Save};
         QCOMPARE(h.window->MenuAction(IDM_RELOAD)->shortcut(), QKeySequence("F5"));
         h.window->RunCommand(IDM_RELOAD);
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
-        QCOMPARE(Column(h, COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
-        QCOMPARE(Column(h, COLUMN_UVMAP), QStringList({"No", "Yes", "No"}));
-        QCOMPARE(Column(h, COLUMN_ADD), QStringList({"No", "Yes", "Yes"}));
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
+        QCOMPARE(h.Column(COLUMN_UVMAP), QStringList({"No", "Yes", "No"}));
+        QCOMPARE(h.Column(COLUMN_ADD), QStringList({"No", "Yes", "Yes"}));
         QCOMPARE(h.window->StatusLine(), "Reloaded " + scene + "; no longer in the scene: Alpha");
         QVERIFY(h.window->StatusIsWarning());
         QCOMPARE(h.window->TotalsLine(), QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
@@ -249,7 +243,7 @@ private slots:
         QVERIFY(QFile::remove(scene));
         h.window->RunCommand(IDM_RELOAD);
         QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open this File"});
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
         QVERIFY(h.window->StatusLine().startsWith("Could not reload " + scene + ": Can't open this File"));
     }
 
@@ -272,11 +266,11 @@ private slots:
         QVERIFY(bar->findChild<QLabel*>()->text().startsWith("three.3ds has changed on disk."));
         QCOMPARE(h.view()->geometry().bottom() + 1, bar->geometry().top());
         QVERIFY(h.view()->height() < fullHeight);
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));  // not reloaded yet
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));  // not reloaded yet
 
         h.dialogs->unsavedAnswers = {UnsavedChoice::Discard};
         QTest::mouseClick(bar->findChild<QPushButton*>("ReloadButton"), Qt::LeftButton);
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
         QVERIFY(!bar->isVisible());
         QCOMPARE(h.view()->height(), fullHeight);
 
@@ -285,7 +279,7 @@ private slots:
         QTRY_VERIFY(bar->isVisible());
         QTest::mouseClick(bar->findChild<QPushButton*>("DismissButton"), Qt::LeftButton);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(Column(h, COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
     }
 
     // With a switches file in play, Copy Command Line applies it and adds only what differs.
