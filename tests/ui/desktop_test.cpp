@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("select invert") << int(IDM_SELECT_INVERT) << "Ctrl+Shift+I";
         QTest::newRow("help") << int(IDM_HELP) << "F1";
         QTest::newRow("copy command line") << int(IDM_COPY_COMMAND_LINE) << "Ctrl+Shift+C";
+        QTest::newRow("reload") << int(IDM_RELOAD) << "F5";
         QTest::newRow("exit") << int(IDM_EXIT) << "Ctrl+Q";
     }
     void shortcutsTriggerTheirCommands() {
