@@ -170,71 +170,83 @@ void WriteMaterial(Output& out, int material) {
     }
 }
 
-void WriteObject(Output& out, const SceneShape& shape, int object) {
-    const int n = shape.vertices;
-    const int segments = n >= 9 ? static_cast<int>(std::sqrt(static_cast<double>(n))) : (n >= 3 ? n : 3);
-    const int rings = (n + segments - 1) / segments;
-    const bool textured = IsTexturedObject(shape, object);
-    Random random(static_cast<std::uint64_t>(shape.seed) * 1000003u + static_cast<std::uint64_t>(object));
+// The cylinder an object is: `vertices` points in rings of `segments`, standing on a
+// 10 x 10 grid of places 25 units apart.
+struct Cylinder {
+    int vertices;
+    int segments;
+    int rings;
+    double originX;
+    double originY;
+    double radius;
+    double ringHeight;
+};
 
-    // Objects stand on a 10 x 10 grid, 25 units apart.
-    const double originX = 25.0 * (object % 10) - 112.5;
-    const double originY = 25.0 * ((object / 10) % 10) - 112.5;
-    const double radius = 10.0 + 0.01 * object;
-    const double ringHeight = 40.0 / (rings > 1 ? rings - 1 : 1);
+Cylinder CylinderOf(const SceneShape& shape, int object) {
+    Cylinder c{};
+    c.vertices = shape.vertices;
+    const int n = c.vertices;
+    c.segments = n >= 9 ? static_cast<int>(std::sqrt(static_cast<double>(n))) : (n >= 3 ? n : 3);
+    c.rings = (n + c.segments - 1) / c.segments;
+    c.originX = 25.0 * (object % 10) - 112.5;
+    c.originY = 25.0 * ((object / 10) % 10) - 112.5;
+    c.radius = 10.0 + 0.01 * object;
+    c.ringHeight = 40.0 / (c.rings > 1 ? c.rings - 1 : 1);
+    return c;
+}
 
-    const std::string name = ObjectName(object);
-    out.Header(ID_NAMED_OBJECT, ObjectChunkLength(shape, object));
-    out.Text(name);
-    out.Header(ID_N_TRI_OBJECT, TriObjectLength(shape, object));
-
-    out.Header(ID_POINT_ARRAY, 6 + 2 + 12ull * n);
-    out.U16(static_cast<std::uint16_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int ring = i / segments;
-        const int segment = i % segments;
-        const double angle = 2.0 * std::numbers::pi * segment / segments;
-        out.Float(static_cast<float>(originX + radius * std::cos(angle) + 0.001 * random.Next()));
-        out.Float(static_cast<float>(originY + radius * std::sin(angle) + 0.001 * random.Next()));
-        out.Float(static_cast<float>(ringHeight * ring + 0.001 * random.Next()));
+// The points, ring by ring, slightly jittered.
+void WritePoints(Output& out, const Cylinder& c, Random& random) {
+    out.Header(ID_POINT_ARRAY, 6 + 2 + 12ull * c.vertices);
+    out.U16(static_cast<std::uint16_t>(c.vertices));
+    for (int i = 0; i < c.vertices; ++i) {
+        const int ring = i / c.segments;
+        const int segment = i % c.segments;
+        const double angle = 2.0 * std::numbers::pi * segment / c.segments;
+        out.Float(static_cast<float>(c.originX + c.radius * std::cos(angle) + 0.001 * random.Next()));
+        out.Float(static_cast<float>(c.originY + c.radius * std::sin(angle) + 0.001 * random.Next()));
+        out.Float(static_cast<float>(c.ringHeight * ring + 0.001 * random.Next()));
     }
+}
 
-    if (textured) {
-        out.Header(ID_TEX_VERTS, 6 + 2 + 8ull * n);
-        out.U16(static_cast<std::uint16_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const int ring = i / segments;
-            const int segment = i % segments;
-            out.Float(static_cast<float>(static_cast<double>(segment) / segments));
-            out.Float(static_cast<float>(rings > 1 ? static_cast<double>(ring) / (rings - 1) : 0.0));
-        }
+// Texture coordinates: u around the cylinder, v up.
+void WriteTexVerts(Output& out, const Cylinder& c) {
+    out.Header(ID_TEX_VERTS, 6 + 2 + 8ull * c.vertices);
+    out.U16(static_cast<std::uint16_t>(c.vertices));
+    for (int i = 0; i < c.vertices; ++i) {
+        const int ring = i / c.segments;
+        const int segment = i % c.segments;
+        out.Float(static_cast<float>(static_cast<double>(segment) / c.segments));
+        out.Float(static_cast<float>(c.rings > 1 ? static_cast<double>(ring) / (c.rings - 1) : 0.0));
     }
+}
 
+// Two triangles per grid cell whose four corners exist, the cells repeated until there are
+// `faces`; the last column's cells close the cylinder and straddle the seam. Without a
+// whole cell every face is (0, 0, 0).
+void WriteFaces(Output& out, const SceneShape& shape, int object, const Cylinder& c) {
     out.Header(ID_FACE_ARRAY, FaceArrayLength(shape, object));
     out.U16(static_cast<std::uint16_t>(shape.faces));
-    // Grid cells whose four corners exist; the last column's cells close the cylinder and
-    // straddle the seam.
-    const long cells = n >= 2 * segments ? static_cast<long>(segments) * (n / segments - 1) : 0;
+    const int n = c.vertices;
+    const long cells = n >= 2 * c.segments ? static_cast<long>(c.segments) * (n / c.segments - 1) : 0;
     for (int f = 0; f < shape.faces; ++f) {
-        std::uint16_t a = 0, b = 0, c = 0;
+        std::uint16_t a = 0, b = 0, d = 0;
         if (cells > 0) {
             const long cell = (f / 2) % cells;
-            const int ring = static_cast<int>(cell / segments);
-            const int segment = static_cast<int>(cell % segments);
-            const int next = (segment + 1) % segments;
-            const int v0 = ring * segments + segment;
-            const int v1 = ring * segments + next;
-            const int v2 = (ring + 1) * segments + segment;
-            const int v3 = (ring + 1) * segments + next;
-            if (f % 2 == 0) {
-                a = static_cast<std::uint16_t>(v0), b = static_cast<std::uint16_t>(v1), c = static_cast<std::uint16_t>(v3);
-            } else {
-                a = static_cast<std::uint16_t>(v0), b = static_cast<std::uint16_t>(v3), c = static_cast<std::uint16_t>(v2);
-            }
+            const int ring = static_cast<int>(cell / c.segments);
+            const int segment = static_cast<int>(cell % c.segments);
+            const int next = (segment + 1) % c.segments;
+            const auto v0 = static_cast<std::uint16_t>(ring * c.segments + segment);
+            const auto v1 = static_cast<std::uint16_t>(ring * c.segments + next);
+            const auto v2 = static_cast<std::uint16_t>((ring + 1) * c.segments + segment);
+            const auto v3 = static_cast<std::uint16_t>((ring + 1) * c.segments + next);
+            a = v0;
+            b = f % 2 == 0 ? v1 : v3;
+            d = f % 2 == 0 ? v3 : v2;
         }
         out.U16(a);
         out.U16(b);
-        out.U16(c);
+        out.U16(d);
         out.U16(7);
     }
     const int material = ObjectMaterial(shape, object);
@@ -244,6 +256,17 @@ void WriteObject(Output& out, const SceneShape& shape, int object) {
         out.Text(materialName);
         out.U16(0);
     }
+}
+
+void WriteObject(Output& out, const SceneShape& shape, int object) {
+    const Cylinder cylinder = CylinderOf(shape, object);
+    Random random(static_cast<std::uint64_t>(shape.seed) * 1000003u + static_cast<std::uint64_t>(object));
+    out.Header(ID_NAMED_OBJECT, ObjectChunkLength(shape, object));
+    out.Text(ObjectName(object));
+    out.Header(ID_N_TRI_OBJECT, TriObjectLength(shape, object));
+    WritePoints(out, cylinder, random);
+    if (IsTexturedObject(shape, object)) WriteTexVerts(out, cylinder);
+    WriteFaces(out, shape, object, cylinder);
 }
 
 }  // namespace

@@ -43,9 +43,11 @@
 #include "export/BlockPipeline.h"
 #include "export/FloatFormat.h"
 #include "export/Writers.h"
-#include "geometry/Geometry.h"
+#include "export/WritersInternal.h"
 #include "import3ds/Load3ds.h"
+#include "save/Save.h"
 #include "scene/SceneStore.h"
+#include "scene/StoreQueries.h"
 
 #ifdef TRIVERT_HAVE_LIB3DS
 #include <lib3ds/file.h>
@@ -111,11 +113,20 @@ std::unique_ptr<SceneStore> LoadScene() {
 
 // The switches of a user who exports everything with texture coordinates and split seams.
 void SetAllSwitches(SceneStore& store) {
-    for (int i = 0; i < store.ObjectCount; ++i) {
+    for (int i = 0; i < trivert::LiveObjectCount(store); ++i) {
         store.Rows[i].Add = 1;
         store.Rows[i].UVMap = 1;
         store.Rows[i].Wrap = 1;
     }
+}
+
+// The loaded scene with every switch set and its seams split, as the writers of a save see
+// it.
+std::unique_ptr<SceneStore> SplitScene() {
+    auto store = LoadScene();
+    SetAllSwitches(*store);
+    trivert::SplitWrapSeams(*store);
+    return store;
 }
 
 
@@ -155,16 +166,17 @@ private:
 template <typename Format>
 std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
     std::size_t count = 0;
-    for (int i = 0; i < store.ObjectCount; ++i) {
+    for (int i = 0; i < trivert::LiveObjectCount(store); ++i) {
         const trivert::MeshObject& o = store.Objects[i];
-        for (int j = 0; j < o.NumVertex; ++j) {
+        const int vertices = trivert::UsableVertexCount(o);
+        for (int j = 0; j < vertices; ++j) {
             format(o.Vertex[j].x), format(o.Vertex[j].z), format(o.Vertex[j].y);
         }
-        for (int j = 0; j < o.NumVertex; ++j) {
+        for (int j = 0; j < vertices; ++j) {
             format(o.Normals[j].x), format(o.Normals[j].z), format(o.Normals[j].y);
         }
-        for (int j = 0; j < o.NumVertex; ++j) format(o.UV[j].u), format(o.UV[j].v);
-        count += static_cast<std::size_t>(o.NumVertex) * 8;
+        for (int j = 0; j < vertices; ++j) format(o.UV[j].u), format(o.UV[j].v);
+        count += static_cast<std::size_t>(vertices) * 8;
     }
     return count;
 }
@@ -175,9 +187,7 @@ std::size_t ForEachWrittenFloat(const SceneStore& store, Format&& format) {
 // `stride` (for the slow baselines).
 template <typename Format>
 Timing TimeFormatting(Format&& format, int stride = 1) {
-    auto store = LoadScene();
-    SetAllSwitches(*store);
-    trivert::SplitWrapSeams(*store);
+    auto store = SplitScene();
     std::vector<char> buffer(1 << 20);
     std::size_t used = 0;
     std::size_t total = 0;
@@ -217,7 +227,7 @@ bool ProbeScene(SceneFacts& facts) {
         ::close(fds[0]);
         auto store = LoadScene();
         std::vector<std::size_t> arrays;
-        for (int i = 0; i < store->ObjectCount; ++i) {
+        for (int i = 0; i < trivert::LiveObjectCount(*store); ++i) {
             const trivert::MeshObject& o = store->Objects[i];
             const auto vertices = static_cast<std::size_t>(o.VertexCapacity);
             arrays.insert(arrays.end(), {vertices * sizeof(trivert::Vec3), vertices * sizeof(trivert::Vec3),
@@ -255,7 +265,7 @@ bool ProbeScene(SceneFacts& facts) {
 void LoadFloorShare(int fd, std::size_t first, std::size_t last, std::uint64_t from, std::uint64_t to) {
     std::vector<char*> arrays;
     for (std::size_t a = first; a < last; ++a)
-        arrays.push_back(static_cast<char*>(trivert::AllocateZeroedBytes(g_facts.arrayBytes[a], 1)));
+        arrays.push_back(static_cast<char*>(trivert::os::AllocateZeroedBytes(g_facts.arrayBytes[a], 1)));
     std::size_t a = 0;
     std::size_t offset = 0;
     while (from < to && a < arrays.size()) {
@@ -492,6 +502,172 @@ void PrintReport(const std::vector<Step>& steps) {
     }
 }
 
+// The steps, each timed in a child process of its own. The writers' steps split the seams
+// first, untimed, as a save does, and time the writing alone.
+
+Timing TimeLoad() {
+    auto store = std::make_unique<SceneStore>();
+    const Timer timer;
+    (void)trivert::Load3dsFile(*store, g_scenePath);
+    const Timing s = timer.Stop();
+    if (store->ObjectCount == 0) std::_Exit(3);
+    return s;
+}
+
+Timing TimeSeamSplit() {
+    auto store = LoadScene();
+    SetAllSwitches(*store);
+    const Timer timer;
+    trivert::SplitWrapSeams(*store);
+    return timer.Stop();
+}
+
+// One of the file writers on the split scene: `write` to the output name with `extension`.
+Timing TimeWriter(trivert::IoResult (*write)(const SceneStore&, std::string_view), const char* extension) {
+    auto store = SplitScene();
+    const Timer timer;
+    (void)write(*store, g_outputBase + extension);
+    const Timing s = timer.Stop();
+    RemoveOutputs();
+    return s;
+}
+
+// The include file formatted and written on one thread, as the saves did before they
+// overlapped formatting with writing.
+Timing TimeIncludeWithoutOverlap() {
+    auto store = SplitScene();
+    const std::string temporary = g_outputBase + ".h.sync.tmp";
+    const Timer timer;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    DescriptorSink sink(fd);
+    if (fd < 0 || !trivert::RenderIncludeFile(*store, sink) || ::close(fd) != 0) std::_Exit(3);
+    if (::rename(temporary.c_str(), (g_outputBase + ".h").c_str()) != 0) std::_Exit(3);
+    const Timing s = timer.Stop();
+    RemoveOutputs();
+    return s;
+}
+
+Timing TimeIncludeWithoutFile() {
+    auto store = SplitScene();
+    DiscardSink sink;
+    const Timer timer;
+    trivert::RenderIncludeFile(*store, sink);
+    return timer.Stop();
+}
+
+Timing TimeWholeConversion() {
+    const Timer timer;
+    auto store = std::make_unique<SceneStore>();
+    (void)trivert::Load3dsFile(*store, g_scenePath);
+    SetAllSwitches(*store);
+    (void)trivert::SaveIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
+    (void)trivert::SaveBinaryFile(*store, g_outputBase + ".zeb");
+    const Timing s = timer.Stop();
+    RemoveOutputs();
+    return s;
+}
+
+std::vector<Step> TrivertSteps() {
+    std::vector<Step> steps;
+    steps.emplace_back("empty child (baseline)", [] { return Timing{}; });
+    steps.emplace_back("trivert load + geometry", TimeLoad);
+    steps.emplace_back("load floor (memory + read)", LoadFloor);
+    steps.emplace_back("trivert seam split", TimeSeamSplit);
+    steps.emplace_back("trivert binary writer", [] { return TimeWriter(trivert::WriteBinaryFile, ".zeb"); });
+    steps.emplace_back("trivert C include writer", [] { return TimeWriter(trivert::WriteIncludeFile, ".h"); });
+    steps.emplace_back("C include, no overlap", TimeIncludeWithoutOverlap);
+    steps.emplace_back("write floor (include size)", WriteFloor);
+    steps.emplace_back("trivert C include, no file", TimeIncludeWithoutFile);
+    steps.emplace_back("trivert whole conversion", TimeWholeConversion);
+    return steps;
+}
+
+// The number formatter against the standard library's, on the same floats.
+void AddFormattingSteps(std::vector<Step>& steps) {
+    steps.emplace_back("FormatFixed6, same floats", [] {
+        return TimeFormatting([](char* out, float v) { return trivert::FormatFixed6(out, v) - out; });
+    });
+    steps.emplace_back("std::to_chars, same floats", [] {
+        return TimeFormatting([](char* out, float v) {
+            return std::to_chars(out, out + 64, static_cast<double>(v), std::chars_format::fixed, 6).ptr - out;
+        });
+    }, true);
+    steps.emplace_back("snprintf(\"%f\"), 1/10, x10", [] {
+        return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); }, 10);
+    }, true);
+}
+
+// Other readers of .3ds files loading the same scene, where they were found at build time.
+void AddPeerSteps(std::vector<Step>& steps, const Options& options) {
+#ifdef TRIVERT_HAVE_LIB3DS
+    if (options.peers) {
+        steps.emplace_back("lib3ds 1.3 load", [] {
+            const Timer timer;
+            Lib3dsFile* file = lib3ds_file_load(g_scenePath.c_str());
+            const Timing s = timer.Stop();
+            if (file == nullptr) std::_Exit(3);
+            return s;  // freeing is left to process exit, not timed
+        }, true);
+    }
+#else
+    std::printf("lib3ds not found at build time: its load is not measured\n");
+#endif
+#ifdef TRIVERT_HAVE_ASSIMP
+    if (options.peers) {
+        steps.emplace_back("assimp import", [] {
+            Assimp::Importer importer;
+            const Timer timer;
+            const aiScene* scene = importer.ReadFile(g_scenePath, 0);
+            const Timing s = timer.Stop();
+            if (scene == nullptr) std::_Exit(3);
+            return s;
+        }, true);
+    }
+#else
+    std::printf("assimp not found at build time: its import is not measured\n");
+#endif
+    (void)options;
+}
+
+// Generates the scene and learns its facts; prints what was made. Returns 0, or the exit
+// status: 1 when the scene could not be generated, 3 when it did not load.
+int PrepareScene(const Options& options) {
+    const auto& shape = options.shape;
+    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", shape.objects, shape.vertices, shape.faces,
+                100.0 * shape.texturedShare);
+    std::string error;
+    const auto generateStart = Clock::now();
+    if (!trivert::bench::GenerateScene(shape, g_scenePath, error)) {
+        std::fprintf(stderr, "trivert_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Generated %s: %.1f MB in %.1f s\n", g_scenePath.c_str(), trivert::bench::SceneFileSize(shape) / 1e6,
+                Seconds(generateStart, Clock::now()));
+    if (!ProbeScene(g_facts)) {
+        std::fprintf(stderr, "trivert_bench: the scene did not load\n");
+        return 3;
+    }
+    std::printf("Floats in the C include file's arrays (all switches on): %zu; C include file: %.1f MB; store: %.1f MB in %zu arrays\n",
+                g_facts.floatCount, g_facts.includeBytes / 1e6, StoreBytes() / 1e6, g_facts.arrayBytes.size());
+    std::printf("Runs per step: %d (slow baselines: %d), each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n",
+                options.runs, std::min(options.runs, options.baselineRuns));
+    return 0;
+}
+
+// Every step --runs times, round by round, so that load from other processes spreads over
+// all of them.
+void RunSteps(std::vector<Step>& steps, const Options& options) {
+    const int baselineRuns = std::min(options.runs, options.baselineRuns);
+    for (int run = 0; run < options.runs; ++run) {
+        for (Step& step : steps) {
+            // A baseline's runs are spread over the rounds: those where its share steps up.
+            const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
+            if (due && !step.failed) RunInChild(step);
+        }
+        std::fprintf(stderr, "run %d of %d done\n", run + 1, options.runs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -507,153 +683,15 @@ int main(int argc, char** argv) {
     g_scenePath = options.file.empty() ? tag + ".3ds" : options.file;
     g_outputBase = tag + "-out";
 
-    const auto& shape = options.shape;
-    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", shape.objects, shape.vertices, shape.faces,
-                100.0 * shape.texturedShare);
-    std::string error;
-    const auto generateStart = Clock::now();
-    if (!trivert::bench::GenerateScene(shape, g_scenePath, error)) {
-        std::fprintf(stderr, "trivert_bench: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("Generated %s: %.1f MB in %.1f s\n", g_scenePath.c_str(), trivert::bench::SceneFileSize(shape) / 1e6,
-                Seconds(generateStart, Clock::now()));
-
-    if (!ProbeScene(g_facts)) {
-        std::fprintf(stderr, "trivert_bench: the scene did not load\n");
-        return 3;
-    }
-    std::printf("Floats in the C include file's arrays (all switches on): %zu; C include file: %.1f MB; store: %.1f MB in %zu arrays\n",
-                g_facts.floatCount, g_facts.includeBytes / 1e6, StoreBytes() / 1e6, g_facts.arrayBytes.size());
-    std::printf("Runs per step: %d (slow baselines: %d), each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n",
-                options.runs, std::min(options.runs, options.baselineRuns));
-
-    std::vector<Step> steps;
-    steps.emplace_back("empty child (baseline)", [] { return Timing{}; });
-    steps.emplace_back("trivert load + geometry", [] {
-                         auto store = std::make_unique<SceneStore>();
-                         const Timer timer;
-                         (void)trivert::Load3dsFile(*store, g_scenePath);
-                         const Timing s = timer.Stop();
-                         if (store->ObjectCount == 0) std::_Exit(3);
-                         return s;
-                     });
-    steps.emplace_back("load floor (memory + read)", LoadFloor);
-    steps.emplace_back("trivert seam split", [] {
-                         auto store = LoadScene();
-                         SetAllSwitches(*store);
-                         const Timer timer;
-                         trivert::SplitWrapSeams(*store);
-                         return timer.Stop();
-                     });
-    steps.emplace_back("trivert binary writer", [] {
-                         auto store = LoadScene();
-                         SetAllSwitches(*store);
-                         trivert::SplitWrapSeams(*store);
-                         const Timer timer;
-                         (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
-                         const Timing s = timer.Stop();
-                         RemoveOutputs();
-                         return s;
-                     });
-    steps.emplace_back("trivert C include writer", [] {
-                         auto store = LoadScene();
-                         SetAllSwitches(*store);
-                         trivert::SplitWrapSeams(*store);
-                         const Timer timer;
-                         (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");
-                         const Timing s = timer.Stop();
-                         RemoveOutputs();
-                         return s;
-                     });
-    steps.emplace_back("C include, no overlap", [] {
-                         auto store = LoadScene();
-                         SetAllSwitches(*store);
-                         trivert::SplitWrapSeams(*store);
-                         const std::string temporary = g_outputBase + ".h.sync.tmp";
-                         const Timer timer;
-                         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                         DescriptorSink sink(fd);
-                         if (fd < 0 || !trivert::RenderIncludeFile(*store, sink) || ::close(fd) != 0) std::_Exit(3);
-                         if (::rename(temporary.c_str(), (g_outputBase + ".h").c_str()) != 0) std::_Exit(3);
-                         const Timing s = timer.Stop();
-                         RemoveOutputs();
-                         return s;
-                     });
-    steps.emplace_back("write floor (include size)", WriteFloor);
-    steps.emplace_back("trivert C include, no file", [] {
-                         auto store = LoadScene();
-                         SetAllSwitches(*store);
-                         trivert::SplitWrapSeams(*store);
-                         DiscardSink sink;
-                         const Timer timer;
-                         trivert::RenderIncludeFile(*store, sink);
-                         return timer.Stop();
-                     });
-    steps.emplace_back("trivert whole conversion", [] {
-                         const Timer timer;
-                         auto store = std::make_unique<SceneStore>();
-                         (void)trivert::Load3dsFile(*store, g_scenePath);
-                         SetAllSwitches(*store);
-                         (void)trivert::WriteIncludeFile(*store, g_outputBase + ".h");  // splits the seams first
-                         (void)trivert::WriteBinaryFile(*store, g_outputBase + ".zeb");
-                         const Timing s = timer.Stop();
-                         RemoveOutputs();
-                         return s;
-                     });
-    steps.emplace_back("FormatFixed6, same floats", [] {
-                         return TimeFormatting([](char* out, float v) { return trivert::FormatFixed6(out, v) - out; });
-                     });
-    steps.emplace_back("std::to_chars, same floats", [] {
-                         return TimeFormatting([](char* out, float v) {
-                             return std::to_chars(out, out + 64, static_cast<double>(v), std::chars_format::fixed, 6).ptr - out;
-                         });
-                     }, true);
-    steps.emplace_back("snprintf(\"%f\"), 1/10, x10", [] {
-                         return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); },
-                                               10);
-                     }, true);
-#ifdef TRIVERT_HAVE_LIB3DS
-    if (options.peers) {
-        steps.emplace_back("lib3ds 1.3 load", [] {
-                             const Timer timer;
-                             Lib3dsFile* file = lib3ds_file_load(g_scenePath.c_str());
-                             const Timing s = timer.Stop();
-                             if (file == nullptr) std::_Exit(3);
-                             return s;  // freeing is left to process exit, not timed
-                         }, true);
-    }
-#else
-    std::printf("lib3ds not found at build time: its load is not measured\n");
-#endif
-#ifdef TRIVERT_HAVE_ASSIMP
-    if (options.peers) {
-        steps.emplace_back("assimp import", [] {
-                             Assimp::Importer importer;
-                             const Timer timer;
-                             const aiScene* scene = importer.ReadFile(g_scenePath, 0);
-                             const Timing s = timer.Stop();
-                             if (scene == nullptr) std::_Exit(3);
-                             return s;
-                         }, true);
-    }
-#else
-    std::printf("assimp not found at build time: its import is not measured\n");
-#endif
-
-    const int baselineRuns = std::min(options.runs, options.baselineRuns);
-    for (int run = 0; run < options.runs; ++run) {
-        for (Step& step : steps) {
-            // A baseline's runs are spread over the rounds: those where its share steps up.
-            const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
-            if (due && !step.failed) RunInChild(step);
-        }
-        std::fprintf(stderr, "run %d of %d done\n", run + 1, options.runs);
-    }
+    const auto start = Clock::now();
+    if (const int status = PrepareScene(options); status != 0) return status;
+    std::vector<Step> steps = TrivertSteps();
+    AddFormattingSteps(steps);
+    AddPeerSteps(steps, options);
+    RunSteps(steps, options);
 
     PrintReport(steps);
-    std::printf("\nBenchmark elapsed (scene generation and all runs, without building): %.0f s\n",
-                Seconds(generateStart, Clock::now()));
+    std::printf("\nBenchmark elapsed (scene generation and all runs, without building): %.0f s\n", Seconds(start, Clock::now()));
 
     if (!options.keep && options.file.empty()) ::unlink(g_scenePath.c_str());
     RemoveOutputs();

@@ -6,18 +6,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/CliTexture.h"
-#include "export/Writers.h"
+#include "TrivertVersion.h"
+#include "imagedecode/ImageDecode.h"
 #include "import3ds/Load3ds.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
+#include "save/Save.h"
 #include "scene/IoResult.h"
 #include "scene/ObjectSelection.h"
 #include "scene/SceneStore.h"
 #include "scene/SwitchesFile.h"
+#include "scene/StoreQueries.h"
 
 namespace trivert {
 
@@ -63,7 +66,7 @@ void PrintInfo(const SceneStore& store) {
 const char* YesNo(int value) { return value != 0 ? "Yes" : "No"; }
 
 void PrintList(const SceneStore& store) {
-    for (int i = 0; i < store.ObjectCount; ++i) {
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
         const ObjectRow& row = store.Rows[i];
         std::printf("%d\t%s\t%s\t%d\t%d\t%s\t%s\t%s\n", i, row.Name, row.Material, row.Vertices, row.Faces,
                     YesNo(row.Wrap), YesNo(row.UVMap), YesNo(row.Add));
@@ -160,6 +163,7 @@ void DefineValueOptions(CLI::App& app, ValueOptions& options) {
 
 void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
     app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
@@ -231,6 +235,9 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
@@ -300,7 +307,7 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
 // A save of a scene without objects writes no file; saying so makes a build that expects
 // the file stop here rather than at its first use.
 bool HasObjectsToSave(const SceneStore& store) {
-    if (store.ObjectCount > 0) return true;
+    if (LiveObjectCount(store) > 0) return true;
     std::fprintf(stderr, "trivert-cli: nothing to save: the scene has no objects\n");
     return false;
 }
@@ -313,9 +320,9 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
         if ((step.action == Action::Include || step.action == Action::Zeb) && !HasObjectsToSave(store)) {
             ok = false;
         } else if (step.action == Action::Include) {
-            ok = Reported(WriteIncludeFile(store, step.argument)) && ok;
+            ok = Reported(SaveIncludeFile(store, step.argument)) && ok;
         } else if (step.action == Action::Zeb) {
-            ok = Reported(WriteBinaryFile(store, step.argument)) && ok;
+            ok = Reported(SaveBinaryFile(store, step.argument)) && ok;
         } else if (step.action == Action::Render) {
             // One object, checked before.
             ok = RenderStep(store, selections[s].at(0), step.second, request.render) && ok;

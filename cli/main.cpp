@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
-#include "os/Path.h"
+#include "os/CommandLine.h"
 
 int main(int argc, char** argv) {
     // Paths reach the program as UTF-8 on every system.

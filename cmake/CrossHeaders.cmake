@@ -11,9 +11,11 @@ endforeach()
 
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${_trivert_host_headers})
-# Debian's libstb is a host library; the target gets stb_image compiled from its header.
+# Debian's libstb is a host library; the target gets stb_image and stb_image_write compiled
+# from their headers.
 set(_trivert_stb_source ${_trivert_host_headers}/stb_image_impl.c)
-file(WRITE ${_trivert_stb_source} "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n")
+file(WRITE ${_trivert_stb_source} "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n"
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
 add_library(trivert_stb_image STATIC ${_trivert_stb_source})
 target_include_directories(trivert_stb_image SYSTEM PUBLIC ${_trivert_host_headers}/stb)
 target_compile_options(trivert_stb_image PRIVATE -w)

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fuzz/FuzzCommon.h"
+#include "import3ds/Load3ds.h"
+#include "scene/IoResult.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trivert;

@@ -1,5 +1,5 @@
 // Derived geometry: vertex normals, centres and planar texture coordinates computed once per
-// load, and the splitting of faces along the texture seam that runs before every save.
+// load, and the splitting of an object's faces along the texture seam, which a save runs.
 #pragma once
 
 #include "scene/SceneStore.h"
@@ -50,11 +50,9 @@ void ComputeGroupCenter(SceneStore& store);
 // values lie more than 0.5 apart.
 bool IsSeamFace(float ua, float ub, float uc);
 
-// Splits the faces that straddle the texture seam in every object whose row has both
-// UVMap and Wrap set; the changes stay in the store until the next load.
-void SplitWrapSeams(SceneStore& store);
-// The split of one object, whatever its row says; SplitWrapSeams runs it for each object
-// whose row asks for it. The preview runs it on a copy to show what a save will write.
+// Splits the faces of one object that straddle the texture seam: their corners on the low
+// side are re-pointed at duplicates of their vertices whose u is raised past it. A save
+// runs it for each object whose row has UVMap and Wrap set (save/Save.h).
 void SplitObjectWrapSeams(MeshObject& object);
 
 }  // namespace trivert

@@ -247,6 +247,79 @@ void NormaliseBatch(Sum* v, Vec3* out, int count) {
 
 constexpr int RoundUpToFour(int n) { return (n + 3) & ~3; }
 
+// The arrays of one object that the normal pass reads, with their usable counts.
+struct ObjectMesh {
+    const Vec3* vertex;
+    const Face* faces;
+    int faceCount;
+    int vertexCount;
+};
+
+#if defined(TRIVERT_NORMALS_SSE2)
+
+// Adds the normals of the `n` (at most kBatch) faces at `face` to the sums of their
+// corners: their cross products, normalised in one sweep, then added. The count rides in
+// lane 3 as a float, exact far beyond 3 * 65535 uses.
+void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScratch::Sum* batch, NormalScratch::Sum* sums) {
+    // Copies, not reads through `mesh`: a vector store may alias anything, and would have
+    // them read again after every store.
+    const Vec3* vertex = mesh.vertex;
+    const int vertexCount = mesh.vertexCount;
+    for (int i = 0; i < n; ++i) {
+        const __m128 cross =
+            CornersBelow(face[i], vertexCount)
+                ? CrossProduct4(LoadVec3(vertex[face[i].a]), LoadVec3(vertex[face[i].b]), LoadVec3(vertex[face[i].c]))
+                : _mm_setzero_ps();
+        _mm_store_ps(batch[i].v, cross);
+    }
+    for (int i = n; i < RoundUpToFour(n); ++i) _mm_store_ps(batch[i].v, _mm_setzero_ps());
+    NormaliseBatch<DivisorRule::FaceFloor>(batch, nullptr, RoundUpToFour(n));
+    for (int i = 0; i < n; ++i) {
+        if (!CornersBelow(face[i], vertexCount)) continue;
+        const __m128 normal = _mm_load_ps(batch[i].v);
+        for (const int corner : {int{face[i].a}, int{face[i].b}, int{face[i].c}}) {
+            float* s = sums[corner].v;
+            _mm_store_ps(s, _mm_add_ps(_mm_load_ps(s), normal));
+        }
+    }
+}
+
+// The vector pass: faces a batch at a time into the sums, then the vertex means normalised
+// straight into `normals`, the sums cleared as they are read.
+void VertexNormals(const ObjectMesh& mesh, NormalScratch& scratch, NormalScratch::Sum* sums, Vec3* normals) {
+    for (int first = 0; first < mesh.faceCount; first += NormalScratch::kBatch) {
+        const int n = std::min(NormalScratch::kBatch, mesh.faceCount - first);
+        AddFaceNormals(mesh, mesh.faces + first, n, scratch.Batch(), sums);
+    }
+    NormaliseBatch<DivisorRule::VertexZero>(sums, normals, mesh.vertexCount);
+}
+
+#else
+
+// The plain pass, face by face, then vertex by vertex.
+void VertexNormals(const ObjectMesh& mesh, NormalScratch&, NormalScratch::Sum* sums, Vec3* normals) {
+    for (int f = 0; f < mesh.faceCount; ++f) {
+        const Face face = mesh.faces[f];
+        if (!CornersBelow(face, mesh.vertexCount)) continue;
+        const Vec3 n = TriangleNormal(mesh.vertex[face.a], mesh.vertex[face.b], mesh.vertex[face.c]);
+        for (const int corner : {int{face.a}, int{face.b}, int{face.c}}) {
+            float* s = sums[corner].v;
+            s[0] += n.x;
+            s[1] += n.y;
+            s[2] += n.z;
+            s[3] += 1.0f;
+        }
+    }
+    for (int j = 0; j < mesh.vertexCount; ++j) {
+        float* s = sums[j].v;
+        const float count = s[3] == 0.0f ? 1.0f : s[3];
+        normals[j] = Normalised<DivisorRule::VertexZero>({s[0] / count, s[1] / count, s[2] / count});
+        s[0] = s[1] = s[2] = s[3] = 0.0f;
+    }
+}
+
+#endif
+
 }  // namespace
 
 namespace geometry_detail {
@@ -284,60 +357,10 @@ void ComputeObjectNormals(MeshObject& o, NormalScratch& scratch) {
     if (o.NumVertex == 0 || o.NumFaces == 0) return;
     const int vertexCount = UsableVertexCount(o);
     if (vertexCount == 0) return;
-    const int faceCount = UsableFaceCount(o);
     NormalScratch::Sum* sums = scratch.Sums(vertexCount);
     if (!sums) return;
-
-    const Vec3* vertex = o.Vertex.get();
-    const Face* faces = o.Faces.get();
-    Vec3* normals = o.Normals.get();
-#if defined(TRIVERT_NORMALS_SSE2)
-    // Faces a batch at a time: cross products, their normalisation in one sweep, then the
-    // sums. The count rides in lane 3 as a float, exact far beyond 3 * 65535 uses.
-    Sum* batch = scratch.Batch();
-    for (int first = 0; first < faceCount; first += NormalScratch::kBatch) {
-        const int n = std::min(NormalScratch::kBatch, faceCount - first);
-        const Face* face = faces + first;
-        for (int i = 0; i < n; ++i) {
-            const __m128 cross =
-                CornersBelow(face[i], vertexCount)
-                    ? CrossProduct4(LoadVec3(vertex[face[i].a]), LoadVec3(vertex[face[i].b]), LoadVec3(vertex[face[i].c]))
-                    : _mm_setzero_ps();
-            _mm_store_ps(batch[i].v, cross);
-        }
-        for (int i = n; i < RoundUpToFour(n); ++i) _mm_store_ps(batch[i].v, _mm_setzero_ps());
-        NormaliseBatch<DivisorRule::FaceFloor>(batch, nullptr, RoundUpToFour(n));
-        for (int i = 0; i < n; ++i) {
-            if (!CornersBelow(face[i], vertexCount)) continue;
-            const __m128 normal = _mm_load_ps(batch[i].v);
-            for (const int corner : {int{face[i].a}, int{face[i].b}, int{face[i].c}}) {
-                float* s = sums[corner].v;
-                _mm_store_ps(s, _mm_add_ps(_mm_load_ps(s), normal));
-            }
-        }
-    }
-    // Vertex means, normalised straight into Normals; the sums are cleared as they are read.
-    NormaliseBatch<DivisorRule::VertexZero>(sums, normals, vertexCount);
-#else
-    for (int f = 0; f < faceCount; ++f) {
-        const Face face = faces[f];
-        if (!CornersBelow(face, vertexCount)) continue;
-        const Vec3 n = TriangleNormal(vertex[face.a], vertex[face.b], vertex[face.c]);
-        for (const int corner : {int{face.a}, int{face.b}, int{face.c}}) {
-            float* s = sums[corner].v;
-            s[0] += n.x;
-            s[1] += n.y;
-            s[2] += n.z;
-            s[3] += 1.0f;
-        }
-    }
-    for (int j = 0; j < vertexCount; ++j) {
-        float* s = sums[j].v;
-        const float count = s[3] == 0.0f ? 1.0f : s[3];
-        normals[j] = Normalised<DivisorRule::VertexZero>({s[0] / count, s[1] / count, s[2] / count});
-        s[0] = s[1] = s[2] = s[3] = 0.0f;
-    }
-#endif
+    const ObjectMesh mesh{o.Vertex.get(), o.Faces.get(), UsableFaceCount(o), vertexCount};
+    VertexNormals(mesh, scratch, sums, o.Normals.get());
 }
 
 void ComputeVertexNormals(SceneStore& store) {

@@ -139,13 +139,4 @@ void SplitObjectWrapSeams(MeshObject& o) {
     SplitObject(o);
 }
 
-void SplitWrapSeams(SceneStore& store) {
-    const int objects = LiveObjectCount(store);
-    for (int i = 0; i < objects; ++i) {
-        const ObjectRow& row = store.Rows[i];
-        if (row.UVMap == 0 || row.Wrap == 0) continue;
-        SplitObjectWrapSeams(store.Objects[i]);
-    }
-}
-
 }  // namespace trivert

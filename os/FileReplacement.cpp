@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "os/Path.h"
+#include "os/ProcessId.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,5 @@
-// Large blocks of zero-filled memory taken straight from the system.
+// Zero-filled memory: large blocks taken straight from the system, and the allocator of the
+// scene store's arrays built on them.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,14 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept;
 
 // Gives back a block from AllocateZeroedPages; `bytes` is the size it was asked for.
 void ReleasePages(void* base, std::size_t bytes) noexcept;
+
+// `count` * `size` bytes of zero-filled memory, 16-byte aligned; null when it cannot be had
+// (or count * size overflows). Large blocks come from AllocateZeroedPages, already zero,
+// with their pages mapped in one call instead of one page fault per page; small ones from
+// the heap. 16 more zero bytes follow the block, so that a 16-byte vector load of its last
+// entry reads only memory of the block.
+void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
+// Gives back a block from AllocateZeroedBytes; null is ignored.
+void ReleaseZeroedBytes(void* p) noexcept;
 
 }  // namespace trivert::os

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace trivert::os {
 
@@ -13,19 +12,12 @@ struct PathParts {
     std::string name;    // what follows it
 };
 
-// Splits `path` after its last separator: '/' on POSIX; '/', '\\' or the colon of a drive
-// ("C:name") on Windows.
+// Splits `path` after its last separator, as std::filesystem reads it on this system: '/'
+// on POSIX; '/', '\\' or the colon of a drive ("C:name") on Windows.
 PathParts SplitPath(std::string_view path);
 
 // A UTF-8 path as a std::filesystem path, and back. On POSIX the bytes pass unchanged.
 std::filesystem::path PathFromUtf8(std::string_view path);
 std::string Utf8FromPath(const std::filesystem::path& path);
-
-// The id of this process, for names no other process picks.
-unsigned long ProcessId();
-
-// The program's arguments as UTF-8: argv as it is on POSIX; on Windows the wide command line
-// converted, whatever the code page.
-std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 }  // namespace trivert::os

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "geometry/Geometry.h"
+#include "save/Save.h"
 #include "scene/StoreQueries.h"
 
 namespace trivert {
@@ -252,7 +253,7 @@ bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy) 
     copy.VertexCapacity = o.VertexCapacity;
     copy.FaceCapacity = o.FaceCapacity;
     const ObjectRow& row = store.Rows[object];
-    if (row.UVMap != 0 && row.Wrap != 0) SplitObjectWrapSeams(copy);
+    SplitObjectForSave(row, copy);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// Writes a rendered preview as a PNG picture (8-bit RGB, stored without compression), so
+// Writes a rendered preview as a PNG picture (8-bit RGB, through stb_image_write), so
 // that scripts can save the view of an object without a window system.
 #pragma once
 

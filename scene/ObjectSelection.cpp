@@ -1,5 +1,9 @@
 #include "scene/ObjectSelection.h"
 
+#include <charconv>
+#include <ranges>
+#include <system_error>
+
 #include "scene/StoreQueries.h"
 
 namespace trivert {
@@ -11,37 +15,30 @@ bool AllDigits(std::string_view word) {
 }
 
 // One word of a selection: an index, or a name that selects every object of that name.
-bool ResolveWord(const SceneStore& store, std::string_view word, std::string_view selection, std::vector<int>& objects,
-                 std::string& message) {
+bool ResolveWord(const SceneStore& store, std::string_view word, std::vector<int>& objects, std::string& message) {
     const int count = LiveObjectCount(store);
-    if (word.empty()) {
-        message = "empty object in selection '" + std::string(selection) + "'";
-        return false;
-    }
     if (AllDigits(word)) {
-        // An index; object names never begin with a digit.
-        long long value = 0;
-        for (char ch : word) {
-            value = value * 10 + (ch - '0');
-            if (value >= count) break;
-        }
-        if (value >= count) {
+        // An index; object names never begin with a digit. Too many digits for an int are
+        // out of range as well.
+        int value = 0;
+        const std::errc error = std::from_chars(word.data(), word.data() + word.size(), value).ec;
+        if (error != std::errc() || value >= count) {
             message = "object index " + std::string(word) + " out of range (" + std::to_string(count) +
                       " objects loaded)";
             return false;
         }
-        objects.push_back(static_cast<int>(value));
+        objects.push_back(value);
         return true;
     }
-    bool found = false;
+    const std::size_t before = objects.size();
     for (int i = 0; i < count; ++i) {
-        if (TextView(store.Objects[i].Name) == word) {
-            objects.push_back(i);
-            found = true;
-        }
+        if (TextView(store.Objects[i].Name) == word) objects.push_back(i);
     }
-    if (!found) message = "no loaded object is named '" + std::string(word) + "'";
-    return found;
+    if (objects.size() == before) {
+        message = "no loaded object is named '" + std::string(word) + "'";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -53,14 +50,20 @@ bool ResolveSelection(const SceneStore& store, std::string_view selection, std::
         for (int i = 0; i < LiveObjectCount(store); ++i) objects.push_back(i);
         return true;
     }
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = selection.find(',', start);
-        const std::string_view word = selection.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (!ResolveWord(store, word, selection, objects, message)) return false;
-        if (comma == std::string_view::npos) return true;
-        start = comma + 1;
+    // Splitting an empty selection gives no word at all; it is one empty word.
+    if (selection.empty()) {
+        message = "empty object in selection ''";
+        return false;
     }
+    for (const auto piece : std::views::split(selection, ',')) {
+        const std::string_view word(piece.begin(), piece.end());
+        if (word.empty()) {
+            message = "empty object in selection '" + std::string(selection) + "'";
+            return false;
+        }
+        if (!ResolveWord(store, word, objects, message)) return false;
+    }
+    return true;
 }
 
 std::string ObjectWord(const SceneStore& store, int object) {

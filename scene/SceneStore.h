@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "os/Memory.h"
+
 namespace trivert {
 
 inline constexpr int MAX_OBJECTS = 100;
@@ -32,16 +34,11 @@ struct Face {
 
 static_assert(sizeof(Vec3) == 12 && sizeof(TexCoord) == 8 && sizeof(Face) == 8);
 
-// Zero-filled memory for the store's arrays; null when it cannot be had (or count * size
-// overflows). Large blocks come straight from the kernel, already zero, with their pages
-// mapped in one call instead of one page fault per page. 16 more bytes follow the block,
-// so that a 16-byte vector load of its last entry reads only memory of the block.
-void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
-void ReleaseZeroedBytes(void* p) noexcept;
-
+// The store's arrays: zero-filled memory from os::AllocateZeroedBytes, with 16 zero bytes
+// after the last entry.
 template <typename T>
 struct ZeroedDeleter {
-    void operator()(T* p) const noexcept { ReleaseZeroedBytes(p); }
+    void operator()(T* p) const noexcept { os::ReleaseZeroedBytes(p); }
 };
 template <typename T>
 using StoreArray = std::unique_ptr<T[], ZeroedDeleter<T>>;
@@ -49,7 +46,7 @@ using StoreArray = std::unique_ptr<T[], ZeroedDeleter<T>>;
 template <typename T>
 StoreArray<T> AllocateZeroed(std::size_t count) {
     // Always at least one entry, so that an existing array is never null.
-    return StoreArray<T>(static_cast<T*>(AllocateZeroedBytes(count == 0 ? 1 : count, sizeof(T))));
+    return StoreArray<T>(static_cast<T*>(os::AllocateZeroedBytes(count == 0 ? 1 : count, sizeof(T))));
 }
 
 struct MeshObject {

@@ -45,6 +45,10 @@ lintian --tag-display-limit 0 --display-info --fail-on error "$deb" >"$work/lint
 status=$?
 grep -v "running with root privileges" "$work/lintian.log" | sed 's/^/  lintian: /'
 [ "$status" -eq 0 ] && pass "lintian reports no error" || fail "lintian reports no error"
+# The binaries carry the hardening of a Debian build (cmake/Hardening.cmake): lintian shows
+# the missing kinds as information only, so they are looked for here.
+hardened() { ! grep -E "hardening-no-(bindnow|fortify-functions|relro|pie)" "$work/lintian.log"; }
+check "lintian shows no hardening tag" hardened
 
 unpacked="$work/root"
 dpkg-deb -x "$deb" "$unpacked"
@@ -87,6 +91,10 @@ check "documents in /usr/share/doc/trivert" documents_present
 # --- The programs, run from the unpacked package -----------------------------------------
 cli="$usr/bin/trivert-cli"
 check "trivert-cli --help" bash -c "'$cli' --help | grep -q -- '--include'"
+version="$(dpkg-deb --field "$deb" Version)"
+check "both programs print the package's version" bash -c \
+  "[ \"\$('$cli' --version)\" = 'trivert-cli $version' ] &&
+   [ \"\$(QT_QPA_PLATFORM=offscreen '$usr/bin/trivert' --version)\" = 'trivert $version' ]"
 scene="$testdata/assimp/cubes_with_alpha.3DS"
 same_output() {
   mkdir -p "$work/a" "$work/b"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "os/Path.h"
+#include "os/ProcessId.h"
 #include "support/Build3ds.h"
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
@@ -50,6 +50,14 @@ TEST(CliManifest, InfoAndListMatchForEveryFixture) {
     }
 }
 
+// The version comes from the CMake project; no input file is needed for it.
+TEST(Cli, VersionIsTheProjectsVersion) {
+    const ProcessResult r = Cli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("trivert-cli ") + TRIVERT_PROJECT_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(Cli, InfoPrintsBeforeListAndEachOnce) {
     const ProcessResult once = Cli({"--info", "--list", "assimp/test1.3ds"});
     const ProcessResult shuffled = Cli({"--list", "--info", "--list", "assimp/test1.3ds", "--info"});
@@ -67,6 +75,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
         {"--add", "99999999999999999999", "assimp/test1.3ds"},
         {"--skip", "Box01,Nope", "assimp/test1.3ds"},        // name of no object
         {"--uvmap", "0,,1", "assimp/test1.3ds"},             // empty token
+        {"--uvmap", "0,", "assimp/test1.3ds"},               // empty last token
+        {"--wrap", "", "assimp/test1.3ds"},                  // empty selection
         {"--no-wrap", "box01", "assimp/test1.3ds"},          // names compare byte for byte
         {"--rename", "Box01,Box02", "X", "assimp/test1.3ds"},  // one object only
         {"assimp/test1.3ds", "--rename", "Box01"},            // no name

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
@@ -187,7 +188,7 @@ protected:
         }
         if (firstLeftOut && store.ObjectCount > 1) store.Rows[0].Add = 0;
 
-        const IoResult saved = WriteIncludeFile(store, (dir / "scene.h").string());
+        const IoResult saved = SaveIncludeFile(store, (dir / "scene.h").string());
         ASSERT_TRUE(saved.Ok()) << saved.Message();
         const std::string header = testing::ReadAll(dir / "scene.h");
         std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);

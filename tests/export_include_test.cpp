@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
 #include "support/StoreBuilder.h"
 
 namespace trivert {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "export/BlockPipeline.h"
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
 #include "support/StoreBuilder.h"
 
 namespace trivert {

@@ -18,13 +18,15 @@
 #include <fstream>
 #include <locale.h>
 #include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "export/Writers.h"
-#include "os/Path.h"
+#include "export/WritersInternal.h"
+#include "os/ProcessId.h"
+#include "save/Save.h"
 #include "support/FileHelpers.h"
 #include "support/StoreBuilder.h"
 #include "support/ResultLog.h"
@@ -93,7 +95,7 @@ protected:
 enum class Kind { Include, Binary };
 
 void Save(Kind kind, SceneStore& store, const std::string& path, ErrorLog& log) {
-    log.Record(kind == Kind::Include ? WriteIncludeFile(store, path) : WriteBinaryFile(store, path));
+    log.Record(kind == Kind::Include ? SaveIncludeFile(store, path) : SaveBinaryFile(store, path));
 }
 
 TEST_F(SaveTest, NoObjectsMeansNoFileAndNoMessage) {
@@ -121,7 +123,7 @@ TEST_F(SaveTest, PathsThatDoNotFitAreRefusedBeforeAnything) {
                              .Wrap(1));
         const std::string folder = dir.string() + "/";
         const std::string tooLong = folder + std::string(200 - folder.size(), 'n');
-        const IoResult refused = kind == Kind::Include ? WriteIncludeFile(store, tooLong) : WriteBinaryFile(store, tooLong);
+        const IoResult refused = kind == Kind::Include ? SaveIncludeFile(store, tooLong) : SaveBinaryFile(store, tooLong);
         EXPECT_EQ(refused.Status(), IoStatus::PathTooLong);
         EXPECT_STREQ(refused.Message(), "File name too long");
         EXPECT_EQ(store.Objects[0].NumVertex, 3);
@@ -129,7 +131,7 @@ TEST_F(SaveTest, PathsThatDoNotFitAreRefusedBeforeAnything) {
         EXPECT_TRUE(Listing(dir).empty());
 
         const std::string fitting = tooLong.substr(0, 199);
-        const IoResult saved = kind == Kind::Include ? WriteIncludeFile(store, fitting) : WriteBinaryFile(store, fitting);
+        const IoResult saved = kind == Kind::Include ? SaveIncludeFile(store, fitting) : SaveBinaryFile(store, fitting);
         EXPECT_TRUE(saved.Ok()) << saved.Message();
         EXPECT_EQ(store.Objects[0].NumVertex, 5);
         EXPECT_EQ(std::string(kind == Kind::Include ? store.IncludeFileName : store.BinaryFileName), fitting);
@@ -235,6 +237,62 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 #endif
+}
+
+// Passes the bytes on until `limit` of them have gone through, then throws as an
+// allocation that fails does.
+class ThrowingSink : public ByteSink {
+public:
+    ThrowingSink(ByteSink& target, std::size_t limit) : target_(target), left_(limit) {}
+    bool Write(const char* data, std::size_t size) override {
+        if (size > left_) throw std::bad_alloc();
+        left_ -= size;
+        return target_.Write(data, size);
+    }
+
+private:
+    ByteSink& target_;
+    std::size_t left_;
+};
+
+// Memory running out part-way through a save, on the thread that formats or on a thread
+// that writes, after a megabyte is on disk: the save fails with the message, the earlier
+// file stays as it was and the temporary file is gone.
+TEST_F(SaveTest, ExceptionPartWayLeavesNoTemporaryFile) {
+    auto store = LargeStore(60000);
+    constexpr std::size_t kLimit = std::size_t{1} << 20;
+    ASSERT_GT(RenderBinary(*store).size(), 2 * kLimit);
+    struct Case {
+        const char* name;
+        FileRenderer render;
+    } cases[] = {
+        {"formatting thread", [](ByteSink& file) -> bool {
+             const std::string megabyte(kLimit, 'x');
+             file.Write(megabyte.data(), megabyte.size());
+             file.Write(megabyte.data(), megabyte.size());
+             throw std::bad_alloc();
+         }},
+        {"include on one thread", [&](ByteSink& file) {
+             ThrowingSink sink(file, kLimit);
+             return RenderIncludeFile(*store, sink);
+         }},
+        {"include's writer thread", [&](ByteSink& file) {
+             ThrowingSink sink(file, kLimit);
+             return RenderIncludeFileOverlapped(*store, sink);
+         }},
+        {"binary's writer thread", [&](ByteSink& file) {
+             ThrowingSink sink(file, kLimit);
+             return RenderBinaryFileOverlapped(*store, sink);
+         }},
+    };
+    const fs::path target = dir / "out.h";
+    for (const Case& c : cases) {
+        WriteText(target, "earlier contents");
+        const IoResult result = WriteRenderedFile(target.string(), c.render);
+        EXPECT_STREQ(result.Message(), kWriteError) << c.name;
+        EXPECT_EQ(ReadAll(target), "earlier contents") << c.name;
+        EXPECT_EQ(Listing(dir), std::set<std::string>{"out.h"}) << c.name;
+    }
 }
 
 #ifdef _WIN32

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/Geometry.h"
+#include "save/Save.h"
 #include "scene/SceneStore.h"
 #include "support/LoadHelpers.h"
 

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "os/Path.h"
+#include "os/ProcessId.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 

@@ -2,6 +2,7 @@
 // and UTF-8 paths through the loader, the saves and trivert-cli.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
 #include "os/FileReplacement.h"
 #include "os/InputFile.h"
 #include "os/Memory.h"
 #include "os/Path.h"
+#include "os/ProcessId.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
@@ -112,6 +115,27 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
     }
 }
 
+// Small blocks come from the heap, large ones are mapped on their own; both must read as
+// zero, be aligned for the vector code and go back where they came from.
+TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
+    constexpr std::size_t kEntry = 12;  // a vertex
+    for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{21845}, std::size_t{66035}}) {
+        SCOPED_TRACE(count);
+        auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, kEntry));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 16, 0u);
+        // The entries and the 16-byte tail after them, which vector loads of the last entry read.
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < count * kEntry + 16; ++i) nonzero += bytes[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        std::memset(bytes, 0xFF, count * kEntry);
+        os::ReleaseZeroedBytes(bytes);
+    }
+    EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX / 8, 16), nullptr);
+    EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX, 1), nullptr);
+    os::ReleaseZeroedBytes(nullptr);
+}
+
 // Until the replacement is finished the earlier file is what readers see; abandoning it, by
 // Finish(false) or by dropping it, leaves exactly the earlier file.
 TEST_F(OsTest, ReplacementIsAllOrNothing) {
@@ -160,8 +184,8 @@ TEST_F(OsTest, Utf8PathsLoadAndSave) {
     const testing::LoadReport report = testing::LoadPath(*store, input);
     ASSERT_TRUE(report.errors.empty());
     ASSERT_EQ(store->ObjectCount, 1);
-    EXPECT_TRUE(WriteIncludeFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.h"))).Ok());
-    EXPECT_TRUE(WriteBinaryFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.zeb"))).Ok());
+    EXPECT_TRUE(SaveIncludeFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.h"))).Ok());
+    EXPECT_TRUE(SaveBinaryFile(*store, os::Utf8FromPath(folder / fs::path(u8"ausgabe-ü.zeb"))).Ok());
     StringSink include, binary;
     RenderIncludeFile(*store, include);
     RenderBinaryFile(*store, binary);

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "geometry/Geometry.h"
-#include "os/Path.h"
+#include "imagedecode/ImageDecode.h"
+#include "os/ProcessId.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/Process.h"
 #include "support/LoadHelpers.h"
@@ -342,20 +344,22 @@ std::uint32_t BitwiseCrc(const std::uint8_t* data, std::size_t n) {
 
 struct DecodedPng {
     std::uint32_t width = 0, height = 0;
-    std::vector<std::uint8_t> scanlines;
     std::vector<std::string> chunks;
+    PreviewTexture pixels;  // decoded by stb_image
+    // The colour at (x, y) as 0xRRGGBB.
+    std::uint32_t Rgb(int x, int y) const { return pixels.Texel(0, x, y) & 0xFFFFFFu; }
 };
 
-// Reads back what the encoder writes: checks the signature, every CRC, the zlib frame
-// with its stored blocks and the Adler-32, and returns the scanlines.
-DecodedPng DecodeStoredPng(const std::vector<std::uint8_t>& png) {
+// Reads back what the encoder writes: checks the signature, every chunk's length and CRC
+// and the header (8-bit RGB), then decodes the pixels.
+DecodedPng DecodePng(const std::vector<std::uint8_t>& png) {
     DecodedPng out;
     const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
-    std::vector<std::uint8_t> z;
+    EXPECT_TRUE(png.size() >= 8 && std::equal(signature.begin(), signature.end(), png.begin()));
     std::size_t at = 8;
     while (at + 12 <= png.size()) {
         const std::uint32_t length = BigEndian32(png, at);
+        if (length > png.size() - at - 12) break;
         const std::string type(png.begin() + at + 4, png.begin() + at + 8);
         EXPECT_EQ(BitwiseCrc(png.data() + at + 4, length + 4), BigEndian32(png, at + 8 + length)) << type;
         out.chunks.push_back(type);
@@ -364,53 +368,32 @@ DecodedPng DecodeStoredPng(const std::vector<std::uint8_t>& png) {
             out.height = BigEndian32(png, at + 12);
             EXPECT_EQ(png[at + 16], 8);  // bit depth
             EXPECT_EQ(png[at + 17], 2);  // RGB
-        } else if (type == "IDAT") {
-            z.insert(z.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
         }
         at += 12 + length;
     }
     EXPECT_EQ(at, png.size());
-    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
-    std::size_t p = 2;
-    for (bool last = false; !last;) {
-        last = z[p] & 1;
-        EXPECT_EQ(z[p] >> 1, 0);  // stored
-        const std::size_t n = z[p + 1] | (z[p + 2] << 8);
-        EXPECT_EQ(n ^ 0xFFFF, static_cast<std::size_t>(z[p + 3] | (z[p + 4] << 8)));
-        out.scanlines.insert(out.scanlines.end(), z.begin() + p + 5, z.begin() + p + 5 + n);
-        p += 5 + n;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : out.scanlines) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(BigEndian32(z, p), (b << 16) | a);
-    EXPECT_EQ(p + 4, z.size());
+    EXPECT_TRUE(DecodeImage(png.data(), png.size(), out.pixels));
+    EXPECT_EQ(out.pixels.Width(), static_cast<int>(out.width));
+    EXPECT_EQ(out.pixels.Height(), static_cast<int>(out.height));
     return out;
 }
 
 TEST(PreviewPng, HoldsThePixelsOfTheView) {
     auto store = LoadedStore(HalfSeamSquareFile());
-    // Small, and large enough to need several stored blocks.
+    // A few pixels, and a view large enough for the encoder to choose among its row filters.
     for (auto [w, h] : {std::pair{7, 5}, std::pair{300, 200}}) {
         PreviewImage image;
         image.Resize(w, h);
         RenderObjectPreview(*store, 0, kFront, image);
-        const DecodedPng png = DecodeStoredPng(EncodePreviewPng(image));
+        const DecodedPng png = DecodePng(EncodePreviewPng(image));
         EXPECT_EQ(png.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
         ASSERT_EQ(png.width, static_cast<std::uint32_t>(w));
         ASSERT_EQ(png.height, static_cast<std::uint32_t>(h));
-        ASSERT_EQ(png.scanlines.size(), static_cast<std::size_t>(h) * (3 * w + 1));
+        ASSERT_EQ(png.pixels.Width(), w);
+        ASSERT_EQ(png.pixels.Height(), h);
         int mismatches = 0;
         for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = png.scanlines.data() + static_cast<std::size_t>(y) * (3 * w + 1);
-            EXPECT_EQ(row[0], 0);
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = image.Pixel(x, y);
-                mismatches += row[1 + 3 * x] != ((p >> 16) & 0xFF) || row[2 + 3 * x] != ((p >> 8) & 0xFF) ||
-                              row[3 + 3 * x] != (p & 0xFF);
-            }
+            for (int x = 0; x < w; ++x) mismatches += png.Rgb(x, y) != (image.Pixel(x, y) & 0xFFFFFFu);
         }
         EXPECT_EQ(mismatches, 0);
     }
@@ -474,11 +457,11 @@ protected:
         std::vector<std::uint8_t> bytes(4 << 20);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
         std::fclose(f);
-        const DecodedPng png = DecodeStoredPng(bytes);
+        const DecodedPng png = DecodePng(bytes);
         EXPECT_EQ(png.width, 640u);
         EXPECT_EQ(png.height, 480u);
-        const std::uint8_t* p = png.scanlines.data() + 240 * (3 * 640 + 1) + 1 + 3 * 320;
-        return 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        if (png.pixels.Width() != 640 || png.pixels.Height() != 480) return 0;
+        return 0xFF000000u | png.Rgb(320, 240);
     }
     std::string dir;
 };
@@ -531,15 +514,24 @@ TEST_F(RenderCli, TexturedSaysWhichImageItUsed) {
     r = testing::RunProcess({TRIVERT_CLI_PATH, input, "--render", "Box02", "flat.png"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    std::vector<char> wall(1 << 21), flat(1 << 21);
+    std::vector<std::uint8_t> wall(1 << 21), flat(1 << 21);
     for (auto [name, buffer] : {std::pair{"wall.png", &wall}, std::pair{"flat.png", &flat}}) {
         std::FILE* f = std::fopen((dir + name).c_str(), "rb");
         ASSERT_NE(f, nullptr) << name;
         buffer->resize(std::fread(buffer->data(), 1, buffer->size(), f));
         std::fclose(f);
     }
-    EXPECT_EQ(wall.size(), flat.size());  // stored PNGs of one size
-    EXPECT_NE(wall, flat);
+    // Two whole views, and the texture changes what they show.
+    const DecodedPng wallPng = DecodePng(wall), flatPng = DecodePng(flat);
+    ASSERT_EQ(wallPng.pixels.Width(), 640);
+    ASSERT_EQ(flatPng.pixels.Width(), 640);
+    ASSERT_EQ(wallPng.pixels.Height(), 480);
+    ASSERT_EQ(flatPng.pixels.Height(), 480);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) differing += wallPng.Rgb(x, y) != flatPng.Rgb(x, y);
+    }
+    EXPECT_GT(differing, 0);
 
     r = Cli({"--help"});
     for (const char* option : {"--textured", "--as-written", "--no-seams", "--render"}) {

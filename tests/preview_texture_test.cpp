@@ -15,11 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/CliTexture.h"
 #include "geometry/Geometry.h"
+#include "imagedecode/ImageDecode.h"
 #include "preview/Preview.h"
 #include "preview/Raster.h"
 #include "preview/TextureLookup.h"
+#include "save/Save.h"
 #include "support/Build3ds.h"
 #include "support/LoadHelpers.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Path.h"
+#include "os/ProcessId.h"
 #include "scene/ObjectSelection.h"
 #include "scene/RowEdits.h"
 #include "scene/SwitchesFile.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/Writers.h"
+#include "export/WritersInternal.h"
 #include "support/LoadHelpers.h"
 #include "support/StoreBuilder.h"
 #include "support/ZebReader.h"

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <string>
 
-#include "export/Writers.h"
+#include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
 #include "ui/Artwork.h"
@@ -391,7 +391,7 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
     IoResult result = IoResult::Success();
     {
         WaitCursor wait;
-        result = kind == OutputKind::Include ? WriteIncludeFile(*store_, pathBytes) : WriteBinaryFile(*store_, pathBytes);
+        result = kind == OutputKind::Include ? SaveIncludeFile(*store_, pathBytes) : SaveBinaryFile(*store_, pathBytes);
         if (result.Status() == IoStatus::Failed) ShowIoError(result);
     }
     if (result.Status() == IoStatus::PathTooLong) {

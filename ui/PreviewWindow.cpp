@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "cli/CliTexture.h"
+#include "imagedecode/ImageDecode.h"
 #include "preview/TextureLookup.h"
 #include "scene/StoreQueries.h"
 #include "ui/ObjectList.h"

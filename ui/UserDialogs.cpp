@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "TrivertVersion.h"
 #include "scene/IoResult.h"
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
@@ -117,7 +118,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
 
     auto* text = new QLabel(this);
     text->setObjectName("AboutText");
-    text->setText(QStringLiteral("<b>TRIVERT</b> version 1.0<br><br>"
+    text->setText(QStringLiteral("<b>TRIVERT</b> version " TRIVERT_VERSION "<br><br>"
                                  "3DS to ZEB Data Translation<br><br>"
                                  "Converts 3D Studio scenes into mesh data<br>"
                                  "for Vexalon applications."));

@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "TrivertVersion.h"
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
 #include "ui/MainWindow.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trivert"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(TRIVERT_VERSION));
     // Lets the desktop match the windows to the installed desktop entry and its icon.
     QApplication::setDesktopFileName(QStringLiteral("org.trivert.Trivert"));
     QApplication::setWindowIcon(trivert::AppIcon());

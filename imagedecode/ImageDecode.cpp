@@ -1,4 +1,4 @@
-#include "cli/CliTexture.h"
+#include "imagedecode/ImageDecode.h"
 
 #include <stb_image.h>
 
@@ -23,19 +23,22 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<stbi_uc>& byte
 
 }  // namespace
 
-bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out) {
-    std::vector<stbi_uc> bytes;
-    if (!ReadWholeFile(file, bytes)) return false;
+bool DecodeImage(const std::uint8_t* bytes, std::size_t size, PreviewTexture& out) {
+    if (size > INT_MAX) return false;
     int width = 0, height = 0, channels = 0;
     // Four channels whatever the file holds: RGBA bytes, rows from the top.
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4),
-        stbi_image_free);
+        stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4), stbi_image_free);
     if (!pixels) return false;
     PreviewTexture texture = PreviewTexture::FromRgba(pixels.get(), width, height);
     if (texture.Empty()) return false;
     out = std::move(texture);
     return true;
+}
+
+bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out) {
+    std::vector<stbi_uc> bytes;
+    return ReadWholeFile(file, bytes) && DecodeImage(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace trivert

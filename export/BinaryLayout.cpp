@@ -1,0 +1,150 @@
+// The binary chunk file written from the scene store: the magic, the version, one chunk per
+// material, the chunks of each exported object, the end chunk (BinaryChunks.h).
+#include <string_view>
+
+#include "export/BinaryChunks.h"
+#include "export/BlockPipeline.h"
+#include "export/WritersInternal.h"
+#include "scene/StoreQueries.h"
+
+namespace trivert {
+
+namespace {
+
+bool PutInt(ByteSink& out, std::int32_t value) {
+    char bytes[4];
+    zeb::PutInt(bytes, value);
+    return out.Write(bytes, 4);
+}
+
+void PutFloat(BufferedSink& out, float value) { out.Commit(zeb::PutFloat(out.Reserve(4), value)); }
+
+void PutString(BufferedSink& out, std::string_view text) {
+    PutInt(out, static_cast<std::int32_t>(text.size()));
+    out.Write(text.data(), text.size());
+}
+
+// Vectors as x, z, y.
+void PutVectors(BufferedSink& out, const Vec3* values, int count) {
+    for (int j = 0; j < count; ++j) {
+        char* p = out.Reserve(12);
+        p = zeb::PutFloat(p, values[j].x);
+        p = zeb::PutFloat(p, values[j].z);
+        p = zeb::PutFloat(p, values[j].y);
+        out.Commit(p);
+    }
+}
+
+// Smallest material index whose name equals the object's material name, else MaterialCount.
+int MaterialIndex(const SceneStore& store, const MeshObject& o) {
+    const int m = FindMaterial(store, TextView(o.MaterialName));
+    return m >= 0 ? m : LiveMaterialCount(store);
+}
+
+// The object's material and the colours it lends: only a material of this file lends its
+// colours; an unmatched one gives zeros.
+void RenderObjectMaterial(const SceneStore& store, const MeshObject& o, BufferedSink& out) {
+    const int material = MaterialIndex(store, o);
+    WriteChunkHeader(zeb::OBJECT_MATERIAL, 12, out);
+    PutInt(out, material);
+    PutInt(out, 0);
+    PutInt(out, 0);
+
+    static const MaterialRecord kNoMaterial{};
+    const MaterialRecord& r = material < LiveMaterialCount(store) ? store.Materials[material] : kNoMaterial;
+    const float* colours[3] = {r.MatDiffuse, r.MatAmbient, r.MatSpecular};
+    const std::int32_t colourIds[3] = {zeb::DIFFUSE, zeb::AMBIENT, zeb::SPECULAR};
+    for (int k = 0; k < 3; ++k) {
+        WriteChunkHeader(colourIds[k], 12, out);
+        for (int c = 0; c < 3; ++c) PutFloat(out, colours[k][c]);
+    }
+    WriteChunkHeader(zeb::TRANSPARENCY, 4, out);
+    PutFloat(out, r.MatTransparency);
+}
+
+// Vertices, normals and (when the file had them) texture coordinates.
+void RenderVertexData(const MeshObject& o, BufferedSink& out) {
+    const int nv = UsableVertexCount(o);
+    const int t = o.HasTexVerts != 0 ? nv : 0;
+    WriteChunkHeader(zeb::VERTEX_DATA, 24 * nv + 12 + 8 * t, out);
+    PutInt(out, nv);
+    PutVectors(out, o.Vertex.get(), nv);
+    PutInt(out, nv);
+    PutVectors(out, o.Normals.get(), nv);
+    PutInt(out, t);
+    for (int j = 0; j < t; ++j) {
+        char* p = out.Reserve(8);
+        p = zeb::PutFloat(p, o.UV[j].u);
+        p = zeb::PutFloat(p, o.UV[j].v);
+        out.Commit(p);
+    }
+}
+
+// The faces, corners as c, b, a.
+void RenderFaces(const MeshObject& o, BufferedSink& out) {
+    const int nf = UsableFaceCount(o);
+    WriteChunkHeader(zeb::FACES, 12 * nf + 8, out);
+    PutInt(out, 3);
+    PutInt(out, nf);
+    for (int j = 0; j < nf; ++j) {
+        const Face& f = o.Faces[j];
+        PutInt(out, f.c);
+        PutInt(out, f.b);
+        PutInt(out, f.a);
+    }
+}
+
+void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSink& out) {
+    const std::string_view name = TextView(o.Name);
+    WriteChunkHeader(zeb::OBJECT_NAME, static_cast<std::int32_t>(name.size()) + 8, out);
+    PutString(out, name);
+    PutInt(out, 0);
+    RenderObjectMaterial(store, o, out);
+    WriteChunkHeader(zeb::CONSTANT, 4, out);
+    PutInt(out, 0);
+    RenderVertexData(o, out);
+    RenderFaces(o, out);
+    WriteChunkHeader(zeb::OBJECT_END, 0, out);
+}
+
+void RenderBinary(const SceneStore& store, BufferedSink& out) {
+    out.Write(zeb::MAGIC, 4);
+    WriteChunkHeader(zeb::VERSION, 5, out);
+    out.Write(zeb::VERSION_TEXT, 5);
+
+    const int materials = LiveMaterialCount(store);
+    for (int m = 0; m < materials; ++m) {
+        const MaterialRecord& r = store.Materials[m];
+        const std::string_view file = TextView(r.MatFile);
+        WriteChunkHeader(zeb::MATERIAL, static_cast<std::int32_t>(file.size()) + 16, out);
+        PutString(out, file);
+        PutInt(out, r.MatAlphaMap);
+        PutInt(out, 1);
+        PutInt(out, 1);
+    }
+
+    const int objects = LiveObjectCount(store);
+    for (int i = 0; i < objects && out.Ok(); ++i) {
+        if (store.Rows[i].Add != 0) RenderObjectChunks(store, store.Objects[i], out);
+    }
+    WriteChunkHeader(zeb::FILE_END, 0, out);
+}
+
+}  // namespace
+
+bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out) {
+    const bool idWritten = PutInt(out, id);
+    return PutInt(out, payloadLength + zeb::HEADER_BYTES) && idWritten;
+}
+
+bool RenderBinaryFile(const SceneStore& store, ByteSink& sink) {
+    BufferedSink out(sink);
+    RenderBinary(store, out);
+    return out.Flush();
+}
+
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver) {
+    return RenderBesideWriting(sink, blockBytes, handedOver, [&](BufferedSink& out) { RenderBinary(store, out); });
+}
+
+}  // namespace trivert
