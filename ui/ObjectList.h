@@ -42,8 +42,8 @@ inline bool IsSwitchColumn(int column) { return column >= COLUMN_WRAP && column 
 
 // Row i shows store.Rows[i], the row of object i; every cell is formatted from it when a view
 // asks. The model wraps one store at a time and keeps the number of rows it had when the
-// store was last shown: ShowStore() after a load that succeeded starts every view afresh,
-// while a failed load that does not call it leaves the previous rows on view, and editable.
+// store was last shown: ShowStore() with the store of a load that succeeded starts every view
+// afresh; a load that fails never touches the store shown, which stays on view and editable.
 //
 // Every change of a row goes through the model and is reported with dataChanged: the name
 // (column 0, as text) and the three switches (columns 4 to 6, EditRole: on or off, as a bool
