@@ -5,7 +5,7 @@ TSAN_DIR   ?= build-tsan
 CMAKE_GEN  ?= -G Ninja
 CTEST_ARGS ?= --output-on-failure -j2
 FUZZ_TIME  ?= 600
-FUZZ_SMOKE_TIME ?= 75
+FUZZ_SMOKE_TIME ?= 125
 
 PREFIX     ?= /usr/local
 

@@ -11,7 +11,7 @@
 
 #include "TrivertVersion.h"
 #include "imagedecode/ImageDecode.h"
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
@@ -88,7 +88,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     options.MarkSeams = !settings.noSeams;
     ObjectTexture texture;
     if (settings.textured) {
-        texture = LoadObjectTexture(store, object, DecodeImageFile);
+        texture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
         options.Texture = &texture.Texture;
         std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), texture.Status.c_str());
         std::fflush(stdout);
@@ -166,7 +166,10 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
-    app.add_option("INPUT", request.input, "The .3ds file to convert")->required();
+    app.add_option("INPUT", request.input,
+                   "The scene to convert: a 3D Studio .3ds file, a Wavefront .obj file (with its .mtl) or a glTF 2.0 "
+                   ".gltf or .glb file")
+        ->required();
     app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
     app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
     app.add_option("--switches", request.switchesFile,
@@ -194,8 +197,8 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
         "A switches file holds one option per line (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,\n"
         "--skip, --rename) written as on this command line; # starts a comment. A bad line is a\n"
         "usage error naming the file and the line, and nothing of the file is applied.\n"
-        "When INPUT is shorter than its chunks announce, the missing bytes read as zeros and a\n"
-        "warning says so on standard error; the exit status does not change.\n"
+        "When a .3ds INPUT is shorter than its chunks announce, the missing bytes read as zeros\n"
+        "and a warning says so on standard error; the exit status does not change.\n"
         "A save of a scene without objects writes no file: it reports \"nothing to save\", and\n"
         "the exit status is 1.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
@@ -225,8 +228,8 @@ std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options)
 // Fills `request` from the command line. Returns -1 to go on, otherwise the exit status
 // (0 after --help, 2 after a usage error).
 int ParseCommandLine(int argc, char** argv, CliRequest& request) {
-    CLI::App app{"trivert-cli: converts a 3D Studio .3ds file into a C include file (.h) or a binary\n"
-                 "chunk file (.zeb) for Vexalon applications, without a window.",
+    CLI::App app{"trivert-cli: converts a 3D Studio .3ds, Wavefront .obj or glTF 2.0 .gltf/.glb file into a C include\n"
+                 "file (.h) or a binary chunk file (.zeb) for Vexalon applications, without a window.",
                  "trivert-cli"};
     ValueOptions options;
     DefineOptions(app, request, options);
@@ -341,9 +344,12 @@ int RunCli(int argc, char** argv) {
     if (!ReadSwitches(request.switchesFile, fileSteps)) return 2;
 
     auto store = std::make_unique<SceneStore>();
-    const IoResult loaded = Load3dsFile(*store, request.input);
+    const IoResult loaded = LoadSceneFile(*store, request.input);
     if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
-    if (!Reported(loaded)) return 1;
+    const bool ok = Reported(loaded);
+    // Why a library refused the file, or what the load left out, follows on a line of its own.
+    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
+    if (!ok) return 1;
 
     if (request.info) PrintInfo(*store);
     if (request.list) PrintList(*store);

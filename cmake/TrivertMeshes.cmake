@@ -1,19 +1,22 @@
-# trivert_add_meshes(): converts a 3D Studio scene during the build of the project that
-# calls it.
+# trivert_add_meshes(): converts a scene (3D Studio .3ds, Wavefront .obj or glTF 2.0 .gltf or
+# .glb) during the build of the project that calls it.
 #
-#   trivert_add_meshes(TARGET <target> INPUT <scene.3ds>
+#   trivert_add_meshes(TARGET <target> INPUT <scene.3ds|.obj|.gltf|.glb>
 #                      [INCLUDE <file.h>] [ZEB <file.zeb>]
 #                      [OUTPUT_DIR <dir>]
 #                      [SWITCHES <scene.trivert>]
+#                      [DEPENDS <files the scene reads beside itself>...]
 #                      [OPTIONS <trivert-cli switches>...])
 #
 # Runs `trivert-cli --switches SWITCHES OPTIONS --include INCLUDE INPUT` and the same with
 # `--zeb ZEB` at build time. Each file comes from its own run on the scene as loaded, so the
 # two hold the same meshes (within one run a second save would split the texture seams once
-# more). The files are written again whenever the scene, the switches file, the options or
-# trivert-cli change. A relative INPUT or SWITCHES is read from the calling directory's source
-# folder; relative INCLUDE and ZEB paths are placed in OUTPUT_DIR (default:
-# trivert_meshes/<target> in the calling directory's build folder).
+# more). The files are written again whenever the scene, the switches file, the options,
+# trivert-cli or one of the DEPENDS files change: name there what the scene reads beside
+# itself (an OBJ file's .mtl files, a .gltf file's buffers). Relative INPUT, SWITCHES and
+# DEPENDS paths are read from the calling directory's source folder; relative INCLUDE and ZEB
+# paths are placed in OUTPUT_DIR (default: trivert_meshes/<target> in the calling directory's
+# build folder).
 # OPTIONS take the switches of trivert-cli (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,
 # --skip with their selections); they are applied before the saves. SWITCHES names a switches
 # file as the desktop application saves it beside the scene (scene.trivert); it is applied
@@ -30,7 +33,7 @@
 # C source file only. It uses TRUE and FALSE, which that file defines first.
 
 function(trivert_add_meshes)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES" "OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES" "OPTIONS;DEPENDS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "trivert_add_meshes: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -55,6 +58,11 @@ function(trivert_add_meshes)
     get_filename_component(switches_file "${ARG_SWITCHES}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     set(switches_args --switches "${switches_file}")
   endif()
+  set(side_files "")
+  foreach(side IN LISTS ARG_DEPENDS)
+    get_filename_component(side "${side}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND side_files "${side}")
+  endforeach()
 
   set(outputs "")
   set(commands "")
@@ -80,7 +88,7 @@ function(trivert_add_meshes)
   get_filename_component(input_name "${input}" NAME)
   add_custom_command(OUTPUT ${outputs}
     ${commands}
-    DEPENDS "${input}" ${switches_file} "${stamp}" Trivert::trivert-cli
+    DEPENDS "${input}" ${switches_file} ${side_files} "${stamp}" Trivert::trivert-cli
     COMMENT "Converting ${input_name} with trivert-cli"
     VERBATIM)
 

@@ -23,12 +23,12 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<stbi_uc>& byte
 
 }  // namespace
 
-bool DecodeImage(const std::uint8_t* bytes, std::size_t size, PreviewTexture& out) {
-    if (size > INT_MAX) return false;
+bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out) {
+    if (bytes.size() > INT_MAX) return false;
     int width = 0, height = 0, channels = 0;
     // Four channels whatever the file holds: RGBA bytes, rows from the top.
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4), stbi_image_free);
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4), stbi_image_free);
     if (!pixels) return false;
     PreviewTexture texture = PreviewTexture::FromRgba(pixels.get(), width, height);
     if (texture.Empty()) return false;
@@ -38,7 +38,7 @@ bool DecodeImage(const std::uint8_t* bytes, std::size_t size, PreviewTexture& ou
 
 bool DecodeImageFile(const std::filesystem::path& file, PreviewTexture& out) {
     std::vector<stbi_uc> bytes;
-    return ReadWholeFile(file, bytes) && DecodeImage(bytes.data(), bytes.size(), out);
+    return ReadWholeFile(file, bytes) && DecodeImageBytes(bytes, out);
 }
 
 }  // namespace trivert

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -177,21 +176,7 @@ IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLe
     }
     ComputeGroupCenter(store);
 
-    store.TotalVertices = 0;
-    store.TotalFaces = 0;
-    for (int i = 0; i < store.ObjectCount; ++i) {
-        const MeshObject& object = store.Objects[i];
-        ObjectRow& row = store.Rows[i];
-        std::copy(std::begin(object.Name), std::end(object.Name), row.Name);
-        std::copy(std::begin(object.MaterialName), std::end(object.MaterialName), row.Material);
-        row.Vertices = object.NumVertex;
-        row.Faces = object.NumFaces;
-        row.UVMap = object.HasTexVerts;
-        row.Wrap = 0;
-        row.Add = 1;
-        store.TotalVertices += object.NumVertex;
-        store.TotalFaces += object.NumFaces;
-    }
+    FillRowsAndTotals(store);
     return IoResult::Success();
 }
 
@@ -222,17 +207,6 @@ IoResult Load3dsFile(SceneStore& store, std::string_view path) {
     if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File");
     ChunkCursor cursor(file);
     return LoadFromCursor(store, cursor);
-}
-
-LoadedScene LoadIntoNewStore(std::string_view path) {
-    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
-    try {
-        loaded.store = std::make_unique<SceneStore>();
-    } catch (const std::bad_alloc&) {
-        return loaded;
-    }
-    loaded.result = Load3dsFile(*loaded.store, path);
-    return loaded;
 }
 
 }  // namespace trivert

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -19,17 +18,6 @@ namespace trivert {
 // When the main chunk announces more bytes than the file holds, the missing bytes read as
 // zeros and the result's CutShortFile() says so, on success and on failure alike.
 IoResult Load3dsFile(SceneStore& store, std::string_view path);
-
-// A scene loaded into a store of its own.
-struct LoadedScene {
-    std::unique_ptr<SceneStore> store;  // null when there was no memory for one
-    IoResult result;
-};
-
-// Loads `path` into a new store and touches nothing else, so that it may run on any thread.
-// The caller keeps the store when the result is Ok() and drops it otherwise: a load that
-// fails then changes nothing of the scene shown so far.
-LoadedScene LoadIntoNewStore(std::string_view path);
 
 // The same load from bytes already in memory (everything after opening the file); the
 // store's path fields are not touched.

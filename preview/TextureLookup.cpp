@@ -94,11 +94,20 @@ fs::path LoadedFileFolder(const SceneStore& store) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
+const EmbeddedImage* FindEmbeddedImage(const SceneStore& store, std::string_view name) {
+    for (const EmbeddedImage& image : store.EmbeddedImages) {
+        if (!name.empty() && image.Name == name) return &image;
+    }
+    return nullptr;
+}
+
 std::string TextureStatusText(const TextureLocation& location, bool decoded) {
     const std::string shown = os::Utf8FromPath(location.Path.filename());
     switch (location.How) {
         case TextureFind::NoName: return "no image in the material — checker";
         case TextureFind::Missing: return location.Name + ": not found — checker";
+        case TextureFind::Embedded:
+            return location.Name + (decoded ? ": embedded in the file" : ": embedded in the file, cannot be read — checker");
         default: break;
     }
     if (!decoded) return location.Name + ": found as " + shown + ", cannot be read — checker";
@@ -106,12 +115,19 @@ std::string TextureStatusText(const TextureLocation& location, bool decoded) {
     return location.Name + ": found as " + shown;
 }
 
-ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode) {
+ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode,
+                                const ImageBytesDecoder& decodeBytes) {
     ObjectTexture result;
-    const TextureLocation location = FindTextureFile(LoadedFileFolder(store), ObjectTextureName(store, object));
+    const std::string name = ObjectTextureName(store, object);
+    TextureLocation location;
     bool decoded = false;
-    if (!location.Path.empty() && decode) {
-        decoded = decode(location.Path, result.Texture) && !result.Texture.Empty();
+    if (const EmbeddedImage* image = FindEmbeddedImage(store, name)) {
+        location.How = TextureFind::Embedded;
+        location.Name = name;
+        decoded = decodeBytes && decodeBytes(image->Bytes, result.Texture) && !result.Texture.Empty();
+    } else {
+        location = FindTextureFile(LoadedFileFolder(store), name);
+        decoded = !location.Path.empty() && decode && decode(location.Path, result.Texture) && !result.Texture.Empty();
     }
     result.FromFile = decoded;
     if (!decoded) result.Texture = PreviewTexture::Checker();

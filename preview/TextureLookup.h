@@ -1,10 +1,14 @@
-// Finding the image a material names. 3DS files come from systems whose file names have
-// no case and often carry an extension the image no longer has, so the name is matched
-// without regard to case, and other usual image extensions are tried when it is missing.
+// Finding the image a material names. An image that the loaded file holds inside itself
+// (glTF) is taken from the store. Otherwise it is a file beside the loaded one: 3DS files come
+// from systems whose file names have no case and often carry an extension the image no longer
+// has, so the name is matched without regard to case, and other usual image extensions are
+// tried when it is missing.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +23,7 @@ enum class TextureFind {
     OtherExtension,  // the same stem with another image extension
     Missing,         // nothing fitting in the folder
     NoName,          // the material names no image (or the object has no material)
+    Embedded,        // an image the loaded file holds inside itself
 };
 
 struct TextureLocation {
@@ -39,8 +44,14 @@ std::string ObjectTextureName(const SceneStore& store, int object);
 // The folder of the loaded file ("." for a bare file name).
 std::filesystem::path LoadedFileFolder(const SceneStore& store);
 
+// The image of that name that the loaded file holds inside itself, or null.
+const EmbeddedImage* FindEmbeddedImage(const SceneStore& store, std::string_view name);
+
 // Decodes an image file into a texture; false when it cannot be read.
 using TextureDecoder = std::function<bool(const std::filesystem::path& file, PreviewTexture& out)>;
+// Decodes the bytes of an image file (PNG, JPEG, ...) into a texture; false when they
+// cannot be read.
+using ImageBytesDecoder = std::function<bool(std::span<const std::uint8_t> bytes, PreviewTexture& out)>;
 
 struct ObjectTexture {
     PreviewTexture Texture;
@@ -48,9 +59,11 @@ struct ObjectTexture {
     std::string Status;     // "CWALL02.JPG: found as CWALL02.jpg", "TEST.GIF: not found — checker"
 };
 
-// The texture of object `object`: its material's image found beside the loaded file and
-// decoded with `decode`, or the checker with the reason it stands in.
-ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode);
+// The texture of object `object`: its material's image, embedded in the loaded file and
+// decoded with `decodeBytes`, or found beside it and decoded with `decode`; or the checker
+// with the reason it stands in.
+ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode,
+                                const ImageBytesDecoder& decodeBytes = {});
 
 // The status line for a lookup; `decoded` says whether a file found could be read.
 std::string TextureStatusText(const TextureLocation& location, bool decoded);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace trivert {
 
@@ -36,24 +37,34 @@ enum class IoStatus {
 class [[nodiscard]] IoResult {
 public:
     static IoResult Success() { return IoResult(IoStatus::Ok, ""); }
+    // A success with something the user should know: what the load left out.
+    static IoResult Success(std::string detail) { return IoResult(IoStatus::Ok, "", std::move(detail)); }
     static IoResult PathTooLong() { return IoResult(IoStatus::PathTooLong, NAME_TOO_LONG_TEXT); }
-    // `message` is a text with static storage, shown to the user as it is.
-    static IoResult Failure(const char* message) { return IoResult(IoStatus::Failed, message); }
+    // `message` is a text with static storage, shown to the user as it is; `detail` says why,
+    // in the words of the library that gave up (shown beside the message, never instead).
+    static IoResult Failure(const char* message, std::string detail = {}) {
+        return IoResult(IoStatus::Failed, message, std::move(detail));
+    }
 
     bool Ok() const { return status_ == IoStatus::Ok; }
     IoStatus Status() const { return status_; }
     // The text the user must see; empty on success.
     const char* Message() const { return message_; }
+    // More for the status bar and standard error: on failure the reason a library gave, on
+    // success what the load left out. Empty when there is nothing to add (always for .3ds).
+    const std::string& Detail() const { return detail_; }
 
     // Set by a load that met a file cut short, whether it then succeeded or failed.
     const std::optional<CutShort>& CutShortFile() const { return cutShort_; }
     void SetCutShort(const CutShort& cut) { cutShort_ = cut; }
 
 private:
-    IoResult(IoStatus status, const char* message) : status_(status), message_(message) {}
+    IoResult(IoStatus status, const char* message, std::string detail = {})
+        : status_(status), message_(message), detail_(std::move(detail)) {}
 
     IoStatus status_;
     const char* message_;
+    std::string detail_;
     std::optional<CutShort> cutShort_;
 };
 

@@ -1,5 +1,8 @@
 #include "scene/SceneStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace trivert {
 
 void MeshObject::Release() {
@@ -14,6 +17,24 @@ void MaterialRecord::ClearContents() {
 
 void SceneStore::ReleaseObjects() {
     for (MeshObject& object : Objects) object.Release();
+}
+
+void FillRowsAndTotals(SceneStore& store) {
+    store.TotalVertices = 0;
+    store.TotalFaces = 0;
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const MeshObject& object = store.Objects[i];
+        ObjectRow& row = store.Rows[i];
+        std::copy(std::begin(object.Name), std::end(object.Name), row.Name);
+        std::copy(std::begin(object.MaterialName), std::end(object.MaterialName), row.Material);
+        row.Vertices = object.NumVertex;
+        row.Faces = object.NumFaces;
+        row.UVMap = object.HasTexVerts;
+        row.Wrap = 0;
+        row.Add = 1;
+        store.TotalVertices += object.NumVertex;
+        store.TotalFaces += object.NumFaces;
+    }
 }
 
 bool StorePath(char (&field)[PATH_SIZE], std::string_view path) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/Memory.h"
 
@@ -99,6 +101,13 @@ struct MaterialRecord {
     void ClearContents();
 };
 
+// An image that the loaded file carries inside itself (a glTF texture stored in the file),
+// under the name that the MatFile of its materials gives.
+struct EmbeddedImage {
+    std::string Name;
+    std::vector<std::uint8_t> Bytes;  // the image file's bytes (PNG, JPEG, ...), undecoded
+};
+
 struct SceneStore {
     char LoadedFileName[PATH_SIZE] = "No Loaded File";
     int FileLoaded = 0;
@@ -112,6 +121,9 @@ struct SceneStore {
     ObjectRow Rows[MAX_OBJECTS];
     MaterialRecord Materials[MAX_MATERIALS];
 
+    // Images the loaded file holds inside itself; none for a .3ds file.
+    std::vector<EmbeddedImage> EmbeddedImages;
+
     // Output paths confirmed by the last save of each kind.
     char IncludeFileName[PATH_SIZE] = {};
     char BinaryFileName[PATH_SIZE] = {};
@@ -119,6 +131,10 @@ struct SceneStore {
     // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();
 };
+
+// Rows 0 .. ObjectCount - 1 as a load leaves them (the object's name, material and counts,
+// Wrap 0, Add 1, UVMap from HasTexVerts), and TotalVertices and TotalFaces summed over them.
+void FillRowsAndTotals(SceneStore& store);
 
 // Copies a path into one of the store's 200-byte path fields. Paths of 200 bytes or more
 // do not fit with their terminator: the field is left unchanged and false is returned.

@@ -4,6 +4,12 @@
 #                                               100 objects x 64770 vertices x 65535 faces, 5 runs)
 #   scripts/bench.sh float-sweep               FormatFixed6 against snprintf("%f") on all 2^32
 #                                               float bit patterns (uses every core; takes hours)
+#   scripts/bench.sh models [model_bench options]
+#                                               load of a generated OBJ and glb file (default about
+#                                               6 M triangles) against `assimp info` (about 3 minutes)
+# The conversion benchmark is followed by the model load comparison on files of
+# BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each, so that the whole stays
+# within about four minutes); the generated files are kept in $BENCH_DIR/models.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH_DIR=${BENCH_DIR:-build-bench}
@@ -17,5 +23,14 @@ if [ "${1:-}" = "float-sweep" ]; then
   cmake --build "$BENCH_DIR" -j2 --target float_sweep
   exec "$BENCH_DIR/bench/float_sweep" --threads 0 --spread "$@"
 fi
-cmake --build "$BENCH_DIR" -j2 --target trivert_bench
-exec "$BENCH_DIR/bench/trivert_bench" "$@"
+if [ "${1:-}" = "models" ]; then
+  shift
+  cmake --build "$BENCH_DIR" -j2 --target model_bench
+  exec "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" "$@"
+fi
+cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
+status=0
+"$BENCH_DIR/bench/trivert_bench" "$@" || status=$?
+"$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" \
+  --runs 1 --baseline-runs 1 || status=$?
+exit "$status"

@@ -18,6 +18,8 @@ target=${1:-}
 # C compiler from inside the tests, and the bytes of those files are compared instead.
 only='.'
 skip='^RealScenes/CompileInclude\.'
+# The cross-check of the OBJ and glTF readers starts the host's assimp program.
+skip+='|^CrossCheckWithAssimp\.'
 case "$target" in
   arm64)
     options=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/aarch64-linux-gnu.cmake") runner=(qemu-aarch64) exe=

@@ -5,7 +5,9 @@
 #
 # Targets (fuzz/): fuzz_load (the loader alone), fuzz_convert (the whole conversion of
 # small scenes), fuzz_writers (small scenes built from the bytes, through seam splitting
-# and both writers). The seconds are shared out equally; the targets run one after another,
+# and both writers), fuzz_obj and fuzz_gltf (the OBJ and glTF readers, seeded from
+# tests/corpus/obj/ and tests/corpus/gltf/, where their failing inputs are kept too).
+# The seconds are shared out equally; the targets run one after another,
 # each in-process in a single niced job. The .3ds targets start from the real files of the
 # shared test data and the regression corpus tests/corpus/ (except the heavy scenes named
 # in FUZZ_HEAVY, which the regression test runs in full); fuzz_load also from the corpus
@@ -35,7 +37,7 @@ root=$(pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers fuzz_obj fuzz_gltf)
 fork=${FUZZ_FORK:-0}
 niceness=${FUZZ_NICE:-10}
 timeout=${FUZZ_TIMEOUT:-30}
@@ -78,6 +80,11 @@ run_target() {
   if [ "$target" = fuzz_writers ]; then
     keep=tests/corpus/writers
     [ -d "$keep" ] && inputs+=("$keep")
+  elif [ "$target" = fuzz_obj ] || [ "$target" = fuzz_gltf ]; then
+    local format=${target#fuzz_}
+    keep=tests/corpus/$format
+    [ -d "$keep" ] && inputs+=("$keep")
+    flags+=(-dict=fuzz/$format.dict)
   else
     inputs+=("$seeds")
     # The loader target reads what the conversion target found; not the other way round:

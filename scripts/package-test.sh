@@ -182,6 +182,17 @@ empty_scene_stops() {
     [ ! -e "$work/c4/trivert_meshes/scene_meshes/scene.h" ]
 }
 check "function: a scene without objects stops the build at its conversion" empty_scene_stops
+# An OBJ scene and its .mtl file: the conversion runs again when the .mtl file changes.
+obj_scene() {
+  printf 'mtllib scene.mtl\nusemtl a\nv 0 0 0\nv 1 0 0\nv 0 1 0\no one\nf 1 2 3\no two\nf 1 3 2\n' >"$work/scene.obj"
+  printf 'newmtl a\nKd 1 0 0\n' >"$work/scene.mtl"
+  cmake -S "$root/tests/cmake/consumer" -B "$work/c5" -G Ninja -DCMAKE_C_FLAGS=-Werror -DMODEL="$work/scene.obj" \
+        -DMODEL_DEPENDS="$work/scene.mtl" -DTrivert_DIR="$build" >/dev/null &&
+    rebuilt "$work/c5" '2 of 2 meshes exported' &&
+    printf 'newmtl a\nKd 0 1 0\n' >"$work/scene.mtl" && touch "$work/scene.mtl" &&
+    cmake --build "$work/c5" | grep -q 'Converting scene.obj'
+}
+check "function: an OBJ scene, converted again after its .mtl file changes" obj_scene
 if [ "${FULL:-0}" = 1 ]; then
   check "function: through add_subdirectory()" consumer "$work/c3" '1 of 1 meshes exported' \
         -DTRIVERT_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release

@@ -455,22 +455,6 @@ TEST(LoadFile, CutShortFilesAreReportedWithTheirSizes) {
               "the file ends after 300 of the 10654 bytes its chunks announce; the rest reads as zeros");
 }
 
-// A load into a store of its own: the store comes back whatever the outcome, and only the
-// result tells whether to keep it.
-TEST(LoadFile, LoadIntoNewStoreReturnsTheStoreAndTheOutcome) {
-    const std::string path = TempPath("fresh.3ds");
-    WriteFile(path, File({Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), FaceArray({{0, 1, 2, 0}})})})}));
-    const LoadedScene good = LoadIntoNewStore(path);
-    ASSERT_TRUE(good.store);
-    EXPECT_TRUE(good.result.Ok());
-    EXPECT_EQ(good.store->ObjectCount, 1);
-    EXPECT_STREQ(good.store->LoadedFileName, path.c_str());
-    std::remove(path.c_str());
-    const LoadedScene missing = LoadIntoNewStore(path);
-    EXPECT_FALSE(missing.result.Ok());
-    EXPECT_STREQ(missing.result.Message(), "Can't open this File");
-}
-
 // Reading through the file window must give the same store as reading from memory.
 TEST(LoadFile, FileAndMemoryReadsAgreeOnRealFiles) {
     for (const char* name : {"celestia/apollo.3ds", "celestia/mercury7.3ds", "assimp/cubes_with_alpha.3DS",

@@ -372,7 +372,7 @@ DecodedPng DecodePng(const std::vector<std::uint8_t>& png) {
         at += 12 + length;
     }
     EXPECT_EQ(at, png.size());
-    EXPECT_TRUE(DecodeImage(png.data(), png.size(), out.pixels));
+    EXPECT_TRUE(DecodeImageBytes(png, out.pixels));
     EXPECT_EQ(out.pixels.Width(), static_cast<int>(out.width));
     EXPECT_EQ(out.pixels.Height(), static_cast<int>(out.height));
     return out;

@@ -131,6 +131,12 @@ inline constexpr const char* MAIN_WINDOW_CLASS = "MainWClass";
 inline constexpr const char* OPEN_DIALOG_TITLE = "Open a 3DStudio File";
 inline constexpr const char* OPEN_FILTER_DESCRIPTION = "3D Studio data file (*.3ds)";
 inline constexpr const char* OPEN_FILTER_PATTERN = "*.3ds";
+// The open dialog's filters after the first: the other formats read, and any file (a file
+// that begins as a 3D Studio file is one, whatever its name).
+inline constexpr const char* OPEN_MODEL_FILTER = "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)";
+inline constexpr const char* OPEN_ANY_FILTER = "All files (*)";
+// The extensions of the files the desktop opens when they are dropped on the window.
+inline constexpr const char* OPEN_EXTENSIONS[] = {"3ds", "obj", "gltf", "glb"};
 inline constexpr const char* SAVE_DIALOG_TITLE = "Save as ZEB include file";
 inline constexpr const char* GENERAL_INFO_TITLE = "3DS File Information";
 inline constexpr const char* ABOUT_TITLE = "About";

@@ -298,6 +298,7 @@ void MainWindow::OpenFileCommand() {
     request.title = QString::fromLatin1(OPEN_DIALOG_TITLE);
     request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
     request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
+    request.moreFilters = {QString::fromLatin1(OPEN_MODEL_FILTER), QString::fromLatin1(OPEN_ANY_FILTER)};
     request.initialName = QStringLiteral(" ");
     request.directory = RememberedFolder("openFolder");
     const std::optional<QString> chosen = dialogs_->AskFileName(this, request);

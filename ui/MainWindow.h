@@ -34,7 +34,7 @@
 #include <memory>
 #include <vector>
 
-#include "import3ds/Load3ds.h"
+#include "import/LoadScene.h"
 #include "scene/IoResult.h"
 #include "scene/RowEdits.h"
 #include "scene/SceneStore.h"

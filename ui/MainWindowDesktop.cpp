@@ -56,7 +56,7 @@ struct CommandExtras {
 constexpr QKeySequence::StandardKey kNone = QKeySequence::UnknownKey;
 
 const CommandExtras COMMAND_EXTRAS[] = {
-    {IDM_OPEN, QKeySequence::Open, "Ctrl+O", "Open a 3D Studio (.3ds) file and list its objects"},
+    {IDM_OPEN, QKeySequence::Open, "Ctrl+O", "Open a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 (.gltf, .glb) file and list its objects"},
     {IDM_SAVE_ZEB, QKeySequence::Save, "Ctrl+S", "Save the objects marked Add as a binary chunk file (.zeb)"},
     {IDM_SAVE_INCLUDE, QKeySequence::SaveAs, "Ctrl+Shift+S", "Save the objects marked Add as a C include file (.h)"},
     {IDM_GENERAL_INFO, kNone, "Ctrl+I", "Show the loaded file's path and its object, material, vertex and face counts"},
@@ -252,7 +252,7 @@ void MainWindow::BuildStatusBar() {
     statusBar()->addWidget(statusLine_, 1);
     statusBar()->addPermanentWidget(unsavedMark_);
     statusBar()->addPermanentWidget(totalsLabel_);
-    ShowStatus(QStringLiteral("Open a .3ds file (%1), drop one on the window, or pick a recent one.")
+    ShowStatus(QStringLiteral("Open a .3ds, .obj, .gltf or .glb file (%1), drop one on the window, or pick a recent one.")
                    .arg(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText)));
     ShowTotals();
 }
@@ -285,18 +285,21 @@ void MainWindow::ReportLoad(const QString& path, const IoResult& result, const Q
     ShowTotals();
     AddRecentFile(path);
     RememberFolder("openFolder", path);
+    // What the load left out, the switches file, and a file cut short follow the path.
+    const QString detail = QString::fromStdString(result.Detail());
     QString text = QStringLiteral("Opened %1").arg(Native(path));
+    if (!detail.isEmpty()) text += QStringLiteral("; ") + detail;
     if (!switchesNote.isEmpty()) text += QStringLiteral("; ") + switchesNote;
     if (result.CutShortFile()) text += QStringLiteral(", but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
-    ShowStatus(text, switchesRefused || result.CutShortFile().has_value());
+    ShowStatus(text, !detail.isEmpty() || switchesRefused || result.CutShortFile().has_value());
 }
 
 void MainWindow::ReportFailedLoad(const QString& verb, const QString& path, const IoResult& result) {
+    // The reason a library gave, else the system's reason for a file that cannot be opened.
+    QString reason = QString::fromStdString(result.Detail());
+    if (reason.isEmpty() && result.Message() == std::string_view("Can't open this File")) reason = OpenFailureReason(path);
     QString text = QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), lastError_);
-    const QString reason = OpenFailureReason(path);
-    if (result.Message() == std::string_view("Can't open this File") && !reason.isEmpty()) {
-        text += QStringLiteral(" (%1)").arg(reason);
-    }
+    if (!reason.isEmpty()) text += QStringLiteral(" (%1)").arg(reason);
     if (result.CutShortFile()) text += QStringLiteral("; ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
     ShowStatus(text, true);
 }
@@ -501,16 +504,21 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
     const QFileInfo info(path);
     // The drag source waits for the drop to end, so the load (or the refusal) comes after it.
-    if (info.isFile() && info.suffix().compare(QLatin1String("3ds"), Qt::CaseInsensitive) == 0) {
+    const bool known = std::any_of(std::begin(OPEN_EXTENSIONS), std::end(OPEN_EXTENSIONS), [&info](const char* extension) {
+        return info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+    });
+    if (info.isFile() && known) {
         QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
         return;
     }
     QString text;
     if (urls.size() > 1) {
-        text = QStringLiteral("Drop one .3ds file at a time; %1 items were dropped.").arg(urls.size());
+        text = QStringLiteral("Drop one file at a time; %1 items were dropped.").arg(urls.size());
     } else {
         const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
-        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds) file to open it.").arg(name);
+        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
+                              "(.gltf, .glb) file to open it.")
+                   .arg(name);
     }
     ShowStatus(text, true);
     QTimer::singleShot(0, this, [this, text] { dialogs_->ShowWarning(this, QStringLiteral("Open 3DS File"), text); });

@@ -40,13 +40,23 @@ bool SameStats(const PreviewStats& a, const PreviewStats& b) {
 // Decodes an image with Qt's readers (PNG, JPEG, BMP and GIF built in; TGA, TIFF and
 // WebP through the image-format plugins). Qt's TGA reader takes only files with the TGA
 // 2.0 footer; older ones, common beside 3DS files, are read with stb_image instead.
-bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
-    QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return DecodeImageFile(file, out);
-    image = image.convertToFormat(QImage::Format_ARGB32);
+// A decoded image as a texture; false for an image without pixels.
+bool TextureFromImage(const QImage& decoded, PreviewTexture& out) {
+    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
     out = PreviewTexture::FromArgb32(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
                                      image.height(), image.bytesPerLine() / 4);
     return !out.Empty();
+}
+
+bool DecodeImage(const std::filesystem::path& file, PreviewTexture& out) {
+    const QImage image(QString::fromLocal8Bit(file.c_str()));
+    return image.isNull() ? DecodeImageFile(file, out) : TextureFromImage(image, out);
+}
+
+// An image the loaded file holds inside itself: Qt's readers first, then stb_image.
+bool DecodeEmbeddedImage(std::span<const std::uint8_t> bytes, PreviewTexture& out) {
+    const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+    return image.isNull() ? trivert::DecodeImageBytes(bytes, out) : TextureFromImage(image, out);
 }
 
 }  // namespace
@@ -225,9 +235,9 @@ void PreviewWindow::Refresh() {
     if (IsLiveObject(*store_, object_)) {
         setWindowTitle(QString::fromLatin1(TextView(store_->Objects[object_].Name)));
         ObjectTexture texture = LoadObjectTexture(
-            *store_, object_, [this](const std::filesystem::path& file, PreviewTexture& out) {
-                return DecodeUnlessKnown(file, out);
-            });
+            *store_, object_,
+            [this](const std::filesystem::path& file, PreviewTexture& out) { return DecodeUnlessKnown(file, out); },
+            DecodeEmbeddedImage);
         textureStatus_ = QString::fromStdString(texture.Status);
         fromFile_ = texture.FromFile;
         canvas_->SetTexture(std::move(texture.Texture));

@@ -6,7 +6,7 @@ namespace trivert {
 
 std::optional<QString> StartupFile(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.addPositionalArgument("file", "A .3ds file to open at start-up.");
+    parser.addPositionalArgument("file", "A scene to open at start-up: a .3ds, .obj, .gltf or .glb file.");
     parser.parse(arguments);
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;

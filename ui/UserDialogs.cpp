@@ -23,7 +23,7 @@ namespace trivert {
 
 TrivertFileDialog::TrivertFileDialog(QWidget* owner, const FileDialogRequest& request)
     : QFileDialog(owner, request.title) {
-    setNameFilter(request.filterDescription);
+    setNameFilters(QStringList{request.filterDescription} + request.moreFilters);
     selectNameFilter(request.filterDescription);
     if (request.mode == FileDialogRequest::Mode::Open) {
         setAcceptMode(QFileDialog::AcceptOpen);

@@ -19,6 +19,7 @@ struct FileDialogRequest {
     QString title;
     QString filterDescription;  // e.g. "Include File (*.h)"; also the Qt name filter
     QString filterPattern;      // e.g. "*.h"
+    QStringList moreFilters;    // offered after the first, e.g. "All files (*)"
     QString initialName;        // text the name field starts with
     QString directory;          // folder the dialog starts in; empty: the platform's choice
     // Open: only an existing file can be confirmed. Save: the folder must exist, and

@@ -189,48 +189,6 @@ std::string Save(SceneStore& store, bool include, ConversionResult& result) {
     return {};
 }
 
-// Field-by-field comparison of two loaded scenes (floats by their bits); empty when equal.
-std::string CompareStores(const SceneStore& x, const SceneStore& y) {
-    if (x.ObjectCount != y.ObjectCount || x.MaterialCount != y.MaterialCount) return "different counts";
-    if (x.TotalVertices != y.TotalVertices || x.TotalFaces != y.TotalFaces) return "different totals";
-    if (std::memcmp(&x.GroupCenter, &y.GroupCenter, sizeof(Vec3)) != 0) return "different group centre";
-    for (int i = 0; i < x.ObjectCount; ++i) {
-        const MeshObject& a = x.Objects[i];
-        const MeshObject& b = y.Objects[i];
-        const std::string at = "object " + std::to_string(i) + ": ";
-        if (std::memcmp(a.Name, b.Name, NAME_SIZE) != 0 || std::memcmp(a.MaterialName, b.MaterialName, NAME_SIZE) != 0)
-            return at + "different names";
-        if (a.NumVertex != b.NumVertex || a.NumFaces != b.NumFaces || a.VertexCapacity != b.VertexCapacity ||
-            a.FaceCapacity != b.FaceCapacity || a.HasTexVerts != b.HasTexVerts || a.ChunkOffset != b.ChunkOffset)
-            return at + "different counts";
-        if (std::memcmp(&a.Center, &b.Center, sizeof(Vec3)) != 0) return at + "different centre";
-        const auto n = static_cast<std::size_t>(a.NumVertex);
-        if (n > 0 && (std::memcmp(a.Vertex.get(), b.Vertex.get(), n * sizeof(Vec3)) != 0 ||
-                      std::memcmp(a.Normals.get(), b.Normals.get(), n * sizeof(Vec3)) != 0 ||
-                      std::memcmp(a.UV.get(), b.UV.get(), n * sizeof(TexCoord)) != 0))
-            return at + "different vertices";
-        const auto f = static_cast<std::size_t>(a.NumFaces);
-        if (f > 0 && std::memcmp(a.Faces.get(), b.Faces.get(), f * sizeof(Face)) != 0) return at + "different faces";
-        const ObjectRow& r = x.Rows[i];
-        const ObjectRow& q = y.Rows[i];
-        if (std::memcmp(r.Name, q.Name, NAME_SIZE) != 0 || std::memcmp(r.Material, q.Material, NAME_SIZE) != 0 ||
-            r.Vertices != q.Vertices || r.Faces != q.Faces || r.UVMap != q.UVMap || r.Wrap != q.Wrap || r.Add != q.Add)
-            return at + "different rows";
-    }
-    for (int m = 0; m < x.MaterialCount; ++m) {
-        const MaterialRecord& a = x.Materials[m];
-        const MaterialRecord& b = y.Materials[m];
-        if (std::memcmp(a.MatName, b.MatName, MAT_TEXT_SIZE) != 0 || std::memcmp(a.MatFile, b.MatFile, MAT_TEXT_SIZE) != 0 ||
-            a.MatAlphaMap != b.MatAlphaMap || std::memcmp(a.MatAmbient, b.MatAmbient, sizeof a.MatAmbient) != 0 ||
-            std::memcmp(a.MatDiffuse, b.MatDiffuse, sizeof a.MatDiffuse) != 0 ||
-            std::memcmp(a.MatSpecular, b.MatSpecular, sizeof a.MatSpecular) != 0 ||
-            std::memcmp(&a.MatShininess, &b.MatShininess, sizeof(float)) != 0 ||
-            std::memcmp(&a.MatTransparency, &b.MatTransparency, sizeof(float)) != 0 ||
-            a.MatShading != b.MatShading || a.ChunkOffset != b.ChunkOffset)
-            return "material " + std::to_string(m) + ": different records";
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -314,6 +272,49 @@ ConversionResult Convert(std::span<const std::uint8_t> bytes, const std::string&
     auto first = std::make_unique<SceneStore>();
     auto second = std::make_unique<SceneStore>();
     return Convert(bytes, path, budget, first.get(), second.get());
+}
+
+// Field-by-field comparison of two loaded scenes (floats by their bits); empty when equal.
+std::string CompareStores(const SceneStore& x, const SceneStore& y) {
+    if (x.ObjectCount != y.ObjectCount || x.MaterialCount != y.MaterialCount) return "different counts";
+    if (x.TotalVertices != y.TotalVertices || x.TotalFaces != y.TotalFaces) return "different totals";
+    if (std::memcmp(&x.GroupCenter, &y.GroupCenter, sizeof(Vec3)) != 0) return "different group centre";
+    for (int i = 0; i < x.ObjectCount; ++i) {
+        const MeshObject& a = x.Objects[i];
+        const MeshObject& b = y.Objects[i];
+        const std::string at = "object " + std::to_string(i) + ": ";
+        if (std::memcmp(a.Name, b.Name, NAME_SIZE) != 0 || std::memcmp(a.MaterialName, b.MaterialName, NAME_SIZE) != 0)
+            return at + "different names";
+        if (a.NumVertex != b.NumVertex || a.NumFaces != b.NumFaces || a.VertexCapacity != b.VertexCapacity ||
+            a.FaceCapacity != b.FaceCapacity || a.HasTexVerts != b.HasTexVerts || a.ChunkOffset != b.ChunkOffset)
+            return at + "different counts";
+        if (std::memcmp(&a.Center, &b.Center, sizeof(Vec3)) != 0) return at + "different centre";
+        const auto n = static_cast<std::size_t>(a.NumVertex);
+        if (n > 0 && (std::memcmp(a.Vertex.get(), b.Vertex.get(), n * sizeof(Vec3)) != 0 ||
+                      std::memcmp(a.Normals.get(), b.Normals.get(), n * sizeof(Vec3)) != 0 ||
+                      std::memcmp(a.UV.get(), b.UV.get(), n * sizeof(TexCoord)) != 0))
+            return at + "different vertices";
+        const auto f = static_cast<std::size_t>(a.NumFaces);
+        if (f > 0 && std::memcmp(a.Faces.get(), b.Faces.get(), f * sizeof(Face)) != 0) return at + "different faces";
+        const ObjectRow& r = x.Rows[i];
+        const ObjectRow& q = y.Rows[i];
+        if (std::memcmp(r.Name, q.Name, NAME_SIZE) != 0 || std::memcmp(r.Material, q.Material, NAME_SIZE) != 0 ||
+            r.Vertices != q.Vertices || r.Faces != q.Faces || r.UVMap != q.UVMap || r.Wrap != q.Wrap || r.Add != q.Add)
+            return at + "different rows";
+    }
+    for (int m = 0; m < x.MaterialCount; ++m) {
+        const MaterialRecord& a = x.Materials[m];
+        const MaterialRecord& b = y.Materials[m];
+        if (std::memcmp(a.MatName, b.MatName, MAT_TEXT_SIZE) != 0 || std::memcmp(a.MatFile, b.MatFile, MAT_TEXT_SIZE) != 0 ||
+            a.MatAlphaMap != b.MatAlphaMap || std::memcmp(a.MatAmbient, b.MatAmbient, sizeof a.MatAmbient) != 0 ||
+            std::memcmp(a.MatDiffuse, b.MatDiffuse, sizeof a.MatDiffuse) != 0 ||
+            std::memcmp(a.MatSpecular, b.MatSpecular, sizeof a.MatSpecular) != 0 ||
+            std::memcmp(&a.MatShininess, &b.MatShininess, sizeof(float)) != 0 ||
+            std::memcmp(&a.MatTransparency, &b.MatTransparency, sizeof(float)) != 0 ||
+            a.MatShading != b.MatShading || a.ChunkOffset != b.ChunkOffset)
+            return "material " + std::to_string(m) + ": different records";
+    }
+    return {};
 }
 
 }  // namespace trivert::fuzzing

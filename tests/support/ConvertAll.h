@@ -44,6 +44,10 @@ std::string CheckStore(const SceneStore& store);
 // empty when every check held, else the first fault.
 std::string SaveRounds(SceneStore& store, ConversionResult& result);
 
+// Field-by-field comparison of two loaded scenes (floats by their bits); empty when equal,
+// else the first difference.
+std::string CompareStores(const SceneStore& x, const SceneStore& y);
+
 // The whole conversion of one input, checked on the way:
 //  1. the bytes are loaded from memory into a fresh store;
 //  2. when `path` names a file holding the same bytes, it is loaded the way the Open

@@ -282,13 +282,23 @@ private slots:
         Drop(*h.window, {QUrl("https://example.com/ship.3ds")});
         QTRY_COMPARE(h.dialogs->warnings.size(), std::size_t(3));
         QVERIFY(h.dialogs->warnings[0].text.contains("notes.txt is not a .3ds file"));
-        QVERIFY(h.dialogs->warnings[1].text.contains("one .3ds file at a time"));
+        QVERIFY(h.dialogs->warnings[1].text.contains("one file at a time"));
         QVERIFY(h.window->StatusIsWarning());
         QCOMPARE(QString(h.window->Store().LoadedFileName), three_);
         QVERIFY(h.dialogs->errors.empty());
 
         Drop(*h.window, {QUrl::fromLocalFile(upper)});  // the extension in any case
         QTRY_COMPARE(QString(h.window->Store().LoadedFileName), upper);
+
+        // OBJ and glTF files are opened too.
+        const QString obj = dir_.filePath("drop.OBJ");
+        const std::string objText = "o dropped\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        QVERIFY(WriteBytes(obj, std::vector<std::uint8_t>(objText.begin(), objText.end())));
+        Drop(*h.window, {QUrl::fromLocalFile(obj)});
+        QTRY_COMPARE(QString(h.window->Store().LoadedFileName), obj);
+        QCOMPARE(h.model()->rowCount(), 1);
+        QCOMPARE(QString(h.window->Store().Objects[0].Name), QString("dropped"));
+        QCOMPARE(h.window->RecentFiles().first(), obj);
     }
 
     void commandLineNamesTheFileToOpen() {
@@ -468,6 +478,20 @@ private slots:
         failed.window->RunCommand(IDM_SAVE_INCLUDE);
         QCOMPARE(failed.window->StatusLine(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
         QVERIFY(!QFileInfo::exists(never));
+
+        // What an OBJ or glTF load left out, and why a library refused a file, follow.
+        const QString lines = dir_.filePath("lines.obj");
+        const std::string withLine = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 2\n";
+        QVERIFY(WriteBytes(lines, std::vector<std::uint8_t>(withLine.begin(), withLine.end())));
+        h.Open(lines);
+        QCOMPARE(h.window->StatusLine(), "Opened " + lines + "; left out 1 line segment");
+        QVERIFY(h.window->StatusIsWarning());
+        const QString broken = dir_.filePath("broken.gltf");
+        QVERIFY(WriteBytes(broken, {'{', '"'}));
+        h.Open(broken);
+        QVERIFY2(h.window->StatusLine().startsWith("Could not open " + broken + ": Can't open this File ("),
+                 qPrintable(h.window->StatusLine()));
+        QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
     }
 
     // Every name compiles now; after an include save the status bar says which constants

@@ -97,10 +97,12 @@ private slots:
         open.title = OPEN_DIALOG_TITLE;
         open.filterDescription = OPEN_FILTER_DESCRIPTION;
         open.filterPattern = OPEN_FILTER_PATTERN;
+        open.moreFilters = {OPEN_MODEL_FILTER, OPEN_ANY_FILTER};
         open.initialName = " ";
         TrivertFileDialog openDialog(nullptr, open);
         QCOMPARE(openDialog.windowTitle(), QString("Open a 3DStudio File"));
-        QCOMPARE(openDialog.nameFilters(), QStringList{"3D Studio data file (*.3ds)"});
+        QCOMPARE(openDialog.nameFilters(), QStringList({"3D Studio data file (*.3ds)",
+                                                        "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
         QCOMPARE(openDialog.selectedNameFilter(), QString("3D Studio data file (*.3ds)"));
         QCOMPARE(openDialog.acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(openDialog.fileMode(), QFileDialog::ExistingFile);

@@ -12,7 +12,9 @@
 
 #include "UiTestSupport.h"
 #include "geometry/Geometry.h"
+#include "import/LoadScene.h"
 #include "import3ds/Load3ds.h"
+#include "support/BuildGltf.h"
 #include "ui/PreviewWindow.h"
 
 using namespace trivert;
@@ -449,6 +451,32 @@ private slots:
             QCOMPARE(preview.TextureText(), QString::fromUtf8(c.text));
             QCOMPARE(GreenPixels(Frame(&preview)) > 500, c.green);
             QVERIFY(!AllBackground(Frame(&preview)));
+        }
+    }
+
+    // A glTF file's own image, in a form Qt reads (TGA 2.0) and one only stb_image reads.
+    void anImageInsideTheFileIsShown() {
+        for (const bool footer : {true, false}) {
+            testing::gltf::Buffer b;
+            b.Floats({-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1}, "VEC3");
+            b.Floats({0, 0, 1, 0, 1, 1, 0, 1}, "VEC2");
+            b.Indices({0, 1, 2, 0, 2, 3});
+            const QByteArray tga = SolidTga(8, 8, qRgb(10, 220, 40), footer);
+            const int view = b.View(testing::gltf::Bytes(tga.begin(), tga.end()));
+            const testing::gltf::Bytes glb = b.Glb(
+                "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2,"
+                "\"material\":0}]}],\"nodes\":[{\"name\":\"Panel\",\"mesh\":0}],"
+                "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
+                "\"textures\":[{\"source\":0}],\"images\":[{\"bufferView\":" + std::to_string(view) +
+                ",\"mimeType\":\"image/x-tga\",\"name\":\"rock.tga\"}]");
+            auto store = std::make_unique<SceneStore>();
+            QVERIFY(LoadGltfFromMemory(*store, glb, NoSideFiles()).Ok());
+            PreviewWindow preview(*store);
+            preview.resize(300, 280);
+            preview.ShowObject(0);
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QCOMPARE(preview.TextureText(), QString::fromUtf8("As loaded   rock.tga: embedded in the file"));
+            QVERIFY(GreenPixels(Frame(&preview)) > 500);
         }
     }
 };

@@ -1,0 +1,175 @@
+#include "bench/ModelFileGenerator.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace trivert::bench {
+
+namespace {
+
+struct GridPoint {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+// Grid point (i, j) of a sheet in glTF's axes (Y up), waved so that no two rows are alike.
+GridPoint PointAt(int side, int i, int j) {
+    const double x = i * 0.01, z = j * 0.01;
+    const double y = 0.05 * std::sin(i * 0.013) * std::cos(j * 0.017);
+    const double dx = 0.05 * 0.013 / 0.01 * std::cos(i * 0.013) * std::cos(j * 0.017);
+    const double dz = -0.05 * 0.017 / 0.01 * std::sin(i * 0.013) * std::sin(j * 0.017);
+    const double length = std::sqrt(dx * dx + 1.0 + dz * dz);
+    return {{float(x), float(y), float(z)},
+            {float(-dx / length), float(1.0 / length), float(-dz / length)},
+            {float(double(i) / side), float(double(j) / side)}};
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File Open(const std::string& path, std::string& error) {
+    File file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) error = "cannot write " + path;
+    return file;
+}
+
+// Appends floats as "%.6g" would, without the locale.
+void AppendFloats(std::string& line, const char* tag, const float* values, int count) {
+    line += tag;
+    char buffer[32];
+    for (int k = 0; k < count; ++k) {
+        line += ' ';
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, values[k], std::chars_format::general, 6).ptr;
+        line.append(buffer, end);
+    }
+    line += '\n';
+}
+
+void AppendCorner(std::string& line, int index) {
+    const std::string n = std::to_string(index + 1);
+    line += ' ';
+    line += n;
+    line += '/';
+    line += n;
+    line += '/';
+    line += n;
+}
+
+}  // namespace
+
+int GridSideFor(std::uint64_t triangles) { return int(std::sqrt(double(triangles) / 2.0)); }
+
+bool GenerateObjGrid(int side, const std::string& path, std::string& error) {
+    const std::string mtlPath = path.substr(0, path.rfind('.')) + ".mtl";
+    const std::string mtlName = mtlPath.substr(mtlPath.find_last_of("/\\") + 1);
+    File mtl = Open(mtlPath, error);
+    if (!mtl) return false;
+    std::fputs("newmtl sheet\nKa 0.2 0.2 0.2\nKd 0.7 0.6 0.5\nKs 0.9 0.9 0.9\nNs 200\nd 1\nillum 2\nmap_Kd sheet.png\n",
+               mtl.get());
+    File obj = Open(path, error);
+    if (!obj) return false;
+    std::string text = "# generated grid\nmtllib " + mtlName + "\no sheet\n";
+    const int points = side + 1;
+    for (const char* tag : {"v", "vt", "vn"}) {
+        for (int i = 0; i < points; ++i) {
+            for (int j = 0; j < points; ++j) {
+                const GridPoint p = PointAt(side, i, j);
+                if (tag[1] == '\0') AppendFloats(text, tag, p.position, 3);
+                else if (tag[1] == 't') AppendFloats(text, tag, p.uv, 2);
+                else AppendFloats(text, tag, p.normal, 3);
+            }
+            std::fwrite(text.data(), 1, text.size(), obj.get());
+            text.clear();
+        }
+    }
+    text = "usemtl sheet\n";
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            const int a = i * points + j, b = a + points;
+            const int triangles[2][3] = {{a, b, b + 1}, {a, b + 1, a + 1}};
+            for (const auto& t : triangles) {
+                text += 'f';
+                for (int corner : t) AppendCorner(text, corner);
+                text += '\n';
+            }
+        }
+        std::fwrite(text.data(), 1, text.size(), obj.get());
+        text.clear();
+    }
+    if (std::fflush(obj.get()) != 0) error = "cannot write " + path;
+    return error.empty();
+}
+
+bool GenerateGlbGrid(int side, const std::string& path, std::string& error) {
+    const int points = side + 1;
+    const std::uint64_t vertexCount = std::uint64_t(points) * points;
+    const std::uint64_t indexCount = std::uint64_t(side) * side * 6;
+    std::vector<float> positions, normals, uvs;
+    positions.reserve(vertexCount * 3);
+    normals.reserve(vertexCount * 3);
+    uvs.reserve(vertexCount * 2);
+    for (int i = 0; i < points; ++i)
+        for (int j = 0; j < points; ++j) {
+            const GridPoint p = PointAt(side, i, j);
+            positions.insert(positions.end(), p.position, p.position + 3);
+            normals.insert(normals.end(), p.normal, p.normal + 3);
+            uvs.insert(uvs.end(), p.uv, p.uv + 2);
+        }
+    std::vector<std::uint32_t> indices;
+    indices.reserve(indexCount);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const std::uint32_t a = std::uint32_t(i * points + j), b = a + std::uint32_t(points);
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    const std::uint64_t pBytes = positions.size() * 4, nBytes = normals.size() * 4, tBytes = uvs.size() * 4;
+    const std::uint64_t iBytes = indices.size() * 4, total = pBytes + nBytes + tBytes + iBytes;
+    char json[2048];
+    std::snprintf(json, sizeof json,
+                  "{\"asset\":{\"version\":\"2.0\",\"generator\":\"trivert bench\"},\"scene\":0,"
+                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"sheet\",\"mesh\":0}],"
+                  "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
+                  "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
+                  "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
+                  "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
+                  "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
+                  "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}],"
+                  "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\","
+                  "\"min\":[0,-0.05,0],\"max\":[%d,0.05,%d]},"
+                  "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
+                  "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
+                  "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
+                  (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes,
+                  (unsigned long long)nBytes, (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
+                  (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes,
+                  (unsigned long long)vertexCount, side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount,
+                  (unsigned long long)vertexCount, (unsigned long long)indexCount);
+    std::string text = json;
+    while (text.size() % 4 != 0) text += ' ';
+    File glb = Open(path, error);
+    if (!glb) return false;
+    const auto u32 = [&glb](std::uint64_t v) {
+        const std::uint32_t w = std::uint32_t(v);
+        std::fwrite(&w, 4, 1, glb.get());
+    };
+    std::fwrite("glTF", 1, 4, glb.get());
+    u32(2);
+    u32(12 + 8 + text.size() + 8 + total);
+    u32(text.size());
+    std::fwrite("JSON", 1, 4, glb.get());
+    std::fwrite(text.data(), 1, text.size(), glb.get());
+    u32(total);
+    std::fwrite("BIN\0", 1, 4, glb.get());
+    std::fwrite(positions.data(), 1, pBytes, glb.get());
+    std::fwrite(normals.data(), 1, nBytes, glb.get());
+    std::fwrite(uvs.data(), 1, tBytes, glb.get());
+    std::fwrite(indices.data(), 1, iBytes, glb.get());
+    if (std::fflush(glb.get()) != 0) error = "cannot write " + path;
+    return error.empty();
+}
+
+}  // namespace trivert::bench

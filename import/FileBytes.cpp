@@ -1,0 +1,52 @@
+#include "import/FileBytes.h"
+
+#include <limits>
+#include <new>
+
+#include "os/InputFile.h"
+#include "os/Path.h"
+
+namespace trivert {
+
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    os::InputFile file;
+    if (!file.Open(path.c_str())) return false;
+    if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return false;
+    const auto size = static_cast<std::size_t>(file.Size());
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return file.ReadAt(bytes.data(), size, 0) == size;
+}
+
+bool ReadFileContents(const std::string& path, FileContents& contents) {
+    contents = FileContents();
+    os::InputFile file;
+    if (!file.Open(path.c_str())) return false;
+    if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return false;
+    const auto size = static_cast<std::size_t>(file.Size());
+    contents.data.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+    if (!contents.data) return false;
+    contents.size = size;
+    return file.ReadAt(contents.data.get(), size, 0) == size;
+}
+
+SideFileReader FolderOf(std::string_view modelPath) {
+    std::string folder = os::SplitPath(modelPath).folder;
+    return [folder = std::move(folder)](std::string_view name, std::vector<std::uint8_t>& bytes) {
+        if (name.empty()) return false;
+        return ReadFileBytes(folder + std::string(name), bytes);
+    };
+}
+
+SideFileReader NoSideFiles() {
+    return [](std::string_view, std::vector<std::uint8_t>& bytes) {
+        bytes.clear();
+        return false;
+    };
+}
+
+}  // namespace trivert

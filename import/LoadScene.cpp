@@ -1,0 +1,129 @@
+#include "import/LoadScene.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "import/ImportedScene.h"
+#include "import/StoreScene.h"
+#include "import3ds/Load3ds.h"
+#include "importgltf/GltfReader.h"
+#include "importobj/ObjReader.h"
+#include "os/InputFile.h"
+#include "os/Path.h"
+
+namespace trivert {
+
+namespace {
+
+constexpr const char* CANT_OPEN_TEXT = "Can't open this File";
+
+// How much of a file's beginning decides its format.
+constexpr std::size_t kHeadBytes = 65536;
+
+std::string LowerExtension(std::string_view path) {
+    const std::string name = os::SplitPath(path).name;
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return extension;
+}
+
+std::string Stem(std::string_view path) {
+    const std::string name = os::SplitPath(path).name;
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool HasStudioMagic(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 0x4D && head[1] == 0x4D; }
+
+// The first bytes of the file; false when it cannot be opened.
+bool ReadHead(const std::string& path, std::vector<std::uint8_t>& head) {
+    os::InputFile file;
+    if (!file.Open(path.c_str())) return false;
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kHeadBytes)));
+    head.resize(file.ReadAt(head.data(), head.size(), 0));
+    return true;
+}
+
+IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const std::string& error) {
+    if (!read) {
+        store.ReleaseObjects();
+        return IoResult::Failure(CANT_OPEN_TEXT, error);
+    }
+    try {
+        return StoreImportedScene(store, scene);
+    } catch (const std::bad_alloc&) {
+        store.ReleaseObjects();
+        store.ObjectCount = 0;
+        return IoResult::Failure("No Memory");
+    }
+}
+
+}  // namespace
+
+SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_view path) {
+    const std::string extension = LowerExtension(path);
+    if (HasStudioMagic(head) || extension == ".3ds") return SceneFormat::Studio3ds;
+    if (IsBinaryGltf(head) || extension == ".glb" || extension == ".gltf") return SceneFormat::Gltf;
+    if (extension == ".obj") return SceneFormat::Obj;
+    if (LooksLikeJson(head)) return SceneFormat::Gltf;
+    if (LooksLikeObj(head)) return SceneFormat::Obj;
+    return SceneFormat::Unknown;
+}
+
+IoResult LoadObjFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
+                           std::string_view stem) {
+    store.ObjectCount = 0;
+    ImportedScene scene;
+    std::string error;
+    const bool read = ReadObjScene(bytes, sideFiles, stem, scene, error);
+    return StoreOrFail(store, read, scene, error);
+}
+
+IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles) {
+    store.ObjectCount = 0;
+    ImportedScene scene;
+    std::string error;
+    const bool read = ReadGltfScene(bytes, sideFiles, scene, error);
+    return StoreOrFail(store, read, scene, error);
+}
+
+IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
+    if (path.size() >= PATH_SIZE) return IoResult::PathTooLong();
+    const std::string pathText(path);
+    std::vector<std::uint8_t> head;
+    // A file that cannot be opened fails in the 3D Studio loader as it always has.
+    const SceneFormat format = ReadHead(pathText, head) ? DetectSceneFormat(head, path) : SceneFormat::Studio3ds;
+    if (format == SceneFormat::Studio3ds || format == SceneFormat::Unknown) {
+        if (HasStudioMagic(head)) store.EmbeddedImages.clear();
+        IoResult result = Load3dsFile(store, path);
+        if (format == SceneFormat::Unknown && result.Status() == IoStatus::Failed) {
+            return IoResult::Failure(result.Message(), "neither 3D Studio nor Wavefront OBJ nor glTF 2.0");
+        }
+        return result;
+    }
+    StorePath(store.LoadedFileName, path);
+    store.FileLoaded = 1;
+    store.ObjectCount = 0;
+    FileContents contents;
+    if (!ReadFileContents(pathText, contents)) return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
+    const SideFileReader sideFiles = FolderOf(path);
+    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, Stem(path))
+                                      : LoadGltfFromMemory(store, contents.Bytes(), sideFiles);
+}
+
+LoadedScene LoadIntoNewStore(std::string_view path) {
+    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
+    try {
+        loaded.store = std::make_unique<SceneStore>();
+    } catch (const std::bad_alloc&) {
+        return loaded;
+    }
+    loaded.result = LoadSceneFile(*loaded.store, path);
+    return loaded;
+}
+
+}  // namespace trivert

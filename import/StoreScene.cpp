@@ -1,0 +1,241 @@
+#include "import/StoreScene.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/Geometry.h"
+#include "import/Names.h"
+
+namespace trivert {
+
+namespace {
+
+// Names listed in a note before the rest is only counted.
+constexpr std::size_t kNamesListed = 5;
+
+void StoreMaterial(MaterialRecord& record, const ImportedMaterial& material) {
+    record.ClearContents();
+    CopyText(record.MatName, MaterialName(material.Name));
+    CopyText(record.MatFile, material.TextureFile);
+    record.MatAlphaMap = material.AlphaMap;
+    std::copy(std::begin(material.Ambient), std::end(material.Ambient), record.MatAmbient);
+    std::copy(std::begin(material.Diffuse), std::end(material.Diffuse), record.MatDiffuse);
+    std::copy(std::begin(material.Specular), std::end(material.Specular), record.MatSpecular);
+    record.MatShininess = material.Shininess;
+    record.MatTransparency = material.Transparency;
+    record.MatShading = material.Shading;
+    record.ChunkOffset = 0;
+}
+
+// The faces of one object: a run of the mesh's triangles, and how many distinct vertices
+// they use (-1: the whole mesh, its vertices as they are).
+struct PartPlan {
+    std::size_t faceBegin;
+    std::size_t faceEnd;
+    int vertices;
+};
+
+// Marks which vertices a part already holds, without clearing between parts: a vertex
+// belongs to the current part when its stamp equals the part's number.
+struct VertexStamps {
+    std::vector<std::uint32_t> stamp;
+    std::vector<std::uint32_t> local;
+    std::uint32_t current = 0;
+
+    explicit VertexStamps(std::size_t vertices) : stamp(vertices, 0), local(vertices, 0) {}
+    void NextPart() { ++current; }
+    bool Held(std::uint32_t v) const { return stamp[v] == current; }
+    std::uint32_t Take(std::uint32_t v, std::uint32_t index) {
+        stamp[v] = current;
+        local[v] = index;
+        return index;
+    }
+};
+
+// Cuts the mesh's triangles, in their order, into runs that fit an object.
+std::vector<PartPlan> PlanParts(const ImportedMesh& mesh) {
+    const std::size_t faces = mesh.Triangles.size();
+    if (mesh.Positions.size() <= MAX_OBJECT_ENTRIES && faces <= MAX_OBJECT_ENTRIES) return {{0, faces, -1}};
+    std::vector<PartPlan> parts;
+    VertexStamps stamps(mesh.Positions.size());
+    stamps.NextPart();
+    PartPlan part{0, 0, 0};
+    for (std::size_t f = 0; f < faces; ++f) {
+        const auto& t = mesh.Triangles[f];
+        int fresh = 0;
+        for (int k = 0; k < 3; ++k) {
+            const bool repeat = (k > 0 && t[k] == t[0]) || (k > 1 && t[k] == t[1]);
+            if (!repeat && !stamps.Held(t[k])) ++fresh;
+        }
+        if (part.vertices + fresh > MAX_OBJECT_ENTRIES || f - part.faceBegin >= MAX_OBJECT_ENTRIES) {
+            part.faceEnd = f;
+            parts.push_back(part);
+            stamps.NextPart();
+            part = {f, f, 0};
+        }
+        for (std::uint32_t v : t) {
+            if (!stamps.Held(v)) stamps.Take(v, static_cast<std::uint32_t>(part.vertices++));
+        }
+    }
+    part.faceEnd = faces;
+    parts.push_back(part);
+    return parts;
+}
+
+// Creates the object's four arrays for `vertices` vertices and `faces` faces, with the
+// seam-splitting reserve, as the 3D Studio mesh reader does.
+bool CreateArrays(MeshObject& object, int vertices, int faces) {
+    const std::size_t capacity = static_cast<std::size_t>(vertices) + SPLIT_RESERVE;
+    object.Vertex = AllocateZeroed<Vec3>(capacity);
+    object.Normals = AllocateZeroed<Vec3>(capacity);
+    object.UV = AllocateZeroed<TexCoord>(capacity);
+    object.Faces = AllocateZeroed<Face>(static_cast<std::size_t>(faces));
+    if (!object.Vertex || !object.Normals || !object.UV || !object.Faces) return false;
+    object.VertexCapacity = static_cast<int>(capacity);
+    object.FaceCapacity = faces;
+    object.NumVertex = vertices;
+    object.NumFaces = faces;
+    return true;
+}
+
+Face MakeFace(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    return Face{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c), 0};
+}
+
+// Fills object `object` with one part of the mesh. Returns false when its arrays cannot be had.
+bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& plan, VertexStamps* stamps) {
+    const int faces = static_cast<int>(plan.faceEnd - plan.faceBegin);
+    const bool whole = plan.vertices < 0;
+    const int vertices = whole ? static_cast<int>(mesh.Positions.size()) : plan.vertices;
+    if (!CreateArrays(object, vertices, faces)) return false;
+    const bool textured = !mesh.UVs.empty();
+    object.HasTexVerts = textured ? 1 : 0;
+    if (whole) {
+        std::copy(mesh.Positions.begin(), mesh.Positions.end(), object.Vertex.get());
+        if (textured) std::copy(mesh.UVs.begin(), mesh.UVs.end(), object.UV.get());
+        for (int f = 0; f < faces; ++f) {
+            const auto& t = mesh.Triangles[plan.faceBegin + static_cast<std::size_t>(f)];
+            object.Faces[f] = MakeFace(t[0], t[1], t[2]);
+        }
+        return true;
+    }
+    stamps->NextPart();
+    std::uint32_t next = 0;
+    for (int f = 0; f < faces; ++f) {
+        const auto& t = mesh.Triangles[plan.faceBegin + static_cast<std::size_t>(f)];
+        std::uint32_t corner[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t v = t[k];
+            if (stamps->Held(v)) {
+                corner[k] = stamps->local[v];
+                continue;
+            }
+            corner[k] = stamps->Take(v, next++);
+            object.Vertex[corner[k]] = mesh.Positions[v];
+            if (textured) object.UV[corner[k]] = mesh.UVs[v];
+        }
+        object.Faces[f] = MakeFace(corner[0], corner[1], corner[2]);
+    }
+    return true;
+}
+
+// Drops the triangles with a corner that names no vertex; returns how many.
+std::size_t DropBadTriangles(ImportedMesh& mesh) {
+    const std::size_t n = mesh.Positions.size();
+    const auto bad = [n](const std::array<std::uint32_t, 3>& t) { return t[0] >= n || t[1] >= n || t[2] >= n; };
+    const auto end = std::remove_if(mesh.Triangles.begin(), mesh.Triangles.end(), bad);
+    const auto dropped = static_cast<std::size_t>(mesh.Triangles.end() - end);
+    mesh.Triangles.erase(end, mesh.Triangles.end());
+    if (!mesh.UVs.empty() && mesh.UVs.size() != n) mesh.UVs.resize(n, TexCoord{0.0f, 0.0f});
+    return dropped;
+}
+
+// "3 objects beyond the first 100 (a, b, c)"; `what` is the singular noun.
+std::string NamesNote(const char* what, const std::vector<std::string>& names) {
+    const std::size_t count = names.size();
+    std::string note = std::to_string(count) + " " + what + (count == 1 ? "" : "s") + " beyond the first 100 (";
+    for (std::size_t k = 0; k < names.size() && k < kNamesListed; ++k) note += (k ? ", " : "") + names[k];
+    if (names.size() > kNamesListed) note += ", ...";
+    return note + ")";
+}
+
+// What did not fit the object table, and what could not be read, as notes.
+struct ObjectTally {
+    std::vector<std::string> leftOutNames;
+    std::size_t badFaces = 0;
+};
+
+// Stores every mesh, part by part, while the object table has room.
+bool StoreMeshes(SceneStore& store, std::vector<ImportedMesh>& meshes, ObjectTally& tally) {
+    for (ImportedMesh& mesh : meshes) {
+        tally.badFaces += DropBadTriangles(mesh);
+        if (mesh.Triangles.empty()) continue;
+        const std::string name = ObjectName(mesh.Name);
+        const std::string material = mesh.Material.empty() ? std::string("NULL") : MaterialName(mesh.Material);
+        const std::vector<PartPlan> parts = PlanParts(mesh);
+        std::unique_ptr<VertexStamps> stamps;
+        if (parts.size() > 1 || parts[0].vertices >= 0) stamps = std::make_unique<VertexStamps>(mesh.Positions.size());
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const std::string partName = PartName(name, static_cast<int>(p + 1));
+            if (store.ObjectCount >= MAX_OBJECTS) {
+                tally.leftOutNames.push_back(partName);
+                continue;
+            }
+            MeshObject& object = store.Objects[store.ObjectCount];
+            CopyText(object.Name, partName);
+            CopyText(object.MaterialName, material);
+            ++store.ObjectCount;
+            if (!StorePart(object, mesh, parts[p], stamps.get())) return false;
+        }
+        mesh = ImportedMesh();  // its memory is not needed any more
+    }
+    return true;
+}
+
+std::string JoinNotes(const std::vector<std::string>& notes) {
+    if (notes.empty()) return {};
+    std::string text = "left out ";
+    for (std::size_t k = 0; k < notes.size(); ++k) text += (k ? "; " : "") + notes[k];
+    return text;
+}
+
+}  // namespace
+
+IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
+    store.ReleaseObjects();
+    store.ObjectCount = 0;
+    std::vector<std::string> notes = scene.LeftOut;
+
+    const std::size_t materials = std::min<std::size_t>(scene.Materials.size(), MAX_MATERIALS);
+    for (std::size_t m = 0; m < materials; ++m) StoreMaterial(store.Materials[m], scene.Materials[m]);
+    store.MaterialCount = static_cast<int>(materials);
+    if (scene.Materials.size() > materials) {
+        std::vector<std::string> names;
+        for (std::size_t m = materials; m < scene.Materials.size(); ++m) names.push_back(MaterialName(scene.Materials[m].Name));
+        notes.push_back(NamesNote("material", names));
+    }
+
+    ObjectTally tally;
+    if (!StoreMeshes(store, scene.Meshes, tally)) {
+        store.ReleaseObjects();
+        store.ObjectCount = 0;
+        return IoResult::Failure("No Memory");
+    }
+    if (tally.badFaces > 0)
+        notes.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
+    if (!tally.leftOutNames.empty()) {
+        notes.push_back(NamesNote("object", tally.leftOutNames));
+    }
+
+    ComputeVertexNormals(store);
+    ComputeCenters(store);
+    GeneratePlanarUVs(store);
+    FillRowsAndTotals(store);
+    store.EmbeddedImages = std::move(scene.Images);
+    return IoResult::Success(JoinNotes(notes));
+}
+
+}  // namespace trivert

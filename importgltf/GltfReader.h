@@ -1,0 +1,30 @@
+// glTF 2.0 files (.gltf with its buffers, .glb) read with tinygltf into a scene as a 3D Studio
+// file of the same scene would hold it: one mesh per node, mesh and material, node transforms
+// applied, triangulated, turned from glTF's Y-up axes to 3D Studio's Z-up ones, texture v
+// running up.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "import/FileBytes.h"
+#include "import/ImportedScene.h"
+
+namespace trivert {
+
+// True when the bytes begin with the binary glTF magic "glTF".
+bool IsBinaryGltf(std::span<const std::uint8_t> head);
+
+// True when the bytes begin, after white space, with a JSON object.
+bool LooksLikeJson(std::span<const std::uint8_t> head);
+
+// Reads a glTF file from its bytes (binary when they begin with "glTF", JSON otherwise);
+// `sideFiles` reads the buffers a .gltf file names. False when tinygltf refuses the file or
+// its geometry cannot be read, with the reason in `error`. Points, lines and what else the
+// store cannot hold are listed in scene.LeftOut.
+bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
+                   std::string& error);
+
+}  // namespace trivert

@@ -1,0 +1,27 @@
+// Wavefront OBJ files (with the .mtl files they name) read with tinyobjloader into a scene
+// as a 3D Studio file of the same scene would hold it: one mesh per object or group and
+// material, triangulated, turned from OBJ's Y-up axes to 3D Studio's Z-up ones.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "import/FileBytes.h"
+#include "import/ImportedScene.h"
+
+namespace trivert {
+
+// True when the bytes begin as OBJ text does: no zero byte, and the first line that is
+// neither empty nor a comment starts with an OBJ statement.
+bool LooksLikeObj(std::span<const std::uint8_t> head);
+
+// Reads OBJ text; `sideFiles` reads the .mtl files it names. False only when the bytes are
+// not OBJ text at all, with the reason in `error`; a missing .mtl file or statements the
+// store has no room for are listed in scene.LeftOut. `stem` names a mesh that has no name
+// of its own (the file's name without its extension).
+bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
+                  ImportedScene& scene, std::string& error);
+
+}  // namespace trivert
