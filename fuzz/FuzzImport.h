@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
+#include "scene/IoResult.h"
 #include "scene/StoreQueries.h"
 #include "tests/support/SplitInput.h"
 
