@@ -158,7 +158,7 @@ switches_applied() {
     rebuilt "$work/c5" '4 of 5 meshes exported'
 }
 switches_changed() {
-  cmake --build "$work/c5" | grep -q 'no work to do' &&
+  cmake --build "$work/c5" >"$work/build.log" && grep -q 'no work to do' "$work/build.log" &&
     printf -- '# the first three stay out\n--skip 0,1\n--skip 2\n' >"$work/switched.trivert" &&
     rebuilt "$work/c5" '3 of 5 meshes exported'  # the options add object 1 back
 }
@@ -188,11 +188,11 @@ check "function: a scene without objects stops the build at its conversion" empt
 obj_scene() {
   printf 'mtllib scene.mtl\nusemtl a\nv 0 0 0\nv 1 0 0\nv 0 1 0\no one\nf 1 2 3\no two\nf 1 3 2\n' >"$work/scene.obj"
   printf 'newmtl a\nKd 1 0 0\n' >"$work/scene.mtl"
-  cmake -S "$root/tests/cmake/consumer" -B "$work/c5" -G Ninja -DCMAKE_C_FLAGS=-Werror -DMODEL="$work/scene.obj" \
+  cmake -S "$root/tests/cmake/consumer" -B "$work/c6" -G Ninja -DCMAKE_C_FLAGS=-Werror -DMODEL="$work/scene.obj" \
         -DMODEL_DEPENDS="$work/scene.mtl" -DTrivert_DIR="$build" >/dev/null &&
-    rebuilt "$work/c5" '2 of 2 meshes exported' &&
+    rebuilt "$work/c6" '2 of 2 meshes exported' &&
     printf 'newmtl a\nKd 0 1 0\n' >"$work/scene.mtl" && touch "$work/scene.mtl" &&
-    cmake --build "$work/c5" >"$work/build.log" && grep -q 'Converting scene.obj' "$work/build.log"
+    cmake --build "$work/c6" >"$work/build.log" && grep -q 'Converting scene.obj' "$work/build.log"
 }
 check "function: an OBJ scene, converted again after its .mtl file changes" obj_scene
 if [ "${FULL:-0}" = 1 ]; then

@@ -113,6 +113,13 @@ private slots:
         QTest::newRow("no MDATA") << noMdata << "3DS MDATA not found";
         QTest::newRow("missing") << dir_.filePath("missing.3ds") << "Can't open this File";
         QTest::newRow("folder") << dir_.path() << "Can't open this File";
+        // The other formats fail the same way, with their library's reason after the message.
+        const QString brokenGltf = dir_.filePath("broken.gltf");
+        WriteBytes(brokenGltf, build3ds::Bytes{'{', '"', 'a', 's', 's', 'e', 't'});
+        const QString shortGlb = dir_.filePath("short.glb");
+        WriteBytes(shortGlb, build3ds::Bytes{'g', 'l', 'T', 'F', 2, 0, 0, 0, 200, 0, 0, 0});
+        QTest::newRow("broken glTF") << brokenGltf << "Can't open this File";
+        QTest::newRow("glTF binary cut short") << shortGlb << "Can't open this File";
         // The three meshes cut short: inside the magic, after the main header, after the version.
         const build3ds::Bytes whole = ThreeMeshes();
         for (const std::size_t bytes : {std::size_t(1), std::size_t(6), std::size_t(16)}) {
