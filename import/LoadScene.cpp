@@ -115,4 +115,15 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path) {
                                       : LoadGltfFromMemory(store, contents.Bytes(), sideFiles);
 }
 
+LoadedScene LoadIntoNewStore(std::string_view path) {
+    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
+    try {
+        loaded.store = std::make_unique<SceneStore>();
+    } catch (const std::bad_alloc&) {
+        return loaded;
+    }
+    loaded.result = LoadSceneFile(*loaded.store, path);
+    return loaded;
+}
+
 }  // namespace trivert

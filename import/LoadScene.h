@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,17 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 // "Can't open this File" with the library's reason in Detail() and leaves the store with no
 // objects, as a failed open does; a successful load says in Detail() what it left out.
 IoResult LoadSceneFile(SceneStore& store, std::string_view path);
+
+// A scene loaded into a store of its own.
+struct LoadedScene {
+    std::unique_ptr<SceneStore> store;  // null when there was no memory for one
+    IoResult result;
+};
+
+// Loads `path` as LoadSceneFile does, into a new store, and touches nothing else, so that it
+// may run on any thread. The caller keeps the store when the result is Ok() and drops it
+// otherwise: a load that fails then changes nothing of the scene shown so far.
+LoadedScene LoadIntoNewStore(std::string_view path);
 
 // The same loads from bytes in memory (everything after reading the file); the store's path
 // fields are not touched. `sideFiles` reads the .mtl files or buffers the model names.

@@ -16,16 +16,17 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QUndoStack>
 #include <algorithm>
 #include <string>
 
-#include "import/LoadScene.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
 #include "ui/Artwork.h"
 #include "ui/DefaultSaveName.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectTableView.h"
 #include "ui/PreviewWindow.h"
 #include "ui/UserManual.h"
 
@@ -79,6 +80,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     AddShortcutsAndTips();
     BuildPreviewAction();
     BuildContextMenu();
+    BuildFileWatch();
     ListShownAnew();
 
     // The help file lies in the folder that is current now, at start-up; later file
@@ -89,7 +91,11 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     RestoreWindowPlace();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // An editor still open would hand its text to the model while the window goes, after the
+    // store is gone.
+    objectView_->FinishRename(false);
+}
 
 void MainWindow::BuildMenu() {
     for (const MenuPopupInfo& popup : MAIN_MENU) {
@@ -132,7 +138,7 @@ void MainWindow::BuildToolBar() {
 }
 
 void MainWindow::BuildObjectView() {
-    objectView_ = new QTableView(client_);
+    objectView_ = new ObjectTableView(client_);
     objectView_->setObjectName("ObjectList");
     objectView_->setProperty("controlId", IDC_OBJECT_LIST);
     objectView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -143,9 +149,8 @@ void MainWindow::BuildObjectView() {
     objectView_->setAlternatingRowColors(false);
     objectView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     objectView_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A click on a selected row's name, or F2, edits the name in place. A double click is
-    // left free for other uses.
-    objectView_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A click on the name of the one selected row, F2 or Rename edits the name in place
+    // (ObjectTableView); a double click opens the preview.
     objectView_->setItemDelegateForColumn(COLUMN_NAME, new NameEditDelegate(objectView_));
     objectView_->verticalHeader()->hide();
     objectView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -170,6 +175,7 @@ void MainWindow::BuildObjectView() {
     objectView_->setModel(model_);
     connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::ListShownAnew);
     connect(model_, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateSwitchActions);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateUnsavedMark);
     connect(objectView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateSwitchActions);
     // A double-click on a row opens the preview of its object.
@@ -203,6 +209,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!ConfirmUnsavedChanges(QStringLiteral("quitting"))) {
+        event->ignore();
+        return;
+    }
     SaveWindowPlace();
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) QCoreApplication::quit();
@@ -212,7 +222,11 @@ void MainWindow::LayoutClientArea() {
     const int width = client_->width();
     const int height = client_->height();
     toolBar_->setGeometry(0, 0, width, TOOLBAR_BAND_HEIGHT);
-    objectView_->setGeometry(0, TOOLBAR_BAND_HEIGHT, width, std::max(0, height - TOOLBAR_BAND_HEIGHT));
+    // The bar that offers Reload takes the bottom of the client area while it shows.
+    const int bar = changedBar_ != nullptr && !changedBar_->isHidden() ? changedBar_->sizeHint().height() : 0;
+    const int listHeight = std::max(0, height - TOOLBAR_BAND_HEIGHT - bar);
+    objectView_->setGeometry(0, TOOLBAR_BAND_HEIGHT, width, listHeight);
+    if (bar > 0) changedBar_->setGeometry(0, TOOLBAR_BAND_HEIGHT + listHeight, width, bar);
 }
 
 bool MainWindow::RunCommand(int id) {
@@ -234,6 +248,12 @@ bool MainWindow::RunCommand(int id) {
         case IDM_FLIP_UVMAP: FlipSelectedSwitch(COLUMN_UVMAP); return true;
         case IDM_FLIP_ADD: FlipSelectedSwitch(COLUMN_ADD); return true;
         case IDM_COPY_COMMAND_LINE: CopyCommandLine(); return true;
+        case IDM_RELOAD: ReloadCommand(); return true;
+        case IDM_UNDO: model_->UndoStack()->undo(); return true;
+        case IDM_REDO: model_->UndoStack()->redo(); return true;
+        case IDM_RENAME: objectView_->StartRename(objectView_->RenameRow()); return true;
+        case IDM_SAVE_SWITCHES: SaveSwitchesCommand(); return true;
+        case IDM_RESET_SWITCHES: ResetSwitchesCommand(); return true;
         case IDM_CLEAR_RECENT: {
             auto settings = AppSettings();
             settings->remove(QStringLiteral("recentFiles"));
@@ -265,6 +285,7 @@ void MainWindow::SetRowsSelected(int mode) {
 
 void MainWindow::HandleColumnClick(int column) {
     if (!IsSwitchColumn(column)) return;
+    objectView_->CancelPendingRename();
     QList<int> rows;
     for (const QModelIndex& index : objectView_->selectionModel()->selectedRows()) rows.append(index.row());
     std::sort(rows.begin(), rows.end());
@@ -286,26 +307,56 @@ void MainWindow::OpenFileCommand() {
 }
 
 void MainWindow::OpenPath(const QString& chosen) {
-    const QByteArray path = QFile::encodeName(chosen);
-    repaint();
-    IoResult result = IoResult::Success();
-    {
-        WaitCursor wait;
-        result = LoadSceneFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
-        if (result.Ok()) ShowLoadedScene();
-        if (result.Status() == IoStatus::Failed) ShowIoError(result);
-    }
-    if (result.Status() == IoStatus::PathTooLong) {
+    if (!ConfirmUnsavedChanges(QStringLiteral("opening another file"))) return;
+    LoadedScene loaded = LoadScene(chosen);
+    if (loaded.result.Status() == IoStatus::PathTooLong) {
         // Refused before anything was loaded: the window stays as it was.
-        dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        dialogs_->ShowErrorBox(QString::fromLatin1(loaded.result.Message()));
         return;
     }
-    ReportLoad(chosen, result);
+    if (!loaded.result.Ok()) {
+        // The scene shown so far stays, whole: nothing of the failed load is kept.
+        ReportFailedLoad(QStringLiteral("open"), chosen, loaded.result);
+        return;
+    }
+    bool refused = false;
+    const QString note = ApplySwitchesFileBeside(*loaded.store, chosen, refused);
+    ShowLoadedScene(std::move(loaded.store));
+    ReportLoad(chosen, loaded.result, note, refused);
+    if (refused) {
+        dialogs_->ShowWarning(this, QStringLiteral("Switches File"),
+                              QStringLiteral("The switches file beside the scene was not applied: %1.\n\nThe list "
+                                             "shows the switches the scene gives.")
+                                  .arg(note.section(QStringLiteral(": "), 1)));
+    }
 }
 
-void MainWindow::ShowLoadedScene() {
+LoadedScene MainWindow::LoadScene(const QString& chosen) {
+    const QByteArray path = QFile::encodeName(chosen);
+    repaint();
+    WaitCursor wait;
+    LoadedScene loaded = LoadIntoNewStore(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+    if (loaded.result.Status() == IoStatus::Failed) ShowIoError(loaded.result);
+    return loaded;
+}
+
+void MainWindow::ShowLoadedScene(std::unique_ptr<SceneStore> loaded) {
+    // The output paths belong to the saves, not to the scene: they stay.
+    CopyText(loaded->IncludeFileName, TextView(store_->IncludeFileName));
+    CopyText(loaded->BinaryFileName, TextView(store_->BinaryFileName));
+    std::unique_ptr<SceneStore> previous = std::move(store_);
+    store_ = std::move(loaded);
+    // The model, and the preview that follows it, let go of the previous store here.
     model_->ShowStore(*store_);
+    previous.reset();
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(store_->LoadedFileName)));
+    saves_.clear();
+    savedEdits_ = TakeRowEdits(*store_);
+    savedFileStale_ = false;
+    changedBar_->hide();
+    LayoutClientArea();
+    WatchLoadedFile();
+    UpdateUnsavedMark();
 }
 
 void MainWindow::SaveFileCommand(OutputKind kind) {

@@ -26,6 +26,9 @@ struct FileDialogRequest {
     // confirming an existing file first asks whether to replace it.
 };
 
+// The answers to the question about unsaved switches.
+enum class UnsavedChoice { Save, Discard, Cancel };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -47,6 +50,10 @@ public:
 
     // Asks the desktop to open the help file with its default viewer; false when it cannot.
     virtual bool OpenHelpFile(const QString& path) = 0;
+
+    // Asks, owned by `owner`, whether to save changes that would otherwise be lost: Save,
+    // Discard or Cancel (also for Escape and the close box).
+    virtual UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) = 0;
 };
 
 class QtUserDialogs : public UserDialogs {
@@ -57,6 +64,7 @@ public:
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     void RunAboutBox(QWidget* owner) override;
     bool OpenHelpFile(const QString& path) override;
+    UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) override;
 };
 
 // The file dialog used by QtUserDialogs, set up from a request. A save is refused while the

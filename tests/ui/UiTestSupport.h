@@ -21,6 +21,7 @@
 #include "ui/AppSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectTableView.h"
 #include "ui/UserDialogs.h"
 
 namespace trivert::uitest {
@@ -68,6 +69,15 @@ public:
         helpPaths.push_back(path);
         return helpOpens;
     }
+    // Without a scripted answer the changes are dropped, so that tests which change
+    // switches and then open another file go on as before.
+    UnsavedChoice AskUnsavedChanges(QWidget*, const QString& title, const QString& text) override {
+        unsavedQuestions.push_back({title, text});
+        if (unsavedAnswers.empty()) return UnsavedChoice::Discard;
+        const UnsavedChoice answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
 
     std::deque<QString> fileAnswers;  // a null QString: the user cancels
     std::vector<FileDialogRequest> fileRequests;
@@ -82,6 +92,8 @@ public:
     std::vector<QWidget*> aboutOwners;
     std::vector<QString> helpPaths;
     bool helpOpens = true;
+    std::deque<UnsavedChoice> unsavedAnswers;
+    std::vector<Info> unsavedQuestions;
 };
 
 // A main window whose dialogs the test answers.
@@ -110,9 +122,15 @@ struct Harness {
         dialogs->fileAnswers.push_back(path);
         window->RunCommand(IDM_OPEN);
     }
-    QTableView* view() const { return window->ObjectView(); }
+    ObjectTableView* view() const { return window->ObjectView(); }
     QAbstractItemModel* model() const { return window->ObjectView()->model(); }
     QString Cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    // The cells of `column`, top to bottom.
+    QStringList Column(int column) const {
+        QStringList cells;
+        for (int r = 0; r < model()->rowCount(); ++r) cells << Cell(r, column);
+        return cells;
+    }
     void SelectRows(std::initializer_list<int> rows) const {
         QItemSelectionModel* selection = view()->selectionModel();
         selection->clearSelection();

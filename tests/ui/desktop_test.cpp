@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("select invert") << int(IDM_SELECT_INVERT) << "Ctrl+Shift+I";
         QTest::newRow("help") << int(IDM_HELP) << "F1";
         QTest::newRow("copy command line") << int(IDM_COPY_COMMAND_LINE) << "Ctrl+Shift+C";
+        QTest::newRow("reload") << int(IDM_RELOAD) << "F5";
         QTest::newRow("exit") << int(IDM_EXIT) << "Ctrl+Q";
     }
     void shortcutsTriggerTheirCommands() {
@@ -461,12 +462,19 @@ private slots:
         QCOMPARE(h.window->StatusLine(),
                  "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File");
 
-        // A first load that failed leaves nothing to save; the chosen file is not written.
+        // A first load that failed leaves nothing to save; a scene without objects is not
+        // written either.
         Harness failed;
         failed.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(failed.window->StatusLine(), "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File");
+        QCOMPARE(failed.window->StatusLine(),
+                 "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File (No such file or directory)");
         const QString never = dir_.filePath("never.h");
-        failed.dialogs->fileAnswers = {never};
+        failed.window->RunCommand(IDM_SAVE_INCLUDE);
+        QCOMPARE(failed.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
+        const QString materialsOnly = dir_.filePath("materials-only.3ds");
+        QVERIFY(WriteBytes(materialsOnly, build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("Steel")})})})));
+        failed.dialogs->fileAnswers = {materialsOnly, never};
+        failed.window->RunCommand(IDM_OPEN);
         failed.window->RunCommand(IDM_SAVE_INCLUDE);
         QCOMPARE(failed.window->StatusLine(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
         QVERIFY(!QFileInfo::exists(never));
@@ -646,9 +654,14 @@ private slots:
         h.SelectRows({2});
         h.window->HandleColumnClick(COLUMN_WRAP);  // between the two saves
         h.window->RunCommand(IDM_SAVE_ZEB);
+        // The saves cannot both be repeated: the command of the current switches is copied,
+        // with the save made with them, and the status bar names the save it leaves out.
         QGuiApplication::clipboard()->setText("untouched");
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "trivert-cli --wrap Gamma --skip Beta --zeb " + out.filePath("b.zeb") + " " + three_);
+        QCOMPARE(h.window->StatusLine(), QString("Copied the command line of the current switches; it does not repeat "
+                                                 "save 1 (a.h), made with other switches."));
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         const QString why = h.dialogs->warnings[0].text;
         QVERIFY2(why.contains("Between save 1 (a.h) and save 2 (b.zeb):"), qPrintable(why));
@@ -667,11 +680,12 @@ private slots:
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(2));
         QVERIFY(h.dialogs->warnings[1].text.contains("UVMap of \"Alpha\" (object 0): Yes to No"));
 
-        // After a failed load there is nothing to repeat.
+        // A failed load changes nothing: the same command is copied again.
+        const QString copied = QGuiApplication::clipboard()->text();
         h.Open(dir_.filePath("missing.3ds"));
+        QGuiApplication::clipboard()->setText("untouched");
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
-        QCOMPARE(h.dialogs->warnings.size(), std::size_t(3));
-        QVERIFY(h.dialogs->warnings[2].text.startsWith("The last load failed (Can't open this File)"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
     // Objects are named where a name is unambiguous, else by index; odd words are quoted.
