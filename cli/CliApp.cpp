@@ -2,14 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "TrivertVersion.h"
@@ -21,7 +18,9 @@
 #include "preview/TextureLookup.h"
 #include "save/Save.h"
 #include "scene/IoResult.h"
+#include "scene/ObjectSelection.h"
 #include "scene/SceneStore.h"
+#include "scene/SwitchesFile.h"
 #include "scene/StoreQueries.h"
 
 namespace trivert {
@@ -38,70 +37,27 @@ bool Reported(const IoResult& result) {
     return result.Ok();
 }
 
-enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Include, Zeb, Render };
+enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Rename, Include, Zeb, Render };
 
 struct Step {
     Action action;
     std::string argument;
-    std::string output = {};  // --render: the picture's path
+    std::string second = {};  // --render: the picture's path; --rename: the new name
 };
+
+bool IsSwitch(Action action) { return action != Action::Include && action != Action::Zeb && action != Action::Render; }
+
+// A switch option of the command line as the step a switches file line gives.
+SwitchStep AsSwitchStep(const Step& step) {
+    static constexpr SwitchAction actions[] = {SwitchAction::Wrap, SwitchAction::NoWrap, SwitchAction::UVMap,
+                                               SwitchAction::NoUVMap, SwitchAction::Add, SwitchAction::Skip,
+                                               SwitchAction::Rename};
+    return {actions[static_cast<int>(step.action)], step.argument, step.second, 0};
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "trivert-cli: %s (see --help)\n", message.c_str());
     return 2;
-}
-
-// The objects that `token` (an index or a name) selects, appended to `indices`. Returns
-// false with a message when it names no loaded object.
-bool ResolveToken(const SceneStore& store, std::string_view token, std::vector<int>& indices, std::string& message) {
-    const int objects = LiveObjectCount(store);
-    if (token.find_first_not_of("0123456789") == std::string_view::npos) {
-        // An index; object names never begin with a digit. Too many digits for an int are
-        // out of range as well.
-        int value = 0;
-        const std::errc error = std::from_chars(token.data(), token.data() + token.size(), value).ec;
-        if (error != std::errc() || value >= objects) {
-            message = "object index " + std::string(token) + " out of range (" + std::to_string(objects) +
-                      " objects loaded)";
-            return false;
-        }
-        indices.push_back(value);
-        return true;
-    }
-    const std::size_t before = indices.size();
-    for (int i = 0; i < objects; ++i) {
-        if (TextView(store.Objects[i].Name) == token) indices.push_back(i);
-    }
-    if (indices.size() == before) {
-        message = "no loaded object is named '" + std::string(token) + "'";
-        return false;
-    }
-    return true;
-}
-
-// Resolves SEL ("all", or comma-separated indices and names) into object indices.
-// Returns false with a message when a token names no loaded object.
-bool ResolveSelection(const SceneStore& store, const std::string& sel, std::vector<int>& indices,
-                      std::string& message) {
-    indices.clear();
-    if (sel == "all") {
-        for (int i = 0; i < LiveObjectCount(store); ++i) indices.push_back(i);
-        return true;
-    }
-    // Splitting an empty SEL gives no token at all; it is one empty token.
-    if (sel.empty()) {
-        message = "empty object in selection ''";
-        return false;
-    }
-    for (const auto piece : std::views::split(std::string_view(sel), ',')) {
-        const std::string_view token(piece.begin(), piece.end());
-        if (token.empty()) {
-            message = "empty object in selection '" + sel + "'";
-            return false;
-        }
-        if (!ResolveToken(store, token, indices, message)) return false;
-    }
-    return true;
 }
 
 void PrintInfo(const SceneStore& store) {
@@ -116,21 +72,6 @@ void PrintList(const SceneStore& store) {
         const ObjectRow& row = store.Rows[i];
         std::printf("%d\t%s\t%s\t%d\t%d\t%s\t%s\t%s\n", i, row.Name, row.Material, row.Vertices, row.Faces,
                     YesNo(row.Wrap), YesNo(row.UVMap), YesNo(row.Add));
-    }
-}
-
-void ApplySwitch(SceneStore& store, Action action, const std::vector<int>& indices) {
-    for (int i : indices) {
-        ObjectRow& row = store.Rows[i];
-        switch (action) {
-            case Action::Wrap: row.Wrap = 1; break;
-            case Action::NoWrap: row.Wrap = 0; break;
-            case Action::UVMap: row.UVMap = 1; break;
-            case Action::NoUVMap: row.UVMap = 0; break;
-            case Action::Add: row.Add = 1; break;
-            case Action::Skip: row.Add = 0; break;
-            default: break;
-        }
     }
 }
 
@@ -165,6 +106,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
 // What the command line asks for.
 struct CliRequest {
     std::string input;
+    std::string switchesFile;  // --switches: applied before the switch options
     bool info = false;
     bool list = false;
     bool progress = false;
@@ -172,26 +114,29 @@ struct CliRequest {
     std::vector<Step> steps;  // the options that take a value, in command-line order
 };
 
-// The options that take a value, and where CLI11 leaves their values.
+// The options that take a value, and where CLI11 leaves their values. --rename and
+// --render take two values per use.
 struct ValueOptions {
     std::map<const CLI::Option*, Action> actions;
     std::vector<std::vector<std::string>> values;
-    const CLI::Option* render = nullptr;
-    std::vector<std::string> renderValues;
+    std::map<const CLI::Option*, Action> pairActions;
+    std::map<const CLI::Option*, std::size_t> pairSlots;
+    std::vector<std::string> pairValues[2];
 };
 
-void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
-    app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
-    // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
-    app.allow_windows_style_options(false);
-    app.add_option("INPUT", request.input,
-                   "The scene to convert: a 3D Studio .3ds file, a Wavefront .obj file (with its .mtl) or a glTF 2.0 "
-                   ".gltf or .glb file")
-        ->required();
-    app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
-    app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
+void AddPairOption(CLI::App& app, ValueOptions& options, const char* name, Action action, const char* help,
+                   const char* type) {
+    const std::size_t slot = options.pairSlots.size();
+    const CLI::Option* option = app.add_option(name, options.pairValues[slot], help)
+                                    ->type_name(type)
+                                    ->expected(2)
+                                    ->allow_extra_args(false)
+                                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    options.pairActions[option] = action;
+    options.pairSlots[option] = slot;
+}
 
+void DefineValueOptions(CLI::App& app, ValueOptions& options) {
     struct OptionInfo {
         const char* name;
         Action action;
@@ -217,13 +162,29 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         options.actions[option] = optionTable[k].action;
     }
-    // --render OBJECT PNG: two values per use.
-    options.render = app.add_option("--render", options.renderValues,
-                                    "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture")
-                         ->type_name("OBJECT PNG")
-                         ->expected(2)
-                         ->allow_extra_args(false)
-                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
+    // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
+    app.allow_windows_style_options(false);
+    app.add_option("INPUT", request.input,
+                   "The scene to convert: a 3D Studio .3ds file, a Wavefront .obj file (with its .mtl) or a glTF 2.0 "
+                   ".gltf or .glb file")
+        ->required();
+    app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
+    app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
+    app.add_option("--switches", request.switchesFile,
+                   "Apply the switches file FILE (one switch option per line, as the desktop application saves "
+                   "it beside the scene) before the switch options of the command line")
+        ->type_name("FILE");
+    DefineValueOptions(app, options);
+    AddPairOption(app, options, "--rename", Action::Rename,
+                  "Give OBJECT the list name NAME, as the desktop application does; the saved files keep the "
+                  "scene's name", "OBJECT NAME");
+    AddPairOption(app, options, "--render", Action::Render,
+                  "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture", "OBJECT PNG");
     app.add_flag("--textured", request.render.textured,
                  "--render draws the object textured with its material's image, looked up beside INPUT "
                  "(any letter case, other image extensions), or a numbered checker when none is found");
@@ -236,9 +197,14 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
                  "one line with the files read and written (bytes, objects) and the time taken");
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
-        "Switches are applied in command-line order, then the saves and renders run in command-line\n"
-        "order; each save splits texture seams first, as the desktop tool does. OBJECT is one\n"
-        "object index or name.\n"
+        "The switches file is applied first, then the switch options in command-line order; then\n"
+        "the saves and renders run in command-line order; each save splits texture seams first,\n"
+        "as the desktop tool does. OBJECT is one object index or name.\n"
+        "A switches file holds one option per line (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,\n"
+        "--skip, --rename) written as on this command line; # starts a comment. A bad line is a\n"
+        "usage error naming the file and the line, and nothing of the file is applied.\n"
+        "When a .3ds INPUT is shorter than its chunks announce, the missing bytes read as zeros\n"
+        "and a warning says so on standard error; the exit status does not change.\n"
         "A save of a scene without objects writes no file: it reports \"nothing to save\", and\n"
         "the exit status is 1.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
@@ -249,12 +215,11 @@ std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options)
     std::vector<Step> steps;
     std::map<const CLI::Option*, std::size_t> used;
     for (const CLI::Option* option : app.parse_order()) {
-        if (option == options.render) {
-            // The parse order lists an option once per value taken: twice per --render.
+        if (auto pair = options.pairActions.find(option); pair != options.pairActions.end()) {
+            // The parse order lists an option once per value taken: twice per use.
+            const std::vector<std::string>& values = options.pairValues[options.pairSlots.at(option)];
             const std::size_t n = used[option]++;
-            if (n % 2 == 0 && n + 1 < options.renderValues.size()) {
-                steps.push_back({Action::Render, options.renderValues[n], options.renderValues[n + 1]});
-            }
+            if (n % 2 == 0 && n + 1 < values.size()) steps.push_back({pair->second, values[n], values[n + 1]});
             continue;
         }
         auto found = options.actions.find(option);
@@ -285,19 +250,54 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
-    if (options.renderValues.size() % 2 != 0) return UsageError("--render needs an object and a picture path");
+    for (const auto& [option, action] : options.pairActions) {
+        if (options.pairValues[options.pairSlots.at(option)].size() % 2 == 0) continue;
+        return UsageError(action == Action::Render ? "--render needs an object and a picture path"
+                                                   : "--rename needs an object and a name");
+    }
     request.steps = StepsInOrder(app, options);
     return -1;
 }
 
-// Resolves every selection before anything changes, then applies the switches. Returns
+// Reads the switches file named by --switches, if any. Returns false after a usage error.
+bool ReadSwitches(const std::string& path, std::vector<SwitchStep>& steps) {
+    if (path.empty()) return true;
+    std::string text;
+    std::string reason;
+    if (!ReadSwitchesFile(path, text, reason)) {
+        UsageError("switches file " + path + " " + reason);
+        return false;
+    }
+    SwitchesError error;
+    if (!ParseSwitches(text, steps, error)) {
+        UsageError(path + ":" + std::to_string(error.line) + ": " + error.reason);
+        return false;
+    }
+    return true;
+}
+
+// Resolves every selection of the switches file and of the command line before anything
+// changes, then applies the file's switches and after them the command line's. Returns
 // false after a usage error.
-bool ApplySwitches(SceneStore& store, const std::vector<Step>& steps, std::vector<std::vector<int>>& selections) {
+bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
+                   std::vector<std::vector<int>>& selections) {
+    std::vector<std::vector<int>> fileObjects(fileSteps.size());
+    for (std::size_t s = 0; s < fileSteps.size(); ++s) {
+        std::string message;
+        if (!ResolveSwitchStep(store, fileSteps[s], fileObjects[s], message)) {
+            UsageError(request.switchesFile + ":" + std::to_string(fileSteps[s].line) + ": " + message);
+            return false;
+        }
+    }
+    const std::vector<Step>& steps = request.steps;
     selections.assign(steps.size(), {});
     for (std::size_t s = 0; s < steps.size(); ++s) {
-        if (steps[s].action == Action::Include || steps[s].action == Action::Zeb) continue;
         std::string message;
-        if (!ResolveSelection(store, steps[s].argument, selections[s], message)) {
+        const bool resolved = IsSwitch(steps[s].action)
+                                  ? ResolveSwitchStep(store, AsSwitchStep(steps[s]), selections[s], message)
+                                  : steps[s].action != Action::Render ||
+                                        ResolveSelection(store, steps[s].argument, selections[s], message);
+        if (!resolved) {
             UsageError(message);
             return false;
         }
@@ -306,7 +306,10 @@ bool ApplySwitches(SceneStore& store, const std::vector<Step>& steps, std::vecto
             return false;
         }
     }
-    for (std::size_t s = 0; s < steps.size(); ++s) ApplySwitch(store, steps[s].action, selections[s]);
+    for (std::size_t s = 0; s < fileSteps.size(); ++s) ApplySwitchStep(store, fileSteps[s], fileObjects[s]);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        if (IsSwitch(steps[s].action)) ApplySwitchStep(store, AsSwitchStep(steps[s]), selections[s]);
+    }
     return true;
 }
 
@@ -340,17 +343,18 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
             ok = SaveStep(store, step, report) && ok;
         } else if (step.action == Action::Render) {
             // One object, checked before.
-            ok = RenderStep(store, selections[s].at(0), step.output, request.render) && ok;
+            ok = RenderStep(store, selections[s].at(0), step.second, request.render) && ok;
         }
     }
     return ok;
 }
 
 // The load, the listings, the switches and the outputs; returns the exit status.
-int Convert(const CliRequest& request, ProgressReport& report) {
+int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps, ProgressReport& report) {
     auto store = std::make_unique<SceneStore>();
     const IoResult loaded = LoadSceneFile(*store, request.input, &report.BeginRead(request.input));
     report.End(loaded);
+    if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
     // Why a library refused the file, or what the load left out, follows on a line of its own.
     if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
@@ -361,7 +365,7 @@ int Convert(const CliRequest& request, ProgressReport& report) {
     std::fflush(stdout);
 
     std::vector<std::vector<int>> selections;
-    if (!ApplySwitches(*store, request.steps, selections)) return 2;
+    if (!ApplySwitches(*store, request, fileSteps, selections)) return 2;
     return RunOutputs(*store, request, selections, report) ? 0 : 1;
 }
 
@@ -370,8 +374,12 @@ int Convert(const CliRequest& request, ProgressReport& report) {
 int RunCli(int argc, char** argv) {
     CliRequest request;
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
+
+    std::vector<SwitchStep> fileSteps;
+    if (!ReadSwitches(request.switchesFile, fileSteps)) return 2;
+
     ProgressReport report(ProgressReport::ForStandardError(request.progress));
-    const int status = Convert(request, report);
+    const int status = Convert(request, fileSteps, report);
     report.Finish();
     return status;
 }

@@ -4,20 +4,25 @@
 #   trivert_add_meshes(TARGET <target> INPUT <scene.3ds|.obj|.gltf|.glb>
 #                      [INCLUDE <file.h>] [ZEB <file.zeb>]
 #                      [OUTPUT_DIR <dir>]
+#                      [SWITCHES <scene.trivert>]
 #                      [DEPENDS <files the scene reads beside itself>...]
 #                      [OPTIONS <trivert-cli switches>...])
 #
-# Runs `trivert-cli OPTIONS --include INCLUDE INPUT` and `trivert-cli OPTIONS --zeb ZEB INPUT`
-# at build time. Each file comes from its own run on the scene as loaded, so the two hold the
-# same meshes (within one run a second save would split the texture seams once more). The
-# files are written again whenever the scene, the options, trivert-cli or one of the DEPENDS
-# files change: name there what the scene reads beside itself (an OBJ file's .mtl files, a
-# .gltf file's buffers). Relative INPUT and DEPENDS paths are
-# read from the calling directory's source folder; relative INCLUDE and ZEB paths are placed
-# in OUTPUT_DIR (default: trivert_meshes/<target> in the calling directory's build folder).
+# Runs `trivert-cli --switches SWITCHES OPTIONS --include INCLUDE INPUT` and the same with
+# `--zeb ZEB` at build time. Each file comes from its own run on the scene as loaded, so the
+# two hold the same meshes (within one run a second save would split the texture seams once
+# more). The files are written again whenever the scene, the switches file, the options,
+# trivert-cli or one of the DEPENDS files change: name there what the scene reads beside
+# itself (an OBJ file's .mtl files, a .gltf file's buffers). Relative INPUT, SWITCHES and
+# DEPENDS paths are read from the calling directory's source folder; relative INCLUDE and ZEB
+# paths are placed in OUTPUT_DIR (default: trivert_meshes/<target> in the calling directory's
+# build folder).
 # OPTIONS take the switches of trivert-cli (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,
-# --skip with their selections); they are applied before the saves. A scene without objects
-# fails the conversion (trivert-cli writes nothing and reports it), so the build stops there.
+# --skip with their selections); they are applied before the saves. SWITCHES names a switches
+# file as the desktop application saves it beside the scene (scene.trivert); it is applied
+# before OPTIONS, and a bad line in it fails the conversion with the file's name and the line.
+# A scene without objects fails the conversion (trivert-cli writes nothing and reports it), so
+# the build stops there.
 #
 # <target> is created as an INTERFACE library when it does not exist yet; linking to it puts
 # OUTPUT_DIR on the include path and converts the scene first. An existing target gets the
@@ -28,7 +33,7 @@
 # C source file only. It uses TRUE and FALSE, which that file defines first.
 
 function(trivert_add_meshes)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR" "OPTIONS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES" "OPTIONS;DEPENDS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "trivert_add_meshes: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -47,6 +52,12 @@ function(trivert_add_meshes)
   endif()
   get_filename_component(outdir "${ARG_OUTPUT_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   get_filename_component(input "${ARG_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(switches_args "")
+  set(switches_file "")
+  if(ARG_SWITCHES)
+    get_filename_component(switches_file "${ARG_SWITCHES}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(switches_args --switches "${switches_file}")
+  endif()
   set(side_files "")
   foreach(side IN LISTS ARG_DEPENDS)
     get_filename_component(side "${side}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -61,7 +72,7 @@ function(trivert_add_meshes)
       get_filename_component(folder "${path}" DIRECTORY)
       file(MAKE_DIRECTORY "${folder}")
       string(TOLOWER "--${kind}" switch)
-      list(APPEND commands COMMAND Trivert::trivert-cli ${ARG_OPTIONS} ${switch} "${path}" "${input}")
+      list(APPEND commands COMMAND Trivert::trivert-cli ${switches_args} ${ARG_OPTIONS} ${switch} "${path}" "${input}")
       list(APPEND outputs "${path}")
     endif()
   endforeach()
@@ -69,14 +80,15 @@ function(trivert_add_meshes)
 
   # The options live in a file that changes only when they do, so that any generator
   # converts the scene again after an edit of the options alone.
-  string(REPLACE ";" "\n" option_lines "${ARG_OPTIONS}")
+  set(option_list ${switches_args} ${ARG_OPTIONS})
+  string(REPLACE ";" "\n" option_lines "${option_list}")
   set(stamp "${first}.options")
   file(CONFIGURE OUTPUT "${stamp}" CONTENT "${option_lines}\n" @ONLY)
 
   get_filename_component(input_name "${input}" NAME)
   add_custom_command(OUTPUT ${outputs}
     ${commands}
-    DEPENDS "${input}" ${side_files} "${stamp}" Trivert::trivert-cli
+    DEPENDS "${input}" ${switches_file} ${side_files} "${stamp}" Trivert::trivert-cli
     COMMENT "Converting ${input_name} with trivert-cli"
     VERBATIM)
 

@@ -126,4 +126,15 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
                                       : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
 }
 
+LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress) {
+    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
+    try {
+        loaded.store = std::make_unique<SceneStore>();
+    } catch (const std::bad_alloc&) {
+        return loaded;
+    }
+    loaded.result = LoadSceneFile(*loaded.store, path, progress);
+    return loaded;
+}
+
 }  // namespace trivert

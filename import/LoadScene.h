@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -31,6 +32,18 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 // load with IoStatus::Cancelled and no objects in the store (a 3D Studio file at its next
 // object, an OBJ or glTF file once it is read and once it is parsed).
 IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
+
+// A scene loaded into a store of its own.
+struct LoadedScene {
+    std::unique_ptr<SceneStore> store;  // null when there was no memory for one
+    IoResult result;
+};
+
+// Loads `path` as LoadSceneFile does, into a new store, and touches nothing else, so that it
+// may run on any thread. The caller keeps the store when the result is Ok() and drops it
+// otherwise: a load that fails then changes nothing of the scene shown so far. `progress`
+// as for LoadSceneFile; a cancelled load is dropped as a failed one is.
+LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress = nullptr);
 
 // The same loads from bytes in memory (everything after reading the file); the store's path
 // fields are not touched. `sideFiles` reads the .mtl files or buffers the model names.

@@ -53,9 +53,9 @@ public:
 
     void Seek(std::uint64_t position) { pos_ = position; }
     std::uint64_t Position() const { return pos_; }
-    // The bytes of the file or the memory read.
-    std::uint64_t Size() const { return size_; }
     void Skip(std::uint64_t count) { pos_ += count; }
+    // The bytes there are to read: the file's size, or the size of the bytes in memory.
+    std::uint64_t Size() const { return size_; }
 
     std::uint8_t ReadU8();
     std::uint16_t ReadU16();

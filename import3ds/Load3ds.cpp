@@ -147,14 +147,8 @@ private:
     bool abandoned_ = false;
 };
 
-IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor, WorkProgress* progress) {
-    cursor.Seek(0);
-    const ChunkHeader magic = cursor.ReadHeader();
-    if (magic.id != M3DMAGIC) {
-        return IoResult::Failure("This is not a 3DStudio File");
-    }
-    const std::uint64_t mainLength = magic.length;
-
+// Everything after the magic: objects, materials, derived geometry, rows and totals.
+IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLength, WorkProgress* progress) {
     store.ReleaseObjects();
 
     std::uint64_t mdata = 0;
@@ -190,6 +184,17 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor, WorkProgress* pr
     FillRowsAndTotals(store);
     if (progress != nullptr) progress->ReadUpTo(cursor.Size());
     return IoResult::Success();
+}
+
+IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor, WorkProgress* progress) {
+    cursor.Seek(0);
+    const ChunkHeader magic = cursor.ReadHeader();
+    if (magic.id != M3DMAGIC) {
+        return IoResult::Failure("This is not a 3DStudio File");
+    }
+    IoResult result = LoadChunks(store, cursor, magic.length, progress);
+    if (magic.length > cursor.Size()) result.SetCutShort({cursor.Size(), magic.length});
+    return result;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace trivert {
 // FileLoaded, whether or not the load then succeeds; a failure ("Can't open this File",
 // "This is not a 3DStudio File", "3DS MDATA not found", "No Memory") leaves the store as
 // the failure leaves it. On success the caller shows the new rows (store.Rows).
+// When the main chunk announces more bytes than the file holds, the missing bytes read as
+// zeros and the result's CutShortFile() says so, on success and on failure alike.
 // `progress`, when given, counts the bytes and objects read; a request to stop there ends the
 // load at its next object with IoStatus::Cancelled and no objects in the store.
 IoResult Load3dsFile(SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);

@@ -3,6 +3,8 @@
 // on standard error.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,19 @@ inline constexpr const char* ERROR_BOX_TITLE = "I/O Error";
 
 // Refusal of a path that does not fit the store's 200-byte path fields.
 inline constexpr const char* NAME_TOO_LONG_TEXT = "File name too long";
+
+// A file that ends before the bytes its main chunk announces. The load reads the missing
+// bytes as zeros and goes on; the user is told.
+struct CutShort {
+    std::uint64_t fileBytes = 0;       // the file's size
+    std::uint64_t announcedBytes = 0;  // the length its main chunk gives
+};
+
+// "the file ends after N of the M bytes its chunks announce; the rest reads as zeros"
+inline std::string CutShortText(const CutShort& cut) {
+    return "the file ends after " + std::to_string(cut.fileBytes) + " of the " + std::to_string(cut.announcedBytes) +
+           " bytes its chunks announce; the rest reads as zeros";
+}
 
 enum class IoStatus {
     Ok,
@@ -51,6 +66,10 @@ public:
     // success what the load left out. Empty when there is nothing to add (always for .3ds).
     const std::string& Detail() const { return detail_; }
 
+    // Set by a load that met a file cut short, whether it then succeeded or failed.
+    const std::optional<CutShort>& CutShortFile() const { return cutShort_; }
+    void SetCutShort(const CutShort& cut) { cutShort_ = cut; }
+
 private:
     IoResult(IoStatus status, const char* message, std::string detail = {}, int systemError = 0)
         : status_(status), message_(message), detail_(std::move(detail)), systemError_(systemError) {}
@@ -59,6 +78,7 @@ private:
     const char* message_;
     std::string detail_;
     int systemError_;
+    std::optional<CutShort> cutShort_;
 };
 
 }  // namespace trivert

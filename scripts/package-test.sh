@@ -133,7 +133,9 @@ rebuilt() {
   cmake --build "$1" >"$work/build.log" &&
     [ "$("$1/count")" = "$2" ] && [ "$("$1/count_direct")" = "$2" ]
 }
-unchanged() { cmake --build "$work/c1" | grep -q 'no work to do'; }
+# The build's output goes to a file before grep reads it: grep -q stops at the first match,
+# and under pipefail the build it cut off (SIGPIPE) would fail the check.
+unchanged() { cmake --build "$work/c1" >"$work/build.log" && grep -q 'no work to do' "$work/build.log"; }
 options_changed() { cmake -DMODEL_OPTIONS='--skip;0' "$work/c1" >/dev/null && rebuilt "$work/c1" '4 of 5 meshes exported'; }
 scene_changed() {
   cp "$testdata/online3dviewer/cube_with_materials.3ds" "$work/scene.3ds" && touch "$work/scene.3ds" &&
@@ -146,6 +148,29 @@ check "function: nothing to do when nothing changed" unchanged
 check "function: converts again after an option changes" options_changed
 check "function: converts again after the scene changes" scene_changed
 check "function: from the build tree (Trivert_DIR)" consumer "$work/c2" '1 of 1 meshes exported' -DTrivert_DIR="$build"
+# A switches file beside the scene: applied before the options, converted again when it
+# changes, and a bad line stops the build with the file's name and the line.
+switches_applied() {
+  cp "$testdata/assimp/cubes_with_alpha.3DS" "$work/switched.3ds" && chmod u+w "$work/switched.3ds" &&
+    printf -- '--skip 0\n' >"$work/switched.trivert" &&
+    cmake -S "$root/tests/cmake/consumer" -B "$work/c5" -G Ninja -DCMAKE_C_FLAGS=-Werror -DTrivert_DIR="$build" \
+          -DMODEL="$work/switched.3ds" -DMODEL_SWITCHES="$work/switched.trivert" -DMODEL_OPTIONS='--add;1' >/dev/null &&
+    rebuilt "$work/c5" '4 of 5 meshes exported'
+}
+switches_changed() {
+  cmake --build "$work/c5" >"$work/build.log" && grep -q 'no work to do' "$work/build.log" &&
+    printf -- '# the first three stay out\n--skip 0,1\n--skip 2\n' >"$work/switched.trivert" &&
+    rebuilt "$work/c5" '3 of 5 meshes exported'  # the options add object 1 back
+}
+bad_switches_stop() {
+  printf -- '--skip 0\n--skipp 1\n' >"$work/switched.trivert"
+  if cmake --build "$work/c5" >"$work/switches.log" 2>&1; then echo "the build went through"; return 1; fi
+  cat "$work/switches.log"
+  grep -q 'trivert-cli: .*switched.trivert:2: unknown option' "$work/switches.log"
+}
+check "function: a switches file is applied before the options" switches_applied
+check "function: converts again after the switches file changes" switches_changed
+check "function: a bad line of the switches file stops the build" bad_switches_stop
 # A scene without objects (a 3DS file holding an empty MDATA chunk): the build stops at the
 # conversion with trivert-cli's message, not later at the #include of a missing header.
 empty_scene_stops() {
@@ -163,11 +188,11 @@ check "function: a scene without objects stops the build at its conversion" empt
 obj_scene() {
   printf 'mtllib scene.mtl\nusemtl a\nv 0 0 0\nv 1 0 0\nv 0 1 0\no one\nf 1 2 3\no two\nf 1 3 2\n' >"$work/scene.obj"
   printf 'newmtl a\nKd 1 0 0\n' >"$work/scene.mtl"
-  cmake -S "$root/tests/cmake/consumer" -B "$work/c5" -G Ninja -DCMAKE_C_FLAGS=-Werror -DMODEL="$work/scene.obj" \
+  cmake -S "$root/tests/cmake/consumer" -B "$work/c6" -G Ninja -DCMAKE_C_FLAGS=-Werror -DMODEL="$work/scene.obj" \
         -DMODEL_DEPENDS="$work/scene.mtl" -DTrivert_DIR="$build" >/dev/null &&
-    rebuilt "$work/c5" '2 of 2 meshes exported' &&
+    rebuilt "$work/c6" '2 of 2 meshes exported' &&
     printf 'newmtl a\nKd 0 1 0\n' >"$work/scene.mtl" && touch "$work/scene.mtl" &&
-    cmake --build "$work/c5" | grep -q 'Converting scene.obj'
+    cmake --build "$work/c6" >"$work/build.log" && grep -q 'Converting scene.obj' "$work/build.log"
 }
 check "function: an OBJ scene, converted again after its .mtl file changes" obj_scene
 if [ "${FULL:-0}" = 1 ]; then

@@ -90,6 +90,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
         {"--uvmap", "0,", "assimp/test1.3ds"},               // empty last token
         {"--wrap", "", "assimp/test1.3ds"},                  // empty selection
         {"--no-wrap", "box01", "assimp/test1.3ds"},          // names compare byte for byte
+        {"--rename", "Box01,Box02", "X", "assimp/test1.3ds"},  // one object only
+        {"assimp/test1.3ds", "--rename", "Box01"},            // no name
     };
     for (const auto& args : cases) {
         const ProcessResult r = Cli(args);
@@ -229,6 +231,93 @@ TEST_F(CliFiles, SwitchesApplyInOrderBeforeTheSaves) {
         const ProcessResult r = Cli(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Constants(ReadAll(out)), c.constants) << ::testing::PrintToString(c.switches);
+    }
+}
+
+// A switches file applies before the switch options, wherever --switches stands; the result
+// is what the same switches given as options make.
+TEST_F(CliFiles, SwitchesFileAppliesBeforeTheSwitchOptions) {
+    const std::string switches = (dir / "test1.trivert").string();
+    testing::WriteText(switches,
+                       "# as the desktop application writes it\n--wrap 0,Box04\n--skip Box02,3\n"
+                       "--no-uvmap 'Box05'\n--rename Box01 'Main hull'\n");
+    const std::string h = (dir / "a.h").string(), zeb = (dir / "a.zeb").string();
+    const std::string expectedH = (dir / "b.h").string(), expectedZeb = (dir / "b.zeb").string();
+    const ProcessResult spelled = Cli({"--wrap", "0", "--skip", "Box02,3", "--no-uvmap", "Box05", "--add", "3",
+                                       "--include", expectedH, "--zeb", expectedZeb, "assimp/test1.3ds"});
+    ASSERT_EQ(spelled.status, 0) << spelled.err;
+    for (const bool fileLast : {false, true}) {
+        std::vector<std::string> args = {"--no-wrap", "Box04", "--add", "3", "--include", h, "--zeb", zeb};
+        const std::vector<std::string> file = {"--switches", switches};
+        args.insert(fileLast ? args.end() : args.begin(), file.begin(), file.end());
+        args.push_back("assimp/test1.3ds");
+        const ProcessResult r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(ReadAll(h), ReadAll(expectedH)) << "file last: " << fileLast;
+        EXPECT_EQ(ReadAll(zeb), ReadAll(expectedZeb)) << "file last: " << fileLast;
+    }
+    // --list shows the objects as loaded, before any switch.
+    EXPECT_EQ(Cli({"--switches", switches, "--list", "assimp/test1.3ds"}).out, Cli({"--list", "assimp/test1.3ds"}).out);
+}
+
+// A bad switches file is a usage error that names the file and the line; nothing of it, and
+// no save, happens.
+TEST_F(CliFiles, BadSwitchesFilesStopBeforeAnySave) {
+    const std::string switches = (dir / "bad.trivert").string();
+    const struct {
+        const char* text;  // null: no file at all
+        std::string err;
+    } cases[] = {
+        {"--wrap 0\n--wrapp 1\n", switches + ":2: unknown option '--wrapp'"},
+        {"--wrap 0\n\n--skip Nope\n", switches + ":3: no loaded object is named 'Nope'"},
+        {"--skip 0 # fine\n--rename 0\n", switches + ":2: --rename needs an object and a name"},
+        {"--include x.h\n", switches + ":1: --include is not a switch; a switches file holds only --wrap, --no-wrap, "
+                                        "--uvmap, --no-uvmap, --add, --skip and --rename"},
+        {nullptr, "switches file " + switches + " cannot be opened for reading"},
+    };
+    const std::string out = (dir / "out.zeb").string();
+    for (const auto& c : cases) {
+        fs::remove(switches);
+        if (c.text != nullptr) testing::WriteText(switches, c.text);
+        const ProcessResult r = Cli({"--switches", switches, "--zeb", out, "assimp/test1.3ds"});
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, "trivert-cli: " + c.err + " (see --help)\n");
+        EXPECT_FALSE(fs::exists(out)) << c.err;
+    }
+}
+
+// A file shorter than its chunks announce loads with zeros for the missing bytes; a warning on
+// standard error gives both sizes, and the exit status stays what the load and saves make it.
+TEST_F(CliFiles, CutShortFilesWarnWithoutChangingTheExitStatus) {
+    const std::string whole = ReadAll(testing::TestDataPath("assimp/test1.3ds"));
+    const std::string announced = std::to_string(static_cast<unsigned char>(whole[2]) |
+                                                 static_cast<unsigned char>(whole[3]) << 8 |
+                                                 static_cast<unsigned char>(whole[4]) << 16);
+    const auto warning = [&](std::size_t bytes) {
+        return "trivert-cli: warning: the file ends after " + std::to_string(bytes) + " of the " + announced +
+               " bytes its chunks announce; the rest reads as zeros\n";
+    };
+    const std::string out = (dir / "out.h").string();
+    const struct {
+        std::size_t bytes;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {whole.size(), {"--info"}, 0, ""},
+        {300, {"--info"}, 0, warning(300)},
+        {whole.size() - 100, {"--include", out}, 0, warning(whole.size() - 100)},
+        {300, {"--include", out}, 1, warning(300) + "trivert-cli: nothing to save: the scene has no objects\n"},
+        {10, {"--info"}, 1, warning(10) + "I/O Error: 3DS MDATA not found\n"},
+    };
+    for (const auto& c : cases) {
+        testing::WriteText(dir / "cut.3ds", whole.substr(0, c.bytes));
+        std::vector<std::string> args = c.args;
+        args.push_back((dir / "cut.3ds").string());
+        const ProcessResult r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << c.bytes;
+        EXPECT_EQ(r.err, c.err) << c.bytes;
     }
 }
 

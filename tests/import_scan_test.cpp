@@ -422,6 +422,49 @@ TEST(LoadFile, TruncatedFileLoadsWithZeros) {
     std::remove(path.c_str());
 }
 
+// A file shorter than its main chunk announces loads as before (the rest reads as zeros),
+// and the result says so with the file's size and the announced length, whether the load
+// then succeeds or fails, from a file as from memory. A whole file, or one with bytes after
+// its main chunk, is not reported.
+TEST(LoadFile, CutShortFilesAreReportedWithTheirSizes) {
+    const Bytes whole = File({Version(), Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
+                                                          FaceArray({{0, 1, 2, 0}})})})});
+    Bytes longer = whole;
+    longer.insert(longer.end(), {1, 2, 3});
+    struct Case {
+        Bytes bytes;
+        bool loads;
+        bool reported;
+    };
+    const auto cut = [&](std::size_t n) { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)); };
+    const Case cases[] = {
+        {whole, true, false},
+        {longer, true, false},
+        {cut(whole.size() - 1), true, true},  // inside the face list
+        {cut(whole.size() / 2), true, true},  // inside the mesh
+        {cut(16), false, true},               // after the version: "3DS MDATA not found"
+        {cut(6), false, true},                // the main header alone
+        {cut(1), false, false},               // "This is not a 3DStudio File"
+    };
+    const std::string path = TempPath("cut-short.3ds");
+    for (const Case& c : cases) {
+        WriteFile(path, c.bytes);
+        for (bool fromFile : {true, false}) {
+            auto store = std::make_unique<SceneStore>();
+            const IoResult result = fromFile ? Load3dsFile(*store, path) : Load3dsFromMemory(*store, c.bytes);
+            const std::string what = std::to_string(c.bytes.size()) + (fromFile ? " bytes from a file" : " bytes in memory");
+            EXPECT_EQ(result.Ok(), c.loads) << what;
+            ASSERT_EQ(result.CutShortFile().has_value(), c.reported) << what;
+            if (!c.reported) continue;
+            EXPECT_EQ(result.CutShortFile()->fileBytes, c.bytes.size()) << what;
+            EXPECT_EQ(result.CutShortFile()->announcedBytes, whole.size()) << what;
+        }
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(CutShortText({300, 10654}),
+              "the file ends after 300 of the 10654 bytes its chunks announce; the rest reads as zeros");
+}
+
 // Reading through the file window must give the same store as reading from memory.
 TEST(LoadFile, FileAndMemoryReadsAgreeOnRealFiles) {
     for (const char* name : {"celestia/apollo.3ds", "celestia/mercury7.3ds", "assimp/cubes_with_alpha.3DS",

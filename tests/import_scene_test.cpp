@@ -197,6 +197,32 @@ TEST_F(ImportFiles, FilesThatAreNoModelFailAsBefore) {
     EXPECT_EQ(tooLong.store->FileLoaded, 0);
 }
 
+// A load into a store of its own, for every format: the store comes back whatever the
+// outcome, and only the result says whether to keep it; a 3D Studio file cut short says so.
+TEST_F(ImportFiles, LoadIntoNewStoreLoadsEveryFormatOnItsOwn) {
+    const std::string studio = testing::ReadAll(testing::TestDataPath("assimp/test1.3ds"));
+    const struct {
+        std::string path;
+        bool ok;
+        int objects;
+        bool cutShort;
+    } cases[] = {
+        {Write("boat.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), true, 1, false},
+        {Write("ship.3ds", studio), true, 9, false},
+        {Write("short.3ds", studio.substr(0, studio.size() - 10)), true, 9, true},
+        {Write("notes.3ds", "hello\n"), false, 0, false},
+        {(dir / "missing.obj").string(), false, 0, false},
+    };
+    for (const auto& c : cases) {
+        const LoadedScene loaded = LoadIntoNewStore(c.path);
+        ASSERT_TRUE(loaded.store) << c.path;
+        EXPECT_EQ(loaded.result.Ok(), c.ok) << c.path;
+        EXPECT_EQ(loaded.store->ObjectCount, c.objects) << c.path;
+        EXPECT_EQ(loaded.result.CutShortFile().has_value(), c.cutShort) << c.path;
+        EXPECT_STREQ(loaded.store->LoadedFileName, c.path.c_str());
+    }
+}
+
 TEST_F(ImportFiles, ReadsTheFilesAModelNamesBesideIt) {
     Write("boat.mtl", "newmtl teak\nKd 0.6 0.4 0.2\nmap_Kd teak.jpg\n");
     const std::string obj = Write("boat.obj", "mtllib boat.mtl\nusemtl teak\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");

@@ -40,7 +40,6 @@ BackgroundWork::BackgroundWork(QStatusBar* statusBar) : QObject(statusBar) {
     layout->addWidget(label_);
     layout->addWidget(bar_);
     layout->addWidget(cancelButton_);
-    statusBar->insertPermanentWidget(0, indicator_);
     indicator_->hide();
     connect(cancelButton_, &QPushButton::clicked, this, &BackgroundWork::Cancel);
 
@@ -85,7 +84,7 @@ void BackgroundWork::Start(Kind kind, const QString& fileName, Job job, Done don
         if (thread_ == thread) Finished();
     });
     cancelButton_->setEnabled(true);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     showTimer_->start();
     thread->start();
     emit BusyChanged(true);
@@ -111,12 +110,13 @@ void BackgroundWork::Finished() {
     showTimer_->stop();
     refreshTimer_->stop();
     indicator_->hide();
-    QApplication::restoreOverrideCursor();
     // The result of a job that ended by an exception is a failure it could not report.
     const IoResult result = result_.value_or(IoResult::Failure("No Memory"));
     Done done = std::move(done_);
     emit BusyChanged(false);
+    // What the work ended with (an error box among it) still shows under the wait cursor.
     if (done) done(result);
+    QApplication::restoreOverrideCursor();
 }
 
 QString BackgroundWork::IndicatorText() const {

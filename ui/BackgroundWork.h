@@ -1,7 +1,7 @@
 // Loads and saves on a thread of their own, so that the window goes on repainting and
 // answering while they run. After about half a second the status bar shows how far the work
-// has come (bytes read, objects and bytes written) with a bar and a Cancel button; the pointer
-// shows the busy arrow meanwhile. One piece of work runs at a time; the window keeps its hands
+// has come (bytes read, objects and bytes written) with a bar and a Cancel button; the wait
+// cursor shows meanwhile, as it always has, and the button takes clicks under it. One piece of work runs at a time; the window keeps its hands
 // off the store it uses until `done` is called.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     using Job = std::function<IoResult(WorkProgress&)>;
     using Done = std::function<void(const IoResult&)>;
 
-    // The indicator goes into `statusBar`, left of its permanent widgets.
+    // The indicator is made for `statusBar`; its owner places it there (Indicator()).
     explicit BackgroundWork(QStatusBar* statusBar);
     // Stops the running work (as Cancel does) and waits for it; `done` is not called.
     ~BackgroundWork() override;

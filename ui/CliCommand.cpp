@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "scene/StoreQueries.h"
+#include "scene/SwitchesFile.h"
 
 namespace trivert {
 
@@ -14,19 +15,6 @@ namespace {
 constexpr int kMaxListedChanges = 8;
 
 QString ObjectName(const SceneStore& store, int i) { return QString::fromUtf8(TextView(store.Objects[i].Name)); }
-
-// The word that selects object i on the command line: its name when no other object has it
-// and it cannot be read as an index or as "all"; else its index.
-QString ObjectToken(const SceneStore& store, int i) {
-    const QString name = ObjectName(store, i);
-    bool digits = !name.isEmpty();
-    for (QChar c : name) digits = digits && c.isDigit();
-    if (name.isEmpty() || digits || name == QLatin1String("all")) return QString::number(i);
-    for (int j = 0; j < LiveObjectCount(store); ++j) {
-        if (j != i && ObjectName(store, j) == name) return QString::number(i);
-    }
-    return name;
-}
 
 QString Describe(const SceneStore& store, int i) {
     return QStringLiteral("\"%1\" (object %2)").arg(ObjectName(store, i)).arg(i);
@@ -64,38 +52,39 @@ QString SaveName(const SaveRecord& save, std::size_t index) {
     return QStringLiteral("save %1 (%2)").arg(index + 1).arg(QFileInfo(QString::fromStdString(save.path)).fileName());
 }
 
-// The switch options that turn the load's defaults into `wanted`.
-QStringList SwitchOptions(const SceneStore& store, const SwitchSnapshot& wanted) {
-    QStringList wrap, uvmap, noUvmap, skip;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const int object = static_cast<int>(i);
-        const QString token = ObjectToken(store, object);
-        const bool fileUv = store.Objects[object].HasTexVerts != 0;
-        if (wanted[i].Wrap != 0) wrap << token;
-        if ((wanted[i].UVMap != 0) && !fileUv) uvmap << token;
-        if ((wanted[i].UVMap == 0) && fileUv) noUvmap << token;
-        if (wanted[i].Add == 0) skip << token;
-    }
+// The switch options that turn `from` into `to`, as words.
+QStringList SwitchOptions(const SceneStore& store, const SwitchSnapshot& from, const SwitchSnapshot& to) {
     QStringList words;
-    const struct {
-        const char* option;
-        const QStringList& objects;
-    } groups[] = {{"--wrap", wrap}, {"--uvmap", uvmap}, {"--no-uvmap", noUvmap}, {"--skip", skip}};
-    for (const auto& group : groups) {
-        if (group.objects.isEmpty()) continue;
-        words << QString::fromLatin1(group.option) << ShellQuote(group.objects.join(QLatin1Char(',')));
+    for (const OptionLine& line : SwitchChanges(store, from, to)) {
+        words << QString::fromStdString(line.option) << ShellQuote(QString::fromStdString(line.selection));
     }
     return words;
 }
 
+SwitchSnapshot LoadedSwitches(const SceneStore& store) {
+    SwitchSnapshot snapshot;
+    for (const RowEdit& edit : LoadedRowEdits(store)) snapshot.push_back(edit.Switches);
+    return snapshot;
+}
+
+// What changed between saves made with different switches, save by save.
+QStringList ChangesBetweenSaves(const SceneStore& store, const std::vector<SaveRecord>& saves) {
+    QStringList lines;
+    for (std::size_t k = 1; k < saves.size(); ++k) {
+        if (saves[k].switches == saves[k - 1].switches) continue;
+        lines << QStringLiteral("Between %1 and %2:").arg(SaveName(saves[k - 1], k - 1), SaveName(saves[k], k));
+        for (const QString& line : Changes(store, saves[k - 1].switches, saves[k].switches)) lines << "  " + line;
+    }
+    return lines;
+}
+
+QString Absolute(const std::string& path) { return QFileInfo(QString::fromStdString(path)).absoluteFilePath(); }
+
 }  // namespace
 
 QString ShellQuote(const QString& text) {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_,./:=@%+-]+$"));
-    if (safe.match(text).hasMatch()) return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    const QByteArray bytes = text.toUtf8();
+    return QString::fromStdString(QuoteWord(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 SwitchSnapshot TakeSwitches(const SceneStore& store) {
@@ -106,29 +95,24 @@ SwitchSnapshot TakeSwitches(const SceneStore& store) {
     return snapshot;
 }
 
-CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves, const QString& program) {
+CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
+                           const SwitchesInPlay& switchesFile, const QString& program) {
     CliCommand result;
-    QStringList problems;
-    for (std::size_t k = 1; k < saves.size(); ++k) {
-        if (saves[k].switches == saves[k - 1].switches) continue;
-        problems << QStringLiteral("Between %1 and %2:").arg(SaveName(saves[k - 1], k - 1), SaveName(saves[k], k));
-        for (const QString& line : Changes(store, saves[k - 1].switches, saves[k].switches)) problems << "  " + line;
-    }
-    if (!problems.isEmpty()) {
-        result.explanation = QStringLiteral(
-                                 "The switches were changed between two saves. trivert-cli sets every switch before "
-                                 "its first save, so one call cannot make these files again:\n\n") +
-                             problems.join(QLatin1Char('\n')) +
-                             QStringLiteral("\n\nNothing was copied. Open the file again, set the switches and save "
-                                            "to get a command line for those saves.");
-        return result;
-    }
-
     const SwitchSnapshot current = TakeSwitches(store);
-    const SwitchSnapshot& used = saves.empty() ? current : saves.front().switches;
+    const QStringList between = ChangesBetweenSaves(store, saves);
+    // One set of switches for every save when it can be; else the current switches, and the
+    // saves made with them.
+    const SwitchSnapshot& used = saves.empty() || !between.isEmpty() ? current : saves.front().switches;
+    const bool inPlay = !switchesFile.path.empty();
     QStringList words = {ShellQuote(program)};
-    words << SwitchOptions(store, used);
-    for (const SaveRecord& save : saves) {
+    if (inPlay) words << QStringLiteral("--switches") << ShellQuote(Absolute(switchesFile.path));
+    words << SwitchOptions(store, inPlay ? switchesFile.switches : LoadedSwitches(store), used);
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        const SaveRecord& save = saves[k];
+        if (save.switches != used) {
+            result.notRepeated << SaveName(save, k);
+            continue;
+        }
         if (save.failed) continue;
         words << QString::fromLatin1(save.kind == OutputKind::Include ? "--include" : "--zeb")
               << ShellQuote(QString::fromStdString(save.path));
@@ -136,9 +120,15 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
     // Absolute, so that the command works from any folder (a file named on the program's
     // command line may have been given relative).
     words << ShellQuote(QFileInfo(QString::fromUtf8(TextView(store.LoadedFileName))).absoluteFilePath());
-    result.reproducible = true;
+    result.reproducible = result.notRepeated.isEmpty();
     result.command = words.join(QLatin1Char(' '));
-    if (!saves.empty() && current != used) {
+    if (!between.isEmpty()) {
+        result.explanation = QStringLiteral("The switches were changed between two saves. trivert-cli sets every switch "
+                                            "before its first save, so one call cannot make all these files again:\n\n") +
+                             between.join(QLatin1Char('\n')) +
+                             QStringLiteral("\n\nThe command line sets the current switches and leaves out %1.")
+                                 .arg(result.notRepeated.join(QStringLiteral(", ")));
+    } else if (!saves.empty() && current != used) {
         result.explanation = QStringLiteral("The command line makes the saves again; these changes made after the "
                                             "last save are not in it:\n\n") +
                              Changes(store, used, current).join(QLatin1Char('\n'));

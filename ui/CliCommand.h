@@ -3,21 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
+#include "scene/RowEdits.h"
 #include "scene/SceneStore.h"
 #include "ui/Commands.h"
 
 namespace trivert {
-
-// The three switches of one object.
-struct SwitchState {
-    int Wrap = 0;
-    int UVMap = 0;
-    int Add = 1;
-    bool operator==(const SwitchState&) const = default;
-};
 
 // The switches of every loaded object, in object order.
 using SwitchSnapshot = std::vector<SwitchState>;
@@ -32,23 +26,37 @@ struct SaveRecord {
     SwitchSnapshot switches;
 };
 
+// The switches file the scene's switches come from: the one applied when the scene was
+// opened or the one last saved, with the switches it gave. An empty path: none.
+struct SwitchesInPlay {
+    std::string path;
+    SwitchSnapshot switches;
+};
+
 struct CliCommand {
-    // False: the saves cannot be repeated by one call; `command` is empty and
-    // `explanation` says which switches changed between which saves.
+    // False when some saves are not in the command: they were made with other switches than
+    // the command sets (`notRepeated` names them, `explanation` says what changed).
     bool reproducible = false;
     QString command;
-    // Reproducible, but the switches changed after the last save are not in the command:
-    // what they are. Empty otherwise.
+    // What the command does not repeat: switches changed after the last save, or saves made
+    // with other switches. Empty when it repeats everything.
     QString explanation;
+    // The saves left out, as "save 1 (a.h)".
+    QStringList notRepeated;
 };
 
 // The command for the store as loaded from store.LoadedFileName and the saves made since.
 // trivert-cli sets every switch before its first save, so one call repeats the saves only
-// when all of them were made with the same switches. Without saves, the command sets the
-// current switches and saves nothing. Failed saves are left out of the command (their
-// switches still count). The input path is made absolute. Objects are named by their name where that is unambiguous, else
-// by index; every word is quoted for a POSIX shell.
+// when all of them were made with the same switches; then the command sets those switches
+// and makes every save. When the switches changed between saves, the command sets the
+// current switches and makes only the saves made with them. Without saves, the command sets
+// the current switches and saves nothing. With a switches file in play the command applies
+// it (--switches) and sets only the switches that differ from it. Failed saves are left out
+// of the command (their switches still count). The input path and the switches file are
+// made absolute. Objects are named by their name where that is unambiguous, else by index;
+// every word is quoted for a POSIX shell.
 CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
+                           const SwitchesInPlay& switchesFile = {},
                            const QString& program = QStringLiteral("trivert-cli"));
 
 // `text` as one word for a POSIX shell: unchanged when it holds only safe characters,

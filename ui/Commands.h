@@ -35,6 +35,12 @@ enum CommandId : int {
     IDM_FLIP_ADD = 40103,
     IDM_COPY_COMMAND_LINE = 40104,
     IDM_CLEAR_RECENT = 40105,
+    IDM_RELOAD = 40106,
+    IDM_UNDO = 40107,
+    IDM_REDO = 40108,
+    IDM_RENAME = 40109,
+    IDM_SAVE_SWITCHES = 40110,
+    IDM_RESET_SWITCHES = 40111,
 };
 
 // One menu entry: a command with its text (an ampersand marks the mnemonic), or a

@@ -14,20 +14,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTableView>
 #include <QToolBar>
+#include <QUndoStack>
 #include <algorithm>
 #include <string>
 
-#include "import/LoadScene.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
 #include "ui/Artwork.h"
+#include "ui/BackgroundWork.h"
 #include "ui/DefaultSaveName.h"
 #include "ui/HelpWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectTableView.h"
 #include "ui/PreviewWindow.h"
 #include "ui/UserManual.h"
 
@@ -38,15 +41,6 @@
 namespace trivert {
 
 namespace {
-
-// The wait cursor for as long as a load or a save runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 enum SelectMode { SELECT_ALL, SELECT_NONE, SELECT_INVERT };
 
@@ -85,6 +79,11 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     AddShortcutsAndTips();
     BuildPreviewAction();
     BuildContextMenu();
+    BuildFileWatch();
+    work_ = new BackgroundWork(statusBar());
+    // Beside the message, before the unsaved mark and the totals.
+    statusBar()->insertPermanentWidget(1, work_->Indicator());
+    connect(work_, &BackgroundWork::BusyChanged, this, &MainWindow::ShowBusy);
     ListShownAnew();
 
     // The help file lies in the folder that is current now, at start-up; later file
@@ -96,7 +95,14 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     RestoreWindowPlace();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // An editor still open would hand its text to the model while the window goes, after the
+    // store is gone.
+    objectView_->FinishRename(false);
+    // Work still running reads the store: it stops (a save leaves no file) before the store goes.
+    delete work_;
+    work_ = nullptr;
+}
 
 void MainWindow::BuildMenu() {
     for (const MenuPopupInfo& popup : MAIN_MENU) {
@@ -139,7 +145,7 @@ void MainWindow::BuildToolBar() {
 }
 
 void MainWindow::BuildObjectView() {
-    objectView_ = new QTableView(client_);
+    objectView_ = new ObjectTableView(client_);
     objectView_->setObjectName("ObjectList");
     objectView_->setProperty("controlId", IDC_OBJECT_LIST);
     objectView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -150,9 +156,8 @@ void MainWindow::BuildObjectView() {
     objectView_->setAlternatingRowColors(false);
     objectView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     objectView_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A click on a selected row's name, or F2, edits the name in place. A double click is
-    // left free for other uses.
-    objectView_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A click on the name of the one selected row, F2 or Rename edits the name in place
+    // (ObjectTableView); a double click opens the preview.
     objectView_->setItemDelegateForColumn(COLUMN_NAME, new NameEditDelegate(objectView_));
     objectView_->verticalHeader()->hide();
     objectView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -177,6 +182,7 @@ void MainWindow::BuildObjectView() {
     objectView_->setModel(model_);
     connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::ListShownAnew);
     connect(model_, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateSwitchActions);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateUnsavedMark);
     connect(objectView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateSwitchActions);
     // A double-click on a row opens the preview of its object.
@@ -216,6 +222,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A load or a save still running stops first: a save then leaves no file.
+    if (work_->Busy()) {
+        work_->Cancel();
+        work_->WaitUntilDone();
+    }
+    if (!ConfirmUnsavedChanges(QStringLiteral("quitting"))) {
+        event->ignore();
+        return;
+    }
     SaveWindowPlace();
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) QCoreApplication::quit();
@@ -225,10 +240,41 @@ void MainWindow::LayoutClientArea() {
     const int width = client_->width();
     const int height = client_->height();
     toolBar_->setGeometry(0, 0, width, TOOLBAR_BAND_HEIGHT);
-    objectView_->setGeometry(0, TOOLBAR_BAND_HEIGHT, width, std::max(0, height - TOOLBAR_BAND_HEIGHT));
+    // The bar that offers Reload takes the bottom of the client area while it shows.
+    const int bar = changedBar_ != nullptr && !changedBar_->isHidden() ? changedBar_->sizeHint().height() : 0;
+    const int listHeight = std::max(0, height - TOOLBAR_BAND_HEIGHT - bar);
+    objectView_->setGeometry(0, TOOLBAR_BAND_HEIGHT, width, listHeight);
+    if (bar > 0) changedBar_->setGeometry(0, TOOLBAR_BAND_HEIGHT + listHeight, width, bar);
+}
+
+void MainWindow::ShowBusy(bool busy) {
+    if (busy) {
+        QList<QAction*> actions = toolBar_->actions() + contextMenu_->actions() + objectView_->actions();
+        for (QAction* popup : menuBar()->actions()) {
+            if (popup->menu() != nullptr) actions += popup->menu()->actions();
+        }
+        for (QAction* action : actions) {
+            const int id = action->data().toInt();
+            if (id == IDM_HELP || id == IDM_ABOUT || id == IDM_EXIT || !action->isEnabled() || action->isSeparator()) continue;
+            action->setEnabled(false);
+            offWhileBusy_.append(action);
+        }
+    } else {
+        for (QAction* action : offWhileBusy_) action->setEnabled(true);
+        offWhileBusy_.clear();
+    }
+    objectView_->setEnabled(!busy);
+    changedBar_->setEnabled(!busy);
+}
+
+bool MainWindow::RefusedWhileBusy() {
+    if (!work_->Busy()) return false;
+    ShowStatus(QStringLiteral("%1 — wait until it is done, or cancel it.").arg(work_->IndicatorText()), true);
+    return true;
 }
 
 bool MainWindow::RunCommand(int id) {
+    if (id != IDM_HELP && id != IDM_ABOUT && id != IDM_EXIT && RefusedWhileBusy()) return true;
     switch (id) {
         case IDM_OPEN: OpenFileCommand(); return true;
         case IDM_SAVE_INCLUDE: SaveFileCommand(OutputKind::Include); return true;
@@ -247,6 +293,12 @@ bool MainWindow::RunCommand(int id) {
         case IDM_FLIP_UVMAP: FlipSelectedSwitch(COLUMN_UVMAP); return true;
         case IDM_FLIP_ADD: FlipSelectedSwitch(COLUMN_ADD); return true;
         case IDM_COPY_COMMAND_LINE: CopyCommandLine(); return true;
+        case IDM_RELOAD: ReloadCommand(); return true;
+        case IDM_UNDO: model_->UndoStack()->undo(); return true;
+        case IDM_REDO: model_->UndoStack()->redo(); return true;
+        case IDM_RENAME: objectView_->StartRename(objectView_->RenameRow()); return true;
+        case IDM_SAVE_SWITCHES: SaveSwitchesCommand(); return true;
+        case IDM_RESET_SWITCHES: ResetSwitchesCommand(); return true;
         case IDM_CLEAR_RECENT: {
             auto settings = AppSettings();
             settings->remove(QStringLiteral("recentFiles"));
@@ -278,6 +330,7 @@ void MainWindow::SetRowsSelected(int mode) {
 
 void MainWindow::HandleColumnClick(int column) {
     if (!IsSwitchColumn(column)) return;
+    objectView_->CancelPendingRename();
     QList<int> rows;
     for (const QModelIndex& index : objectView_->selectionModel()->selectedRows()) rows.append(index.row());
     std::sort(rows.begin(), rows.end());
@@ -299,29 +352,73 @@ void MainWindow::OpenFileCommand() {
 }
 
 void MainWindow::OpenPath(const QString& chosen) {
-    const QByteArray path = QFile::encodeName(chosen);
-    repaint();
-    IoResult result = IoResult::Success();
-    {
-        WaitCursor wait;
-        result = LoadSceneFile(*store_, std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
-        if (result.Ok()) ShowLoadedScene();
-        if (result.Status() == IoStatus::Failed) ShowIoError(result);
-    }
-    if (result.Status() == IoStatus::PathTooLong) {
-        // Refused before anything was loaded: the window stays as it was.
-        dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
-        ShowStatus(QStringLiteral("Could not open %1: %2")
-                       .arg(QDir::toNativeSeparators(chosen), QString::fromLatin1(result.Message())),
-                   true);
-        return;
-    }
-    ReportLoad(chosen, result);
+    if (RefusedWhileBusy()) return;
+    if (!ConfirmUnsavedChanges(QStringLiteral("opening another file"))) return;
+    LoadScene(chosen, [this, chosen](LoadedScene& loaded) {
+        if (loaded.result.Status() == IoStatus::PathTooLong) {
+            // Refused before anything was loaded: the window stays as it was.
+            dialogs_->ShowErrorBox(QString::fromLatin1(loaded.result.Message()));
+            ShowStatus(QStringLiteral("Could not open %1: %2")
+                           .arg(QDir::toNativeSeparators(chosen), QString::fromLatin1(loaded.result.Message())),
+                       true);
+            return;
+        }
+        if (!loaded.result.Ok()) {
+            // The scene shown so far stays, whole: nothing of the failed load is kept.
+            ReportFailedLoad(QStringLiteral("open"), chosen, loaded.result);
+            return;
+        }
+        bool refused = false;
+        const QString note = ApplySwitchesFileBeside(*loaded.store, chosen, refused);
+        ShowLoadedScene(std::move(loaded.store));
+        ReportLoad(chosen, loaded.result, note, refused);
+        if (refused) {
+            dialogs_->ShowWarning(this, QStringLiteral("Switches File"),
+                                  QStringLiteral("The switches file beside the scene was not applied: %1.\n\nThe "
+                                                 "list shows the switches the scene gives.")
+                                      .arg(note.section(QStringLiteral(": "), 1)));
+        }
+    });
 }
 
-void MainWindow::ShowLoadedScene() {
+void MainWindow::LoadScene(const QString& chosen, std::function<void(LoadedScene&)> then) {
+    const QByteArray path = QFile::encodeName(chosen);
+    // Filled on the loading thread, read here once it has ended.
+    auto loaded = std::make_shared<std::optional<LoadedScene>>();
+    work_->Start(
+        BackgroundWork::Kind::Reading, QFileInfo(chosen).fileName(),
+        [loaded, path](WorkProgress& progress) {
+            loaded->emplace(
+                LoadIntoNewStore(std::string_view(path.constData(), static_cast<std::size_t>(path.size())), &progress));
+            return (*loaded)->result;
+        },
+        [this, loaded, then = std::move(then)](const IoResult& result) {
+            if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
+            LoadedScene& scene = **loaded;
+            if (scene.result.Status() == IoStatus::Failed) ShowIoError(scene.result);
+            // Dropped at once: the scene shown so far stays.
+            if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
+            then(scene);
+        });
+}
+
+void MainWindow::ShowLoadedScene(std::unique_ptr<SceneStore> loaded) {
+    // The output paths belong to the saves, not to the scene: they stay.
+    CopyText(loaded->IncludeFileName, TextView(store_->IncludeFileName));
+    CopyText(loaded->BinaryFileName, TextView(store_->BinaryFileName));
+    std::unique_ptr<SceneStore> previous = std::move(store_);
+    store_ = std::move(loaded);
+    // The model, and the preview that follows it, let go of the previous store here.
     model_->ShowStore(*store_);
+    previous.reset();
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(store_->LoadedFileName)));
+    saves_.clear();
+    savedEdits_ = TakeRowEdits(*store_);
+    savedFileStale_ = false;
+    changedBar_->hide();
+    LayoutClientArea();
+    WatchLoadedFile();
+    UpdateUnsavedMark();
 }
 
 void MainWindow::SaveFileCommand(OutputKind kind) {
@@ -350,35 +447,43 @@ void MainWindow::SaveFileCommand(OutputKind kind) {
 
     const QByteArray path = QFile::encodeName(*chosen);
     const std::string_view pathBytes(path.constData(), static_cast<std::size_t>(path.size()));
-    repaint();
     const SwitchSnapshot switches = TakeSwitches(*store_);
     QElapsedTimer timer;
     timer.start();
-    IoResult result = IoResult::Success();
-    {
-        WaitCursor wait;
-        result = kind == OutputKind::Include ? SaveIncludeFile(*store_, pathBytes) : SaveBinaryFile(*store_, pathBytes);
-        if (result.Status() == IoStatus::Failed) ShowIoError(result);
-    }
-    if (result.Status() == IoStatus::PathTooLong) {
+    // The path and the seams here; the file is written on a thread of its own, which only
+    // reads the store while the window keeps its hands off it.
+    const SaveFormat format = kind == OutputKind::Include ? SaveFormat::Include : SaveFormat::Binary;
+    const IoResult prepared = PrepareSave(*store_, format, pathBytes);
+    if (prepared.Status() == IoStatus::PathTooLong) {
         // Refused before anything was written: the previous output path stays.
-        dialogs_->ShowErrorBox(QString::fromLatin1(result.Message()));
+        dialogs_->ShowErrorBox(QString::fromLatin1(prepared.Message()));
         ShowStatus(QStringLiteral("Could not save %1: %2")
-                       .arg(QDir::toNativeSeparators(*chosen), QString::fromLatin1(result.Message())),
+                       .arg(QDir::toNativeSeparators(*chosen), QString::fromLatin1(prepared.Message())),
                    true);
         return;
     }
-    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const SceneStore* store = store_.get();
+    work_->Start(
+        BackgroundWork::Kind::Writing, QFileInfo(*chosen).fileName(),
+        [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },
+        [this, kind, chosen = *chosen, switches, timer](const IoResult& result) {
+            if (result.Status() == IoStatus::Failed) ShowIoError(result);
+            FinishSave(kind, chosen, switches, static_cast<double>(timer.nsecsElapsed()) / 1e6, result);
+        });
+}
+
+void MainWindow::FinishSave(OutputKind kind, const QString& chosen, const SwitchSnapshot& switches, double elapsed,
+                            const IoResult& result) {
     if (LiveObjectCount(*store_) > 0) {
         const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
         saves_.push_back({kind, std::string(field), !result.Ok(), switches});
         if (result.Ok()) {
             auto settings = AppSettings();
             settings->setValue(QStringLiteral("saveSourceFolder"), QFileInfo(QFile::decodeName(store_->LoadedFileName)).absolutePath());
-            RememberFolder("saveFolder", *chosen);
+            RememberFolder("saveFolder", chosen);
         }
     }
-    ReportSave(kind, *chosen, elapsed, result);
+    ReportSave(kind, chosen, elapsed, result);
 }
 
 void MainWindow::ShowGeneralInfo() {

@@ -7,10 +7,11 @@
 //   command id in data() and goes through RunCommand, the one dispatcher.
 // - toolbar 108: a QToolBar placed at the top of the client area, 28 pixels high, built
 //   from TOOLBAR_ENTRIES with images cut from the 144 x 15 strip (bitmap 108).
-// - object list 107: a QTableView over an ObjectListModel (ObjectList.h), placed at y 28
-//   and sized with the client area. The model makes every change of a row (header clicks,
-//   switch keys, the Options commands, name edits); a load resets it, so the rows, the
-//   selection and the scroll position start afresh. The preview window follows it too.
+// - object list 107: an ObjectTableView over an ObjectListModel (ObjectList.h), placed at
+//   y 28 and sized with the client area. The model makes every change of a row (header
+//   clicks, switch keys, the Options commands, name edits), each one step of its undo
+//   history; a load resets it, so the rows, the selection, the scroll position and the
+//   history start afresh. The preview window follows it too.
 // - message boxes, file dialogs, About box and help viewer: behind UserDialogs; without a
 //   viewer for the help, the user manual opens in a window of the application (HelpWindow.h).
 // - wait cursor: an application override cursor for the length of a load or a save.
@@ -19,30 +20,43 @@
 // tooltips and status tips, the status bar, the list's context menu and switch keys,
 // opening a file from the command line, by drag and drop or from the recent files, the
 // remembered folders and window place, the user manual, and Copy Command Line.
+//
+// The scene's life (MainWindowScene.cpp): a load goes into a store of its own, which takes
+// the place of the shown one only when the load succeeds, so a failed open changes nothing;
+// the switches file beside the scene, applied on open and written by Save Switches; unsaved
+// switch changes and renames, asked about before they would be lost; Reload, which keeps
+// every object's switches and name by object name; the bar that offers it when the open
+// file changes on disk.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "import/LoadScene.h"
 #include "scene/IoResult.h"
+#include "scene/RowEdits.h"
 #include "scene/SceneStore.h"
 #include "ui/CliCommand.h"
 #include "ui/Commands.h"
 #include "ui/UserDialogs.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
-class QTableView;
+class QPushButton;
 class QToolBar;
 
 namespace trivert {
 
+class BackgroundWork;
 class ElidedLabel;
 class ObjectListModel;
+class ObjectTableView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -66,8 +80,28 @@ public:
     void OpenPath(const QString& path);
 
     // Copies the trivert-cli command line that repeats the switches and the saves made
-    // since the last load, or says why it cannot.
+    // since the last load; when the switches changed between saves, that of the current
+    // switches, and the status bar names the saves it leaves out.
     void CopyCommandLine();
+
+    // File > Reload: loads the open file again and keeps every object's switches and name by
+    // object name; the objects that are gone are named in the status bar.
+    void ReloadCommand();
+    // Options > Save Switches: writes the switches file beside the scene (ship.trivert).
+    // False when nothing was written.
+    bool SaveSwitchesCommand();
+    // Options > Reset Switches: every switch and name back to what the scene gives, as one
+    // step that Undo takes back.
+    void ResetSwitchesCommand();
+    // Whether switches or names changed since the switches file was last saved or applied,
+    // or else since the load.
+    bool HasUnsavedChanges() const;
+    // The switches file in play: the one applied on open or last saved; empty when none.
+    const QString& SwitchesFile() const { return switchesFile_; }
+    // The bar that offers Reload when the open file changed on disk; hidden otherwise.
+    QWidget* FileChangedBar() const { return changedBar_; }
+    // The mark in the status bar that switches or names are not saved.
+    QLabel* UnsavedMark() const { return unsavedMark_; }
 
     // The menu item of command `id` (the toolbar has its own actions), or null.
     QAction* MenuAction(int id) const;
@@ -93,7 +127,9 @@ public:
     void SetManualPaths(const QStringList& paths) { manualPaths_ = paths; }
 
     SceneStore& Store() { return *store_; }
-    QTableView* ObjectView() const { return objectView_; }
+    // The load or save running in the background, its progress and its Cancel button.
+    BackgroundWork* Work() const { return work_; }
+    ObjectTableView* ObjectView() const { return objectView_; }
     ObjectListModel* ObjectModel() const { return model_; }
     QToolBar* ToolBar() const { return toolBar_; }
     QWidget* ClientArea() const { return client_; }
@@ -108,9 +144,26 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // After a successful load: the list anew from the store's rows, and the title naming
-    // the loaded file.
-    void ShowLoadedScene();
+    // After a successful load: `loaded` takes the place of the shown store (keeping the
+    // output paths of the saves), the list shows it anew, the title names it, and it is
+    // watched for changes on disk.
+    void ShowLoadedScene(std::unique_ptr<SceneStore> loaded);
+    // Loads `path` into a store of its own on a thread of its own (BackgroundWork), then runs
+    // `then` here with the loaded scene; a failure is shown in its error box first, and a
+    // cancelled load comes without a store.
+    void LoadScene(const QString& path, std::function<void(LoadedScene&)> then);
+    // After the load of a reload: the new scene with the switches and names carried over by
+    // object name, or the old one kept when the load failed.
+    void FinishReload(const QString& path, bool discarded, LoadedScene& loaded);
+    // After a save's writing ended: the record for Copy Command Line, the remembered folders
+    // and the status bar.
+    void FinishSave(OutputKind kind, const QString& path, const SwitchSnapshot& switches, double elapsed,
+                    const IoResult& result);
+    // While a load or a save runs, every command that would read or change the store, or
+    // start other work, is off (Help, About and Exit stay); the list shows what it showed.
+    void ShowBusy(bool busy);
+    // True, with a word in the status bar, while a load or a save runs.
+    bool RefusedWhileBusy();
     // After the model showed its store anew: column widths and scroll place as at the start.
     void ListShownAnew();
     // The error box for a load or save that failed; its text and the system's reason are kept
@@ -150,7 +203,25 @@ private:
     // `toolTip` (the whole text when empty) shows what the line has no room for.
     void ShowStatus(const QString& text, bool warning = false, const QString& toolTip = QString());
     void ShowTotals();
-    void ReportLoad(const QString& path, const IoResult& result);
+    void ReportLoad(const QString& path, const IoResult& result, const QString& switchesNote, bool switchesRefused);
+    void ReportFailedLoad(const QString& verb, const QString& path, const IoResult& result);
+
+    // The scene's life (MainWindowScene.cpp).
+    void BuildFileWatch();
+    // Applies the switches file beside the scene just loaded into `loaded`, if there is one;
+    // what the status bar says about it (empty without one). `refused`: it was there but not
+    // applied.
+    QString ApplySwitchesFileBeside(SceneStore& loaded, const QString& scenePath, bool& refused);
+    // Asks whether to save the switches before they would be lost by `what` ("opening
+    // another file"); false when the user cancels (or saving failed). `discarded` tells
+    // whether the user chose to drop them.
+    bool ConfirmUnsavedChanges(const QString& what, bool* discarded = nullptr);
+    void UpdateUnsavedMark();
+    void UpdateUndoActions();
+    void WatchLoadedFile();
+    void LoadedFileChanged(const QString& path);
+    // Why the system cannot open `path` for reading ("No such file or directory"), or empty.
+    static QString OpenFailureReason(const QString& path);
     void ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result);
     void RememberFolder(const char* key, const QString& file);
     QString RememberedFolder(const char* key) const;
@@ -159,24 +230,40 @@ private:
     std::unique_ptr<UserDialogs> dialogs_;
     QWidget* client_ = nullptr;
     QToolBar* toolBar_ = nullptr;
-    QTableView* objectView_ = nullptr;
+    ObjectTableView* objectView_ = nullptr;
     ObjectListModel* model_ = nullptr;
     QString helpFilePath_;
     QStringList manualPaths_;
 
     ElidedLabel* statusLine_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
+    QLabel* unsavedMark_ = nullptr;
     bool statusWarning_ = false;
     QMenu* recentMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* switchActions_[3] = {};
     QAction* previewAction_ = nullptr;
+    QAction* renameAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
     // The text of the last load or save failure, and the system's reason for it (or empty).
     QString lastError_;
     QString lastReason_;
-    // Since the last load: whether it failed, and the saves whose writer ran.
-    bool loadFailed_ = false;
+    // Since the last load: the saves whose writer ran.
     std::vector<SaveRecord> saves_;
+    // The rows as the switches file was last saved or applied, or else as loaded.
+    RowEdits savedEdits_;
+    // A reload dropped objects that the switches file changes: the file needs saving again.
+    bool savedFileStale_ = false;
+    // The switches file in play and the switches it gives; an empty path: none.
+    QString switchesFile_;
+    SwitchSnapshot switchesFileSwitches_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QWidget* changedBar_ = nullptr;
+    QLabel* changedText_ = nullptr;
+    BackgroundWork* work_ = nullptr;
+    // The actions ShowBusy turned off, to be turned on again.
+    QList<QAction*> offWhileBusy_;
 };
 
 }  // namespace trivert

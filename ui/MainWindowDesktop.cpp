@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 
@@ -31,6 +33,7 @@
 #include "ui/IncludeNameNotes.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectTableView.h"
 #include "ui/PreviewWindow.h"
 #include "ui/RecentFileLabels.h"
 
@@ -70,6 +73,11 @@ const CommandExtras COMMAND_EXTRAS[] = {
     {IDM_FLIP_ADD, kNone, "A", "Flip Add of each selected row: export the object or leave it out"},
     {IDM_COPY_COMMAND_LINE, kNone, "Ctrl+Shift+C",
      "Copy the trivert-cli command line that repeats the switches and the saves made since the last load"},
+    {IDM_RELOAD, kNone, "F5", "Load the open file again, keeping each object's switches and name"},
+    {IDM_RENAME, kNone, "F2", "Rename the current row in the list; the saved files keep the scene's name"},
+    {IDM_SAVE_SWITCHES, kNone, nullptr,
+     "Save the switches and names beside the scene (ship.3ds: ship.trivert), for the next open and for trivert-cli"},
+    {IDM_RESET_SWITCHES, kNone, nullptr, "Set every switch and name back to what the scene gives"},
 };
 
 const CommandExtras* ExtrasFor(int command) {
@@ -152,16 +160,38 @@ void MainWindow::BuildDesktopMenuItems() {
     const QList<QAction*> popups = menuBar()->actions();
     QMenu* file = popups[0]->menu();
     QMenu* options = popups[1]->menu();
+    const auto addItem = [this](QMenu* menu, QAction* before, const char* text, int id) {
+        auto* action = new QAction(QString::fromLatin1(text), menu);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        menu->insertAction(before, action);
+        return action;
+    };
 
-    file->addSeparator();
-    recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+    // After Open: the recent files and Reload.
+    QAction* afterOpen = file->actions().value(1);
+    recentMenu_ = new QMenu(QStringLiteral("Open &Recent"), file);
     recentMenu_->setObjectName("RecentFiles");
     recentMenu_->menuAction()->setStatusTip(QStringLiteral("Open one of the last files opened"));
     recentMenu_->setToolTipsVisible(true);  // each item's whole path
+    file->insertMenu(afterOpen, recentMenu_);
     UpdateRecentMenu();
+    addItem(file, afterOpen, "&Reload", IDM_RELOAD);
 
-    // The switches of the selected rows, also on the list's context menu. Their keys work
-    // while the list has the focus.
+    // After the resets: Reset Switches, Undo and Redo, the switches of the selected rows
+    // (also on the list's context menu; their keys work while the list has the focus),
+    // Rename, and the commands that write the switches out.
+    addItem(options, nullptr, "Rese&t Switches", IDM_RESET_SWITCHES);
+    options->addSeparator();
+    undoAction_ = model_->UndoStack()->createUndoAction(options, QStringLiteral("&Undo"));
+    undoAction_->setData(IDM_UNDO);
+    undoAction_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z"))});
+    undoAction_->setStatusTip(QStringLiteral("Take back the last switch change or rename"));
+    redoAction_ = model_->UndoStack()->createRedoAction(options, QStringLiteral("&Redo"));
+    redoAction_->setData(IDM_REDO);
+    redoAction_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    redoAction_->setStatusTip(QStringLiteral("Make the last change taken back again"));
+    options->addActions({undoAction_, redoAction_});
     options->addSeparator();
     for (int k = 0; k < 3; ++k) {
         QAction* action = options->addAction(QString::fromLatin1(SWITCH_ITEMS[k].text));
@@ -173,10 +203,12 @@ void MainWindow::BuildDesktopMenuItems() {
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         switchActions_[k] = action;
     }
+    renameAction_ = addItem(options, nullptr, "Re&name", IDM_RENAME);
+    renameAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    objectView_->addAction(renameAction_);
     options->addSeparator();
-    QAction* copy = options->addAction(QStringLiteral("Copy &Command Line"));
-    copy->setData(IDM_COPY_COMMAND_LINE);
-    connect(copy, &QAction::triggered, this, [this] { RunCommand(IDM_COPY_COMMAND_LINE); });
+    addItem(options, nullptr, "Sa&ve Switches", IDM_SAVE_SWITCHES);
+    addItem(options, nullptr, "Copy &Command Line", IDM_COPY_COMMAND_LINE);
 }
 
 void MainWindow::AddShortcutsAndTips() {
@@ -207,7 +239,14 @@ void MainWindow::BuildStatusBar() {
     statusLine_->setObjectName("StatusLine");
     totalsLabel_ = new QLabel(this);
     totalsLabel_->setObjectName("StatusTotals");
+    unsavedMark_ = new QLabel(QStringLiteral("Unsaved switches"), this);
+    unsavedMark_->setObjectName("UnsavedMark");
+    unsavedMark_->setToolTip(QStringLiteral("Switches or names changed since the switches file was last saved, or since "
+                                            "the scene was opened. Options > Save Switches keeps them."));
+    unsavedMark_->setStyleSheet(QStringLiteral("color: #a33a00; font-weight: bold;"));
+    unsavedMark_->hide();
     statusBar()->addWidget(statusLine_, 1);
+    statusBar()->addPermanentWidget(unsavedMark_);
     statusBar()->addPermanentWidget(totalsLabel_);
     ShowStatus(QStringLiteral("Open a .3ds, .obj, .gltf or .glb file (%1), drop one on the window, or pick a recent one.")
                    .arg(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText)));
@@ -238,28 +277,47 @@ void MainWindow::ShowTotals() {
                               .join(QStringLiteral("  \u00b7  ")));
 }
 
-void MainWindow::ReportLoad(const QString& path, const IoResult& result) {
-    saves_.clear();
-    loadFailed_ = !result.Ok();
+void MainWindow::ReportLoad(const QString& path, const IoResult& result, const QString& switchesNote,
+                            bool switchesRefused) {
     ShowTotals();
-    if (loadFailed_) {
-        ShowStatus(QStringLiteral("Could not open %1: %2").arg(Native(path), LastFailure()), true);
-        return;
-    }
-    // What the load left out follows the message.
-    const QString detail = QString::fromStdString(result.Detail());
-    if (detail.isEmpty()) {
-        ShowStatus(QStringLiteral("Opened %1").arg(Native(path)));
-    } else {
-        ShowStatus(QStringLiteral("Opened %1; %2").arg(Native(path), detail), true);
-    }
     AddRecentFile(path);
     RememberFolder("openFolder", path);
+    // What the load left out, the switches file, and a file cut short follow the path.
+    const QString detail = QString::fromStdString(result.Detail());
+    QString text = QStringLiteral("Opened %1").arg(Native(path));
+    if (!detail.isEmpty()) text += QStringLiteral("; ") + detail;
+    if (!switchesNote.isEmpty()) text += QStringLiteral("; ") + switchesNote;
+    if (result.CutShortFile()) text += QStringLiteral(", but ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
+    ShowStatus(text, !detail.isEmpty() || switchesRefused || result.CutShortFile().has_value());
+}
+
+void MainWindow::ReportFailedLoad(const QString& verb, const QString& path, const IoResult& result) {
+    if (result.Status() == IoStatus::Cancelled) {
+        ShowStatus(QStringLiteral("Cancelled: did not %1 %2; the scene on screen stays as it was.").arg(verb, Native(path)),
+                   true);
+        return;
+    }
+    // The system's reason and the one a library gave, else what the system says now of a file
+    // that cannot be opened.
+    QString text = QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), LastFailure());
+    if (lastReason_.isEmpty() && result.Message() == std::string_view("Can't open this File")) {
+        const QString reason = OpenFailureReason(path);
+        if (!reason.isEmpty()) text += QStringLiteral(" (%1)").arg(reason);
+    }
+    if (result.CutShortFile()) text += QStringLiteral("; ") + QString::fromStdString(CutShortText(*result.CutShortFile()));
+    ShowStatus(text, true);
 }
 
 void MainWindow::ReportSave(OutputKind kind, const QString& path, double milliseconds, const IoResult& result) {
     if (LiveObjectCount(*store_) == 0) {
         ShowStatus(QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(Native(path)),
+                   true);
+        return;
+    }
+    if (result.Status() == IoStatus::Cancelled) {
+        ShowStatus(QFileInfo::exists(path)
+                       ? QStringLiteral("Save cancelled: %1 was not written; the earlier file is kept.").arg(Native(path))
+                       : QStringLiteral("Save cancelled: %1 was not written.").arg(Native(path)),
                    true);
         return;
     }
@@ -301,6 +359,7 @@ void MainWindow::BuildContextMenu() {
     contextMenu_->setObjectName("ObjectContextMenu");
     for (QAction* action : switchActions_) contextMenu_->addAction(action);
     contextMenu_->addSeparator();
+    contextMenu_->addAction(renameAction_);
     contextMenu_->addAction(previewAction_);
     contextMenu_->addSeparator();
     for (int id : {IDM_SELECT_ALL, IDM_SELECT_NONE, IDM_SELECT_INVERT}) contextMenu_->addAction(MenuAction(id));
@@ -323,7 +382,7 @@ void MainWindow::ShowObjectContextMenuFromKeyboard() {
 }
 
 void MainWindow::FlipSelectedSwitch(int column) {
-    // Exactly what a click on the column's header does.
+    // Exactly what a click on the column's header does (a rename about to open is dropped).
     HandleColumnClick(column);
 }
 
@@ -488,27 +547,24 @@ void MainWindow::CopyCommandLine() {
         ShowStatus(QStringLiteral("Nothing to copy: open a .3ds file first."), true);
         return;
     }
-    if (loadFailed_) {
-        const QString text = QStringLiteral("The last load failed (%1), so trivert-cli would fail the same way. "
-                                            "Nothing was copied.")
-                                 .arg(lastError_);
-        ShowStatus(text, true);
-        dialogs_->ShowWarning(this, title, text);
-        return;
-    }
-    const CliCommand command = BuildCliCommand(*store_, saves_);
-    if (!command.reproducible) {
-        ShowStatus(QStringLiteral("Nothing copied: the switches were changed between two saves."), true);
-        dialogs_->ShowWarning(this, title, command.explanation);
-        return;
-    }
+    const QByteArray switchesPath = QFile::encodeName(switchesFile_);
+    const SwitchesInPlay inPlay{switchesFile_.isEmpty() ? std::string() : switchesPath.toStdString(),
+                                switchesFileSwitches_};
+    const CliCommand command = BuildCliCommand(*store_, saves_, inPlay);
     QGuiApplication::clipboard()->setText(command.command);
     if (command.explanation.isEmpty()) {
         ShowStatus(QStringLiteral("Copied: ") + command.command);
         return;
     }
-    ShowStatus(QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
-               true);
+    if (!command.reproducible) {
+        ShowStatus(QStringLiteral("Copied the command line of the current switches; it does not repeat %1, made with "
+                                  "other switches.")
+                       .arg(command.notRepeated.join(QStringLiteral(", "))),
+                   true);
+    } else {
+        ShowStatus(QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
+                   true);
+    }
     dialogs_->ShowWarning(this, title, QStringLiteral("Copied:\n\n%1\n\n%2").arg(command.command, command.explanation));
 }
 

@@ -6,8 +6,12 @@
 #include <QList>
 #include <QStyledItemDelegate>
 #include <string>
+#include <vector>
 
+#include "scene/RowEdits.h"
 #include "scene/SceneStore.h"
+
+class QUndoStack;
 
 namespace trivert {
 
@@ -38,21 +42,28 @@ inline bool IsSwitchColumn(int column) { return column >= COLUMN_WRAP && column 
 
 // Row i shows store.Rows[i], the row of object i; every cell is formatted from it when a view
 // asks. The model wraps one store at a time and keeps the number of rows it had when the
-// store was last shown: ShowStore() after a load that succeeded starts every view afresh,
-// while a failed load that does not call it leaves the previous rows on view, and editable.
+// store was last shown: ShowStore() with the store of a load that succeeded starts every view
+// afresh; a load that fails never touches the store shown, which stays on view and editable.
 //
 // Every change of a row goes through the model and is reported with dataChanged: the name
 // (column 0, as text) and the three switches (columns 4 to 6, EditRole: on or off, as a bool
-// or a number; the cells show "Yes" or "No").
+// or a number; the cells show "Yes" or "No"). Each change the user makes is one step of the
+// model's undo stack, however many rows it changes; showing a store starts a new history.
+//
+// A row whose name differs from the object's name in the file is shown in italics, with a
+// tooltip saying that the saved files keep the scene's name and which C identifiers the
+// include file gives the object.
 class ObjectListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ObjectListModel(SceneStore& store, QObject* parent = nullptr);
 
     // Shows the objects `store` holds now, in place of the rows shown so far (a reset:
-    // views drop their selection). The store may be the one shown before.
+    // views drop their selection, and the undo history starts afresh). The store may be the
+    // one shown before.
     void ShowStore(SceneStore& store);
     SceneStore& Store() const { return *store_; }
+    QUndoStack* UndoStack() const { return undo_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,10 +82,24 @@ public:
     // (the object count of the store, not the rows on view): Wrap off, UVMap on where the
     // file held texture coordinates, Add on.
     void RestoreLoadedSwitch(int column);
+    // Gives rows 0 .. edits.size() - 1 (within the rows shown) the names and switches of
+    // `edits`, as one step named `text` in the undo history; nothing when nothing changes.
+    void ApplyEdits(const RowEdits& edits, const QString& text);
+
+    // Whether the row's name differs from the name the file gives its object.
+    bool IsRenamed(int row) const;
 
 private:
+    friend class RowsEditCommand;
+    // Records the change of `rows` to `after` as one undoable step, and makes it.
+    void PushEdits(const QString& text, const std::vector<int>& rows, const RowEdits& after);
+    // Writes `edit` into `row` and reports the cells that changed.
+    void PutRow(int row, const RowEdit& edit);
+    QString RenamedNote(int row) const;
+
     SceneStore* store_;
     int rows_ = 0;
+    QUndoStack* undo_;
 };
 
 // Editor for the name column: a line edit that takes at most NAME_EDIT_LIMIT characters.
@@ -89,5 +114,8 @@ public:
 // The text stored for an edited name: UTF-8, cut to at most 19 bytes without splitting a
 // character.
 std::string StoredNameText(const QString& text);
+
+// The title of a switch column as the Options menu's items name it: "Wrap", "UV Map", "Add".
+QString SwitchTitle(int column);
 
 }  // namespace trivert

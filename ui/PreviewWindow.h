@@ -144,8 +144,8 @@ private:
 
 // Shows the object of `row` (row i is object i) of the list `model` in the preview window
 // of `owner`, made on first use (sized to fit the screen's free area, see
-// FirstWindowRect), following the list, and reused after. Rows without a loaded object
-// (left on view by a failed load) show nothing. Returns the window, or null.
+// FirstWindowRect), following the list, and reused after. Rows without a loaded object show
+// nothing. Returns the window, or null.
 PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, int row);
 
 // The preview window made for `owner`, or null before the first preview.

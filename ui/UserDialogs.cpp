@@ -72,6 +72,18 @@ void QtUserDialogs::ShowErrorBox(const QString& text) {
     QApplication::restoreOverrideCursor();
 }
 
+UnsavedChoice QtUserDialogs::AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return UnsavedChoice::Save;
+        case QMessageBox::Discard: return UnsavedChoice::Discard;
+        default: return UnsavedChoice::Cancel;
+    }
+}
+
 void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);

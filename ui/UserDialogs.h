@@ -27,6 +27,9 @@ struct FileDialogRequest {
     // confirming an existing file first asks whether to replace it.
 };
 
+// The answers to the question about unsaved switches.
+enum class UnsavedChoice { Save, Discard, Cancel };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -50,6 +53,10 @@ public:
     // this thread, while `context` lives) with whether a viewer took it. The answer may come
     // later: on the free desktops it takes the opener's exit (see OpenWithDesktop).
     virtual void OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) = 0;
+
+    // Asks, owned by `owner`, whether to save changes that would otherwise be lost: Save,
+    // Discard or Cancel (also for Escape and the close box).
+    virtual UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) = 0;
 };
 
 class QtUserDialogs : public UserDialogs {
@@ -60,6 +67,7 @@ public:
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     void RunAboutBox(QWidget* owner) override;
     void OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) override;
+    UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) override;
 };
 
 // The file dialog used by QtUserDialogs, set up from a request. A save is refused while the

@@ -20,8 +20,10 @@
 
 #include "support/Build3ds.h"
 #include "ui/AppSettings.h"
+#include "ui/BackgroundWork.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectTableView.h"
 #include "ui/UserDialogs.h"
 
 namespace trivert::uitest {
@@ -69,6 +71,15 @@ public:
         helpPaths.push_back(path);
         done(helpOpens);
     }
+    // Without a scripted answer the changes are dropped, so that tests which change
+    // switches and then open another file go on as before.
+    UnsavedChoice AskUnsavedChanges(QWidget*, const QString& title, const QString& text) override {
+        unsavedQuestions.push_back({title, text});
+        if (unsavedAnswers.empty()) return UnsavedChoice::Discard;
+        const UnsavedChoice answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
 
     std::deque<QString> fileAnswers;  // a null QString: the user cancels
     std::vector<FileDialogRequest> fileRequests;
@@ -83,7 +94,19 @@ public:
     std::vector<QWidget*> aboutOwners;
     std::vector<QString> helpPaths;
     bool helpOpens = true;
+    std::deque<UnsavedChoice> unsavedAnswers;
+    std::vector<Info> unsavedQuestions;
 };
+
+// Waits until the load or save that `window` runs in the background has ended and what it
+// did is shown.
+inline void WaitForWork(MainWindow& window) { window.Work()->WaitUntilDone(); }
+
+// Runs command `id` (an open, a save, a reload) and waits until its work is done.
+inline void RunAndWait(MainWindow& window, int id) {
+    window.RunCommand(id);
+    WaitForWork(window);
+}
 
 // A main window whose dialogs the test answers.
 struct Harness {
@@ -109,11 +132,17 @@ struct Harness {
     // Opens `path` through the Open command, as the user would.
     void Open(const QString& path) {
         dialogs->fileAnswers.push_back(path);
-        window->RunCommand(IDM_OPEN);
+        RunAndWait(*window, IDM_OPEN);
     }
-    QTableView* view() const { return window->ObjectView(); }
+    ObjectTableView* view() const { return window->ObjectView(); }
     QAbstractItemModel* model() const { return window->ObjectView()->model(); }
     QString Cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    // The cells of `column`, top to bottom.
+    QStringList Column(int column) const {
+        QStringList cells;
+        for (int r = 0; r < model()->rowCount(); ++r) cells << Cell(r, column);
+        return cells;
+    }
     void SelectRows(std::initializer_list<int> rows) const {
         QItemSelectionModel* selection = view()->selectionModel();
         selection->clearSelection();

@@ -1,12 +1,15 @@
 // The Open and Save commands: their dialogs, the load and the writers behind them, failed
 // loads, long paths, default save names, and saves compared with the command-line tool.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "UiTestSupport.h"
 #include "support/Process.h"
+#include "ui/PreviewWindow.h"
 
 using namespace trivert;
 using namespace trivert::uitest;
@@ -16,6 +19,24 @@ namespace {
 QString Info(const Harness& h) {
     h.window->RunCommand(IDM_GENERAL_INFO);
     return h.dialogs->infos.empty() ? QString() : h.dialogs->infos.back().text;
+}
+
+// Everything the user can see of the scene, one line per item: title, General Info, totals,
+// the unsaved mark, the default name of a save, what Undo offers, every cell with its font.
+QStringList VisibleState(Harness& h) {
+    QStringList state = {"title " + h.window->windowTitle(), "info " + Info(h), "totals " + h.window->TotalsLine(),
+                         QString("unsaved %1").arg(h.window->HasUnsavedChanges())};
+    h.dialogs->fileAnswers.push_back(QString());  // cancelled: only the offered name counts
+    RunAndWait(*h.window, IDM_SAVE_ZEB);
+    state << "save as " + h.dialogs->fileRequests.back().initialName;
+    state << "undo " + h.window->MenuAction(IDM_UNDO)->text();
+    for (int r = 0; r < h.model()->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) row << h.Cell(r, c);
+        row << QString("italic %1").arg(h.model()->index(r, COLUMN_NAME).data(Qt::FontRole).value<QFont>().italic());
+        state << row.join(" | ");
+    }
+    return state;
 }
 
 // A path of exactly `bytes` bytes inside `dir` (which must be shorter).
@@ -67,55 +88,94 @@ private slots:
     void cancelledOpenChangesNothing() {
         Harness h;
         h.dialogs->fileAnswers.push_back(QString());
-        h.window->RunCommand(IDM_OPEN);
+        RunAndWait(*h.window, IDM_OPEN);
         QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
         QCOMPARE(h.window->Store().FileLoaded, 0);
         QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
         QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
     }
 
-    // Every loader failure is shown under the wait cursor; the previous rows and title stay,
-    // and saving is enabled all the same.
-    void failedOpenKeepsRowsAndEnablesSaving_data() {
+    // Every loader failure is shown under the wait cursor, and leaves the scene shown before
+    // it whole: rows, switches, edited names, title, totals, General Info, the saves' default
+    // name, the undo history and the preview, as they were; and the saves still work.
+    void failedOpenLeavesTheWindowAsItWas_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         const QString noMdata = dir_.filePath("nomdata.3ds");
         WriteBytes(noMdata, build3ds::File({build3ds::Version()}));
+        const QString photo = dir_.filePath("photo.3ds");
+        QFile::copy(TestData("assimp/IMAGE1.jpg"), photo);
         QTest::newRow("empty file") << TestData("assimp/empty.3ds") << "This is not a 3DStudio File";
         QTest::newRow("text file") << TestData("online3dviewer/wrong.3ds") << "This is not a 3DStudio File";
+        QTest::newRow("image") << photo << "This is not a 3DStudio File";
         QTest::newRow("no MDATA") << noMdata << "3DS MDATA not found";
         QTest::newRow("missing") << dir_.filePath("missing.3ds") << "Can't open this File";
         QTest::newRow("folder") << dir_.path() << "Can't open this File";
+        // The other formats fail the same way, with their library's reason after the message.
+        const QString brokenGltf = dir_.filePath("broken.gltf");
+        WriteBytes(brokenGltf, build3ds::Bytes{'{', '"', 'a', 's', 's', 'e', 't'});
+        const QString shortGlb = dir_.filePath("short.glb");
+        WriteBytes(shortGlb, build3ds::Bytes{'g', 'l', 'T', 'F', 2, 0, 0, 0, 200, 0, 0, 0});
+        QTest::newRow("broken glTF") << brokenGltf << "Can't open this File";
+        QTest::newRow("glTF binary cut short") << shortGlb << "Can't open this File";
+        // The three meshes cut short: inside the magic, after the main header, after the version.
+        const build3ds::Bytes whole = ThreeMeshes();
+        for (const std::size_t bytes : {std::size_t(1), std::size_t(6), std::size_t(16)}) {
+            const QString cut = dir_.filePath(QString("cut%1.3ds").arg(bytes));
+            WriteBytes(cut, build3ds::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(bytes)));
+            QTest::addRow("cut after %zu bytes", bytes)
+                << cut << (bytes < 2 ? "This is not a 3DStudio File" : "3DS MDATA not found");
+        }
     }
-    void failedOpenKeepsRowsAndEnablesSaving() {
+    void failedOpenLeavesTheWindowAsItWas() {
         QFETCH(QString, path);
         QFETCH(QString, message);
         Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         h.Open(threeMeshes_);
-        const QString title = h.window->windowTitle();
+        h.SelectRows({1, 2});
+        h.ClickHeader(COLUMN_WRAP);
+        QVERIFY(h.model()->setData(h.model()->index(0, COLUMN_NAME), "Hull"));
+        PreviewWindow* preview = ShowObjectPreview(h.window.get(), *h.window->ObjectModel(), 2);
+        QVERIFY(preview);
+        const QStringList before = VisibleState(h);
+
         h.Open(path);
         QCOMPARE(h.dialogs->errors, std::vector<QString>{message});
         QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(h.Cell(2, 0), QString("Gamma"));
-        QCOMPARE(h.window->windowTitle(), title);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), path);
-        QCOMPARE(h.window->Store().FileLoaded, 1);
-        h.window->RunCommand(IDM_SAVE_ZEB);
-        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(3));
+        QCOMPARE(VisibleState(h), before);
+        QVERIFY(h.window->StatusLine().startsWith("Could not open " + path + ": " + message));
+        QCOMPARE(h.SelectedRows(), (std::vector<int>{1, 2}));
+        QCOMPARE(preview->windowTitle(), QString("Gamma"));
+
+        // The previous scene is still the one saved, switches and all.
+        const QString saved = dir_.filePath("after-failure.h");
+        h.dialogs->fileAnswers = {saved};
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        const QByteArray include = ReadAll(saved);
+        QVERIFY(include.contains("Vertex_Gamma"));
+        QVERIFY(!include.contains("Hull"));  // the files keep the scene's names
+        QVERIFY(QFile::remove(saved));
+        // And the change before the failure can still be taken back.
+        h.window->RunCommand(IDM_UNDO);
+        QCOMPARE(h.Cell(0, COLUMN_NAME), QString("Alpha"));
     }
 
-    void failedFirstOpenStillEnablesSaving() {
+    // A first open that fails leaves the window as it started: nothing to save.
+    void failedFirstOpenLeavesNothingToSave() {
         Harness h;
         h.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.window->Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
         QCOMPARE(h.model()->rowCount(), 0);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(2));
-        QCOMPARE(h.dialogs->fileRequests[1].initialName, dir_.filePath("missing.h"));
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
+        QCOMPARE(Info(h), QString("No Loaded File\n\n0 OBJECTS    0 MATERIALS    0 VERTICES    0 FACES"));
     }
 
     // Paths longer than 199 bytes are refused with "File name too long"; 199 bytes fit.
@@ -133,15 +193,15 @@ private slots:
 
         const QString includePath = dir_.filePath("kept.h");
         h.dialogs->fileAnswers = {includePath, longPath};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->errors.size(), std::size_t(2));
         QCOMPARE(h.dialogs->errors[1], QString("File name too long"));
         QCOMPARE(QString(h.window->Store().IncludeFileName), includePath);
         QVERIFY(!QFileInfo::exists(longPath));
 
-        h.Open(fitting);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), fitting);
+        h.Open(fitting);  // fits, but there is no such file: the scene shown stays
+        QCOMPARE(QString(h.window->Store().LoadedFileName), threeMeshes_);
         QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
 
         // Bytes, not characters, count: 100 two-byte characters make 200 bytes.
@@ -154,8 +214,8 @@ private slots:
     void saveBeforeAnyOpenDoesNothing() {
         Harness h;
         h.dialogs->fileAnswers.push_back(dir_.filePath("never.h"));
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         QVERIFY(h.dialogs->fileRequests.empty());
         QVERIFY(h.dialogs->errors.empty());
         QVERIFY(!QFileInfo::exists(dir_.filePath("never.h")));
@@ -185,12 +245,15 @@ private slots:
         QFETCH(QString, include);
         QFETCH(QString, binary);
         Harness h;
-        h.Open(loaded);  // the load fails, the path stays
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        h.window->RunCommand(IDM_SAVE_ZEB);
-        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(3));
-        const FileDialogRequest& inc = h.dialogs->fileRequests[1];
-        const FileDialogRequest& zeb = h.dialogs->fileRequests[2];
+        // The default names come from the loaded path alone: the store records the path as a
+        // load of it would.
+        QVERIFY(StorePath(h.window->Store().LoadedFileName, loaded.toStdString()));
+        h.window->Store().FileLoaded = 1;
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(2));
+        const FileDialogRequest& inc = h.dialogs->fileRequests[0];
+        const FileDialogRequest& zeb = h.dialogs->fileRequests[1];
         QCOMPARE(inc.mode, FileDialogRequest::Mode::Save);
         QCOMPARE(inc.title, QString("Save as ZEB include file"));
         QCOMPARE(zeb.title, QString("Save as ZEB include file"));
@@ -213,9 +276,9 @@ private slots:
         h.Open(threeMeshes_);
         const QString first = dir_.filePath("first.h");
         h.dialogs->fileAnswers = {first, QString()};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(QString(h.window->Store().IncludeFileName), first);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(QString(h.window->Store().IncludeFileName), first);
         QCOMPARE(h.dialogs->fileRequests[1].initialName, dir_.filePath("three.h"));
         QCOMPARE(h.dialogs->fileRequests[2].initialName, dir_.filePath("three.h"));
@@ -259,9 +322,9 @@ private slots:
         // Saved twice each: seam splitting builds on itself from save to save.
         const QString guiH2 = out.filePath("gui2.h"), cliH2 = out.filePath("cli2.h");
         h.dialogs->fileAnswers = {guiH, guiZeb, guiH2};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        h.window->RunCommand(IDM_SAVE_ZEB);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY(h.dialogs->errors.empty());
 
         const testing::ProcessResult cli = testing::RunProcess(
@@ -287,7 +350,7 @@ private slots:
         Harness h;
         h.Open(threeMeshes_);
         h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/out.zeb")};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't write this File"});
         QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
         QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("select invert") << int(IDM_SELECT_INVERT) << "Ctrl+Shift+I";
         QTest::newRow("help") << int(IDM_HELP) << "F1";
         QTest::newRow("copy command line") << int(IDM_COPY_COMMAND_LINE) << "Ctrl+Shift+C";
+        QTest::newRow("reload") << int(IDM_RELOAD) << "F5";
         QTest::newRow("exit") << int(IDM_EXIT) << "Ctrl+Q";
     }
     void shortcutsTriggerTheirCommands() {
@@ -126,6 +127,7 @@ private slots:
         ShowActive(h);
         h.dialogs->fileAnswers = {three_};
         QTest::keySequence(h.window.get(), QKeySequence("Ctrl+O"));
+        WaitForWork(*h.window);
         QCOMPARE(h.model()->rowCount(), 3);
         h.view()->setFocus();
         QTest::keySequence(h.window.get(), QKeySequence("Ctrl+A"));
@@ -345,6 +347,7 @@ private slots:
 
         Harness h;
         h.window->OpenPath(three_);
+        WaitForWork(*h.window);
         QCOMPARE(h.model()->rowCount(), 3);
         QVERIFY(h.dialogs->fileRequests.empty());
         QCOMPARE(h.window->Store().FileLoaded, 1);
@@ -385,6 +388,7 @@ private slots:
 
         // A recent file opens like the Open command, without a dialog.
         second.window->RecentFilesMenu()->actions()[1]->trigger();
+        WaitForWork(*second.window);
         QCOMPARE(QString(second.window->Store().LoadedFileName), paths[8]);
         QVERIFY(second.dialogs->fileRequests.empty());
         QCOMPARE(second.window->RecentFiles().first(), paths[8]);
@@ -450,21 +454,21 @@ private slots:
         QVERIFY(WriteBytes(ship, ThreeMeshes()));
         QVERIFY(WriteBytes(boat, ThreeMeshes()));
         Harness h;
-        h.window->RunCommand(IDM_SAVE_ZEB);  // nothing loaded: no dialog
+        RunAndWait(*h.window, IDM_SAVE_ZEB);  // nothing loaded: no dialog
         h.Open(ship);
         QCOMPARE(h.dialogs->fileRequests[0].directory, QString());
         h.dialogs->fileAnswers = {out.filePath("ship.zeb"), QString()};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         QCOMPARE(h.dialogs->fileRequests[1].initialName, models.filePath("ship.zeb"));
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->fileRequests[2].initialName, out.filePath("ship.h"));
 
         h.dialogs->fileAnswers = {QString()};
-        h.window->RunCommand(IDM_OPEN);
+        RunAndWait(*h.window, IDM_OPEN);
         QCOMPARE(h.dialogs->fileRequests[3].directory, models.path());
         QCOMPARE(h.dialogs->fileRequests[3].initialName, QString(" "));
         h.Open(boat);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->fileRequests.back().initialName, other.filePath("boat.h"));
     }
 
@@ -515,7 +519,7 @@ private slots:
     void statusBarReportsLoadsAndSaves() {
         Harness h;
         QCOMPARE(h.window->TotalsLine(), QString("No file loaded"));
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
         QVERIFY(h.window->StatusIsWarning());
 
@@ -527,7 +531,7 @@ private slots:
 
         const QString zeb = dir_.filePath("status.zeb");
         h.dialogs->fileAnswers = {zeb};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         const QString size = QLocale(QLocale::English, QLocale::UnitedStates).toString(QFileInfo(zeb).size());
         QVERIFY2(h.window->StatusLine().startsWith("Saved " + zeb + ": " + size + " bytes in "),
                  qPrintable(h.window->StatusLine()));
@@ -537,24 +541,30 @@ private slots:
         h.SelectRows({0, 1, 2});
         h.window->HandleColumnClick(COLUMN_ADD);
         h.dialogs->fileAnswers = {zeb};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         QVERIFY(h.window->StatusLine().endsWith("No object is marked Add, so the file holds no mesh"));
         QVERIFY(h.window->StatusIsWarning());
 
         h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/x.zeb")};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         QCOMPARE(h.window->StatusLine(),
                  "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File (" +
                      qt_error_string(ENOENT) + ")");
 
-        // A first load that failed leaves nothing to save; the chosen file is not written.
+        // A first load that failed leaves nothing to save; a scene without objects is not
+        // written either.
         Harness failed;
         failed.Open(dir_.filePath("missing.3ds"));
         QCOMPARE(failed.window->StatusLine(),
                  "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File (" + qt_error_string(ENOENT) + ")");
         const QString never = dir_.filePath("never.h");
-        failed.dialogs->fileAnswers = {never};
-        failed.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
+        QCOMPARE(failed.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
+        const QString materialsOnly = dir_.filePath("materials-only.3ds");
+        QVERIFY(WriteBytes(materialsOnly, build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("Steel")})})})));
+        failed.dialogs->fileAnswers = {materialsOnly, never};
+        RunAndWait(*failed.window, IDM_OPEN);
+        RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
         QCOMPARE(failed.window->StatusLine(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
         QVERIFY(!QFileInfo::exists(never));
 
@@ -581,7 +591,7 @@ private slots:
         h.Open(three_);
         const QString deep = dir_.filePath("a-folder-with-a-rather-long-name/and-another-one-below-it/out.zeb");
         h.dialogs->fileAnswers = {deep};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         const QString message = h.window->StatusLine();
         QVERIFY2(message.startsWith("Could not save " + deep), qPrintable(message));
         ElidedLabel* line = h.window->StatusLineLabel();
@@ -638,7 +648,7 @@ private slots:
         h.Open(three_);
         if (save) {
             h.dialogs->fileAnswers = {path};
-            h.window->RunCommand(IDM_SAVE_INCLUDE);
+            RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         } else {
             h.Open(path);
         }
@@ -658,14 +668,14 @@ private slots:
         QCOMPARE(h.window->Store().MaterialCount, 3);
         const QString include = dir_.filePath("odd.h"), zeb = dir_.filePath("odd.zeb");
         h.dialogs->fileAnswers = {include, zeb};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY(ReadAll(include).contains("#define M_Rock_1_0 0"));
         QVERIFY(ReadAll(include).contains("int   Material_Alpha  = M_Rock_1_0;"));
         QVERIFY(!h.window->StatusIsWarning());
         const QString note = "To compile as C, the include file names: material \"Rock=1\" is M_Rock_1_0";
         QVERIFY2(h.window->StatusLine().endsWith(". " + note), qPrintable(h.window->StatusLine()));
         QVERIFY(!h.window->StatusLine().contains("Old_iron"));  // the reader made that one valid
-        h.window->RunCommand(IDM_SAVE_ZEB);  // the binary file has no constants
+        RunAndWait(*h.window, IDM_SAVE_ZEB);  // the binary file has no constants
         QVERIFY(!h.window->StatusLine().contains(note));
 
         // Five objects of one name: four get other constants.
@@ -676,7 +686,7 @@ private slots:
         QVERIFY(WriteBytes(many, File({Mdata(parts)})));
         h.Open(many);
         h.dialogs->fileAnswers = {dir_.filePath("many.h")};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY2(h.window->StatusLine().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
                                                  "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
                  qPrintable(h.window->StatusLine()));
@@ -765,9 +775,9 @@ private slots:
 
         const QStringList saved = {out.filePath("first.h"), out.filePath("scene data.zeb"), out.filePath("again.h")};
         h.dialogs->fileAnswers = {saved[0], saved[1], saved[2]};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
-        h.window->RunCommand(IDM_SAVE_ZEB);
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY(h.dialogs->errors.empty());
         QList<QByteArray> written;
         for (const QString& path : saved) {
@@ -803,13 +813,18 @@ private slots:
         h.SelectRows({1});
         h.window->HandleColumnClick(COLUMN_ADD);
         h.dialogs->fileAnswers = {out.filePath("a.h"), out.filePath("b.zeb")};
-        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         h.SelectRows({2});
         h.window->HandleColumnClick(COLUMN_WRAP);  // between the two saves
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        // The saves cannot both be repeated: the command of the current switches is copied,
+        // with the save made with them, and the status bar names the save it leaves out.
         QGuiApplication::clipboard()->setText("untouched");
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "trivert-cli --wrap Gamma --skip Beta --zeb " + out.filePath("b.zeb") + " " + three_);
+        QCOMPARE(h.window->StatusLine(), QString("Copied the command line of the current switches; it does not repeat "
+                                                 "save 1 (a.h), made with other switches."));
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         const QString why = h.dialogs->warnings[0].text;
         QVERIFY2(why.contains("Between save 1 (a.h) and save 2 (b.zeb):"), qPrintable(why));
@@ -820,7 +835,7 @@ private slots:
         // saves are still copied.
         h.Open(three_);
         h.dialogs->fileAnswers = {out.filePath("c.zeb")};
-        h.window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
         h.SelectRows({0});
         h.window->HandleColumnClick(COLUMN_UVMAP);
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
@@ -828,11 +843,12 @@ private slots:
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(2));
         QVERIFY(h.dialogs->warnings[1].text.contains("UVMap of \"Alpha\" (object 0): Yes to No"));
 
-        // After a failed load there is nothing to repeat.
+        // A failed load changes nothing: the same command is copied again.
+        const QString copied = QGuiApplication::clipboard()->text();
         h.Open(dir_.filePath("missing.3ds"));
+        QGuiApplication::clipboard()->setText("untouched");
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
-        QCOMPARE(h.dialogs->warnings.size(), std::size_t(3));
-        QVERIFY(h.dialogs->warnings[2].text.startsWith("The last load failed (Can't open this File)"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
     // Objects are named where a name is unambiguous, else by index; odd words are quoted.

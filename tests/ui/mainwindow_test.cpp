@@ -36,10 +36,11 @@ private slots:
 
     void menuHasThePopupsItemsIdsAndSeparators() {
         Harness h;
-        // Each pop-up as "text=id" entries, "-" for a separator.
+        // Each pop-up as "text=id" entries, "-" for a separator. Open Recent (a submenu, id 0)
+        // and Reload stand after Open; the other items keep their order.
         const QStringList expected[] = {
-            {"&Open 3DS File=101", "-", "Save as ZEB File=40008", "&Save as C Include File=102", "-",
-             "General Info=40021", "-", "E&xit=40006"},
+            {"&Open 3DS File=101", "Open &Recent=0", "&Reload=40106", "-", "Save as ZEB File=40008",
+             "&Save as C Include File=102", "-", "General Info=40021", "-", "E&xit=40006"},
             {"Select All=40015", "Select None=40016", "Select Invert=40017", "-", "Reset Wrap=40018",
              "Reset UV Map=40020", "Reset Add=40022"},
             {"Help=40024", "-", "&About...=40007"},

@@ -178,30 +178,30 @@ private slots:
         QCOMPARE(h->SelectedRows(), std::vector<int>({0, 1, 2}));
     }
 
-    // After a failed load the previous rows stay on view: the commands that go by the
-    // object count (now 0) leave them alone, while header clicks still reach them.
-    void failedLoadKeepsRowsButCommandsGoByObjectCount() {
+    // After a failed load the previous scene stays whole: the commands that go by the object
+    // count still reach every row, and so do header clicks.
+    void failedLoadLeavesTheRowsToTheCommands() {
         auto h = Loaded();
         QVERIFY(h);
         h->SelectRows({0});
         h->Open(dir_.filePath("missing.3ds"));
         QCOMPARE(h->dialogs->errors, std::vector<QString>({"Can't open this File"}));
-        QCOMPARE(h->window->Store().ObjectCount, 0);
+        QCOMPARE(h->window->Store().ObjectCount, 3);
         QCOMPARE(h->model()->rowCount(), 3);
         QCOMPARE(Column(*h, COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
 
         h->window->Store().Rows[1].Wrap = 1;
+        h->window->Store().Rows[0].UVMap = 0;
         h->window->RunCommand(IDM_RESET_WRAP);
         h->window->RunCommand(IDM_RESET_UVMAP);
-        h->window->RunCommand(IDM_SELECT_NONE);
-        QCOMPARE(Column(*h, COLUMN_WRAP), QStringList({"No", "Yes", "No"}));
+        QCOMPARE(Column(*h, COLUMN_WRAP), QStringList({"No", "No", "No"}));
         QCOMPARE(Column(*h, COLUMN_UVMAP), QStringList({"Yes", "No", "No"}));
         QCOMPARE(h->SelectedRows(), std::vector<int>({0}));
         h->window->RunCommand(IDM_SELECT_ALL);
-        QCOMPARE(h->SelectedRows(), std::vector<int>({0}));
+        QCOMPARE(h->SelectedRows(), std::vector<int>({0, 1, 2}));
 
         h->ClickHeader(COLUMN_ADD);
-        QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"No", "Yes", "Yes"}));
+        QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"No", "No", "No"}));
     }
 
     // A new load rebuilds the list: the selection starts afresh and edited names are gone.
@@ -443,8 +443,8 @@ private slots:
         QCOMPARE(h->Cell(0, 0), QString("Renamed"));
         QTemporaryDir out;
         h->dialogs->fileAnswers = {out.filePath("a.h"), out.filePath("a.zeb")};
-        h->window->RunCommand(IDM_SAVE_INCLUDE);
-        h->window->RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(*h->window, IDM_SAVE_INCLUDE);
+        RunAndWait(*h->window, IDM_SAVE_ZEB);
         QVERIFY(h->dialogs->errors.empty());
         for (const char* name : {"a.h", "a.zeb"}) {
             const QByteArray written = ReadAll(out.filePath(name));

@@ -186,6 +186,7 @@ private slots:
         QCOMPARE(h.Cell(0, 4), QString("Yes"));
         h.dialogs->fileAnswers.push_back(dir.filePath("out.h"));
         h.window->SaveFileCommand(OutputKind::Include);
+        WaitForWork(*h.window);
         QVERIFY(QFile::exists(dir.filePath("out.h")));
 
         DoubleClickRow(h, 0);
@@ -201,13 +202,14 @@ private slots:
     // reload reach the model as setData and a reset, so those stand for them here.
     void thePreviewFollowsEveryChangeOfItsRow() {
         Harness h;
-        PreviewWindow* preview = PreviewOfFirstRow(h, three_);
+        const QString scene = dir_.filePath("follow.3ds");
+        QVERIFY(WriteBytes(scene, ThreeMeshes()));
+        PreviewWindow* preview = PreviewOfFirstRow(h, scene);
         QVERIFY(preview != nullptr);
         preview->AsWrittenAction()->setChecked(true);
         h.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         ObjectListModel* model = h.window->ObjectModel();
-        SceneStore& store = h.window->Store();
         const QString unsplit = "Vertices: 4   Faces: 2   Seam faces: 2   UV: from file";
         const QString split = "Vertices: 6   Faces: 2   Seam faces: 0   UV: from file";
         struct Step {
@@ -221,22 +223,30 @@ private slots:
         const auto set = [model](int row, int column, const QVariant& value) {
             return [=] { QVERIFY(model->setData(model->index(row, column), value)); };
         };
+        const auto command = [&h](int id) { return [&h, id] { QVERIFY(h.window->RunCommand(id)); }; };
+        // The file rewritten on disk: Alpha becomes one triangle, its texture inside 0..1.
+        const auto reworked = [&] {
+            using namespace build3ds;
+            QVERIFY(WriteBytes(scene, File({Version(), Mdata({
+                Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), TexVerts({{0.1f, 0}, {0.5f, 0}, {0.5f, 1}}),
+                               FaceArray({{0, 1, 2, 7}})}),
+                Mesh("Beta", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceArray({{0, 1, 2, 7}})}),
+            })})));
+            RunAndWait(*h.window, IDM_RELOAD);
+        };
         const std::vector<Step> steps = {
             {"Wrap on", set(0, COLUMN_WRAP, true), split, "As written (seams split)", "Alpha", false},
-            {"undo of Wrap", set(0, COLUMN_WRAP, false), unsplit, "As written (Wrap off", "Alpha", true},
+            {"undo of Wrap", command(IDM_UNDO), unsplit, "As written (Wrap off", "Alpha", true},
+            {"redo of Wrap", command(IDM_REDO), split, "As written (seams split)", "Alpha", false},
+            {"undo of Wrap again", command(IDM_UNDO), unsplit, "As written (Wrap off", "Alpha", true},
             {"another row", set(1, COLUMN_WRAP, true), unsplit, "As written (Wrap off", "Alpha", true},
             {"rename", set(0, COLUMN_NAME, "Hull"), unsplit, "As written (Wrap off", "Hull (stored as Alpha)", true},
-            {"undo of the rename", set(0, COLUMN_NAME, "Alpha"), unsplit, "As written (Wrap off", "Alpha", true},
+            {"undo of the rename", command(IDM_UNDO), unsplit, "As written (Wrap off", "Alpha", true},
+            {"header click", [&] { h.SelectRows({0}), h.ClickHeader(COLUMN_WRAP); }, split, "As written (seams split)",
+             "Alpha", false},
             {"UVMap off", set(0, COLUMN_UVMAP, false), unsplit, "As written   UVMap off", "Alpha", true},
-            {"reload keeping switches set elsewhere",
-             [&] {
-                 store.Rows[0].UVMap = 1;
-                 store.Rows[0].Wrap = 1;
-                 model->ShowStore(store);
-             },
-             split, "As written (seams split)", "Alpha", false},
-            {"header click", [&] { h.SelectRows({0}), h.ClickHeader(COLUMN_WRAP); }, unsplit, "As written (Wrap off",
-             "Alpha", true},
+            {"reload of the file rewritten", reworked, "Vertices: 3   Faces: 1   Seam faces: 0   UV: from file",
+             "As written (Wrap off", "Alpha", false},
         };
         for (const Step& step : steps) {
             step.change();
@@ -247,7 +257,7 @@ private slots:
             QVERIFY2(preview->windowTitle() == step.title, qPrintable(preview->windowTitle()));
             QVERIFY2((SeamPixels(Frame(preview)) > 100) == step.seamsMarked, step.what);
         }
-        QCOMPARE(store.Objects[0].NumVertex, 4);  // only a save splits the store
+        QCOMPARE(h.window->Store().Objects[0].NumVertex, 3);  // only a save splits the store
     }
 
     // Another scene moves the preview to the object of the same name (the same one of

@@ -53,7 +53,7 @@ private slots:
 
         QString title;
         AnswerFileDialog(fixture, &title);
-        window.RunCommand(IDM_OPEN);
+        RunAndWait(window, IDM_OPEN);
         QCOMPARE(title, QString("Open a 3DStudio File"));
         QCOMPARE(window.ObjectView()->model()->rowCount(), 5);
         QCOMPARE(window.windowTitle(), "ZEB Data Translation -  " + fixture);
@@ -73,7 +73,7 @@ private slots:
         }
         bool asked = false;
         AnswerFileDialog(guiZeb, &title, true, &asked);
-        window.RunCommand(IDM_SAVE_ZEB);
+        RunAndWait(window, IDM_SAVE_ZEB);
         QCOMPARE(title, QString("Save as ZEB include file"));
         QVERIFY(asked);
 
