@@ -48,6 +48,9 @@ ProgressReport::ProgressReport(const Settings& settings)
         g_interruptTarget.store(&progress_);
         previousInt_ = std::signal(SIGINT, OnInterrupt);
         previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+        // A signal ignored from the start (a job started in the background, nohup) stays so.
+        if (previousInt_ == SIG_IGN) std::signal(SIGINT, SIG_IGN);
+        if (previousTerm_ == SIG_IGN) std::signal(SIGTERM, SIG_IGN);
     }
     if (settings_.show) printer_ = std::thread([this] { PrintLoop(); });
 }

@@ -493,8 +493,17 @@ TEST_F(CliFiles, InterruptedSaveLeavesNoTemporaryFile) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Ctrl+C as in a terminal, even when this runner ignores it.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t interrupt;
+    ::sigemptyset(&interrupt);
+    ::sigaddset(&interrupt, SIGINT);
+    ::posix_spawnattr_setsigdefault(&attributes, &interrupt);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), nullptr, &attributes, argv.data(), environ), 0);
+    ::posix_spawnattr_destroy(&attributes);
     // Once the save has begun: its temporary file is there.
     auto writing = [&] { return testing::Listing(dir).size() > 2; };
     for (int wait = 0; wait < 20000 && !writing(); ++wait) std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -23,6 +23,7 @@
 #include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
+#include "support/TestFolder.h"
 
 namespace trivert {
 namespace {
@@ -33,20 +34,10 @@ using testing::Listing;
 using testing::ReadAll;
 using testing::WriteText;
 
-class OsTest : public ::testing::Test {
+class OsTest : public testing::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("trivert_os_" + std::to_string(os::ProcessId()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    OsTest() : TestFolder("trivert_os_") {}
     std::string PathOf(const fs::path& name) const { return os::Utf8FromPath(dir / name); }
-    fs::path dir;
 };
 
 TEST(OsPath, SplitsAfterTheLastSeparator) {

@@ -9,11 +9,11 @@
 
 #include "export/WritersInternal.h"
 #include "import/LoadScene.h"
-#include "os/ProcessId.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "support/FileHelpers.h"
 #include "support/LargeScene.h"
+#include "support/TestFolder.h"
 
 namespace trivert {
 namespace {
@@ -23,15 +23,9 @@ using testing::Listing;
 using testing::ReadAll;
 using testing::WriteText;
 
-class ProgressTest : public ::testing::Test {
+class ProgressTest : public testing::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("trivert_progress_" + std::to_string(os::ProcessId()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ProgressTest() : TestFolder("trivert_progress_") {}
 
     std::string WriteBytes(const std::string& name, const build3ds::Bytes& bytes) {
         WriteText(dir / name, std::string(bytes.begin(), bytes.end()));
@@ -45,8 +39,6 @@ protected:
         store->Rows[1].Add = 0;
         return store;
     }
-
-    fs::path dir;
 };
 
 using SaveFunction = IoResult (*)(SceneStore&, std::string_view, WorkProgress*);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -265,6 +266,8 @@ void MainWindow::ShowBusy(bool busy) {
     }
     objectView_->setEnabled(!busy);
     changedBar_->setEnabled(!busy);
+    // The indicator takes the room of the totals, which a load is about to change anyway.
+    totalsLabel_->setVisible(!busy);
 }
 
 bool MainWindow::RefusedWhileBusy() {

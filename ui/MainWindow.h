@@ -14,7 +14,9 @@
 //   history start afresh. The preview window follows it too.
 // - message boxes, file dialogs, About box and help viewer: behind UserDialogs; without a
 //   viewer for the help, the user manual opens in a window of the application (HelpWindow.h).
-// - wait cursor: an application override cursor for the length of a load or a save.
+// - loads and saves: on a thread of their own (BackgroundWork.h) under the wait cursor, an
+//   application override cursor; the window keeps drawing and answering, the commands that
+//   would touch the store are off, and lasting work shows its progress and Cancel.
 //
 // Around that sit the desktop conveniences (MainWindowDesktop.cpp): keyboard shortcuts,
 // tooltips and status tips, the status bar, the list's context menu and switch keys,

@@ -315,7 +315,7 @@ void MainWindow::ReportSave(OutputKind kind, const QString& path, double millise
         return;
     }
     if (result.Status() == IoStatus::Cancelled) {
-        ShowStatus(QFileInfo::exists(path)
+        ShowStatus(QFileInfo(path).isFile()
                        ? QStringLiteral("Save cancelled: %1 was not written; the earlier file is kept.").arg(Native(path))
                        : QStringLiteral("Save cancelled: %1 was not written.").arg(Native(path)),
                    true);
