@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -419,25 +418,26 @@ TEST_F(CliFiles, ProgressAddsOneClosingLineAndNothingElse) {
              "), 1 object); T s"},
         {"failed load", {"--list", "no-such-file.3ds"}, "read no-such-file.3ds (failed); wrote nothing; T s"},
     };
-    const std::regex size(R"(SIZE\(([^)]*)\))");
     for (const Case& c : cases) {
         const ProcessResult plain = Cli(c.args);
         std::vector<std::string> withProgress = c.args;
         withProgress.insert(withProgress.begin(), "--progress");
         const ProcessResult shown = Cli(withProgress);
         // The sizes of the files as they now are.
-        std::string closing = c.closing, expanded;
-        std::smatch m;
-        while (std::regex_search(closing, m, size)) {
-            const fs::path file = fs::path(m[1].str()).is_absolute() ? fs::path(m[1].str()) : TRIVERT_TESTDATA_DIR / fs::path(m[1].str());
-            expanded += m.prefix().str() + std::to_string(fs::file_size(file)) + " bytes";
-            closing = m.suffix().str();
+        std::string expected = c.closing;
+        for (std::size_t at; (at = expected.find("SIZE(")) != std::string::npos;) {
+            const std::size_t end = expected.find(')', at);
+            const fs::path name = expected.substr(at + 5, end - at - 5);
+            const fs::path file = name.is_absolute() ? name : TRIVERT_TESTDATA_DIR / name;
+            expected.replace(at, end + 1 - at, std::to_string(fs::file_size(file)) + " bytes");
         }
-        expanded += closing;
         EXPECT_EQ(shown.status, plain.status) << c.what;
         EXPECT_EQ(shown.out, plain.out) << c.what;
-        const std::string timeless = std::regex_replace(shown.err, std::regex(R"(; [0-9]+\.[0-9]{2} s\n)"), "; T s\n");
-        EXPECT_EQ(timeless, plain.err + "trivert-cli: " + expanded + "\n") << c.what;
+        // The time taken, "; 0.05 s", read as "; T s".
+        std::string timeless = shown.err;
+        const std::size_t time = timeless.rfind("; ");
+        if (time != std::string::npos && timeless.ends_with(" s\n")) timeless.replace(time + 2, timeless.size() - time - 5, "T");
+        EXPECT_EQ(timeless, plain.err + "trivert-cli: " + expected + "\n") << c.what;
     }
 }
 
