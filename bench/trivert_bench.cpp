@@ -655,11 +655,15 @@ int PrepareScene(const Options& options) {
 }
 
 // Every step --runs times, round by round, so that load from other processes spreads over
-// all of them.
+// all of them. Each round starts one step further on, so that no step always follows the
+// same one (a step that wrote 900 MB leaves the system busy with its pages for a while),
+// and every step starts without output files, as each removes what it wrote.
 void RunSteps(std::vector<Step>& steps, const Options& options) {
     const int baselineRuns = std::min(options.runs, options.baselineRuns);
     for (int run = 0; run < options.runs; ++run) {
-        for (Step& step : steps) {
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            Step& step = steps[(k + static_cast<std::size_t>(run)) % steps.size()];
+            RemoveOutputs();
             // A baseline's runs are spread over the rounds: those where its share steps up.
             const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
             if (due && !step.failed) RunInChild(step);
