@@ -89,7 +89,14 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     RestoreWindowPlace();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // What reaches into the store goes while the store is still there: Qt destroys the
+    // child widgets only after the members, and closing the window commits an editor still
+    // open in the list to the model, which writes into the store.
+    delete client_;
+    delete model_;
+    qDeleteAll(findChildren<PreviewWindow*>());
+}
 
 void MainWindow::BuildMenu() {
     for (const MenuPopupInfo& popup : MAIN_MENU) {
