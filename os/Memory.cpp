@@ -51,8 +51,10 @@ struct alignas(16) BlockHeader {
 constexpr std::size_t kHeader = sizeof(BlockHeader);
 // Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
 constexpr std::size_t kTail = 16;
-// From here on a block is mapped on its own.
-constexpr std::size_t kMapThreshold = std::size_t{256} << 10;
+// From here on a block is mapped on its own, its pages made present in one call. A page
+// that faults in on first touch costs far more than one mapped in that call (up to tens of
+// microseconds on a virtual machine), so blocks of a few pages are already worth it.
+constexpr std::size_t kMapThreshold = std::size_t{16} << 10;
 
 }  // namespace
 
