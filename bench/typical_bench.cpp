@@ -17,10 +17,6 @@
 // Prints the median elapsed time of each, per file and in sum, and the targets with PASS or
 // FAIL: the conversions' sum at most 1.3 x the floors' sum, no file over 1.6 x its floor,
 // apollo.3ds at most 1.3 x its floor and faster than lib3ds's load of it.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +30,7 @@
 #include <vector>
 
 #include "bench/SceneGenerator.h"
-
-extern char** environ;
+#include "bench/WholeProcess.h"
 
 namespace {
 
@@ -71,26 +66,7 @@ struct Subject {
     std::array<std::vector<double>, kCommands> seconds = {};
 };
 
-// Runs a program to its end with its output thrown away: the elapsed seconds, or -1 when
-// it could not be started or did not exit with status 0.
-double TimeProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1.0;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
+using trivert::bench::TimeProcess;
 
 std::vector<std::string> CommandLine(const Options& o, const Subject& s, Command command) {
     switch (command) {

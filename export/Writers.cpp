@@ -89,31 +89,33 @@ IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, st
     return IoResult::Failure(kWriteError);
 }
 
-IoResult WriteIncludeFile(const SceneStore& store, std::string_view path) {
-    const std::size_t bytes = EstimateSaveWork(store).includeBytes;
+namespace {
+
+// Writes `path` as the size of the work calls for: `render` on this thread through one
+// buffer, or `overlapped` beside its writer thread.
+IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t bytes,
+                     void (*render)(const SceneStore&, BufferedSink&),
+                     bool (*overlapped)(const SceneStore&, ByteSink&, std::size_t, std::size_t*)) {
     if (bytes < kThreadedSaveBytes) {
-        const auto render = [&store](BufferedSink& out) {
-            RenderInclude(store, out);
+        const auto onThisThread = [&](BufferedSink& out) {
+            render(store, out);
             return out.Ok();
         };
-        return WriteRenderedFile(path, render, BufferFor(bytes));
+        return WriteRenderedFile(path, onThisThread, BufferFor(bytes));
     }
     // The threads hand over whole blocks, which pass the file's buffer by.
-    return WriteRenderedFile(path, [&store](ByteSink& out) { return RenderIncludeFileOverlapped(store, out); },
+    return WriteRenderedFile(path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr); },
                              BufferedSink::kMinBufferSize);
 }
 
+}  // namespace
+
+IoResult WriteIncludeFile(const SceneStore& store, std::string_view path) {
+    return WriteBySize(store, path, EstimateSaveWork(store).includeBytes, RenderInclude, RenderIncludeFileOverlapped);
+}
+
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path) {
-    const std::size_t bytes = EstimateSaveWork(store).binaryBytes;
-    if (bytes < kThreadedSaveBytes) {
-        const auto render = [&store](BufferedSink& out) {
-            RenderBinary(store, out);
-            return out.Ok();
-        };
-        return WriteRenderedFile(path, render, BufferFor(bytes));
-    }
-    return WriteRenderedFile(path, [&store](ByteSink& out) { return RenderBinaryFileOverlapped(store, out); },
-                             BufferedSink::kMinBufferSize);
+    return WriteBySize(store, path, EstimateSaveWork(store).binaryBytes, RenderBinary, RenderBinaryFileOverlapped);
 }
 
 }  // namespace trivert
