@@ -133,7 +133,9 @@ rebuilt() {
   cmake --build "$1" >"$work/build.log" &&
     [ "$("$1/count")" = "$2" ] && [ "$("$1/count_direct")" = "$2" ]
 }
-unchanged() { cmake --build "$work/c1" | grep -q 'no work to do'; }
+# grep reads the whole build log: with -q it would stop at the match, and the build, still
+# writing, would die of SIGPIPE and fail the pipeline.
+unchanged() { cmake --build "$work/c1" | grep 'no work to do' >/dev/null; }
 options_changed() { cmake -DMODEL_OPTIONS='--skip;0' "$work/c1" >/dev/null && rebuilt "$work/c1" '4 of 5 meshes exported'; }
 scene_changed() {
   cp "$testdata/online3dviewer/cube_with_materials.3ds" "$work/scene.3ds" && touch "$work/scene.3ds" &&
@@ -167,7 +169,7 @@ obj_scene() {
         -DMODEL_DEPENDS="$work/scene.mtl" -DTrivert_DIR="$build" >/dev/null &&
     rebuilt "$work/c5" '2 of 2 meshes exported' &&
     printf 'newmtl a\nKd 0 1 0\n' >"$work/scene.mtl" && touch "$work/scene.mtl" &&
-    cmake --build "$work/c5" | grep -q 'Converting scene.obj'
+    cmake --build "$work/c5" | grep 'Converting scene.obj' >/dev/null
 }
 check "function: an OBJ scene, converted again after its .mtl file changes" obj_scene
 if [ "${FULL:-0}" = 1 ]; then
