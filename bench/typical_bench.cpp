@@ -14,6 +14,7 @@
 // two outputs' sizes to the same names; lib3ds_load loads it with lib3ds. The three run in
 // turn, file by file, in an order that changes from round to round, after one round that is
 // not counted, so that every run replaces outputs of the same size left by the one before.
+// Files below 1 MB run three times a round: they take milliseconds, where noise weighs most.
 // Prints the median elapsed time of each, per file and in sum, and the targets with PASS or
 // FAIL: the conversions' sum at most 1.3 x the floors' sum, no file over 1.6 x its floor,
 // apollo.3ds at most 1.3 x its floor and faster than lib3ds's load of it.
@@ -143,12 +144,19 @@ std::vector<Subject> ConvertibleSubjects(const Options& o, std::vector<Subject> 
     return kept;
 }
 
-// One round: every subject, its three commands in an order that turns with `round`.
+// Files below this size take a few milliseconds, where the machine's noise weighs most:
+// they get kSmallRepeats runs per round.
+constexpr std::uintmax_t kSmallInputBytes = 1000000;
+constexpr int kSmallRepeats = 3;
+
+// One round: every subject, its three commands in an order that turns with `round` (and
+// with each repeat of a small file).
 bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, bool counted) {
     for (std::size_t k = 0; k < subjects.size(); ++k) {
         Subject& s = subjects[k];
-        for (int step = 0; step < kCommands; ++step) {
-            const auto command = static_cast<Command>((step + round + static_cast<int>(k)) % kCommands);
+        const int repeats = s.inputBytes < kSmallInputBytes ? kSmallRepeats : 1;
+        for (int step = 0; step < kCommands * repeats; ++step) {
+            const auto command = static_cast<Command>((step + step / kCommands + round + static_cast<int>(k)) % kCommands);
             if (command == kLib3ds && !s.lib3dsLoads) continue;
             const double seconds = TimeProcess(CommandLine(o, s, command));
             if (seconds < 0) {
@@ -283,8 +291,9 @@ int main(int argc, char** argv) {
         std::printf("lib3ds_load is not built (Debian's lib3ds-dev is missing): the lib3ds column stays empty\n");
     }
     std::printf("Typical files: %zu, each converted by trivert-cli with both writers and every switch on, "
-                "its floor and lib3ds's load, in turn; medians of %d runs after one more\n\n",
-                subjects.size(), o.runs);
+                "its floor and lib3ds's load, in turn; medians of %d rounds after one more (%d runs a round for "
+                "files below 1 MB)\n\n",
+                subjects.size(), o.runs, kSmallRepeats);
     std::fflush(stdout);
     for (int round = 0; round <= o.runs; ++round) {
         if (!RunRound(o, subjects, round, round > 0)) return 1;

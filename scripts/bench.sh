@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench and runs them.
-#   scripts/bench.sh [trivert_bench options]   conversion benchmark (default: the largest scene,
-#                                               100 objects x 64770 vertices x 65535 faces, 5 runs)
+#   scripts/bench.sh [trivert_bench options]   typical files, then the conversion benchmark (default:
+#                                               the largest scene, 100 objects x 64770 vertices x
+#                                               65535 faces, 5 runs, 2 of the slow baselines)
 #   scripts/bench.sh float-sweep               FormatFixed6 against snprintf("%f") on all 2^32
 #                                               float bit patterns (uses every core; takes hours)
 #   scripts/bench.sh typical [typical_bench options]
@@ -12,7 +13,7 @@
 #   scripts/bench.sh models [model_bench options]
 #                                               load of a generated OBJ and glb file (default about
 #                                               6 M triangles) against `assimp info` (about 3 minutes)
-# `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 7), then
+# `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 5), then
 # the conversion benchmark, followed by the model load comparison on files of
 # BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each, so that the whole stays
 # within about four minutes); the generated files are kept in $BENCH_DIR/models.
@@ -52,8 +53,10 @@ if [ "${1:-}" = "typical" ]; then
 fi
 cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
 status=0
-typical --runs "${BENCH_TYPICAL_RUNS:-7}" || status=$?
-"$BENCH_DIR/bench/trivert_bench" "$@" || status=$?
+typical --runs "${BENCH_TYPICAL_RUNS:-5}" || status=$?
+# Two runs of each slow baseline (the peers, to_chars, snprintf) keep the whole within four
+# minutes; options given here come later and win.
+"$BENCH_DIR/bench/trivert_bench" --baseline-runs 2 "$@" || status=$?
 "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" \
   --runs 1 --baseline-runs 1 || status=$?
 exit "$status"
