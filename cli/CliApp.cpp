@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -336,28 +336,27 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
 
 }  // namespace
 
-int RunCli(int argc, char** argv) {
+int RunCli(int argc, char** argv, SceneStore& store) {
     CliRequest request;
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
 
     std::vector<SwitchStep> fileSteps;
     if (!ReadSwitches(request.switchesFile, fileSteps)) return 2;
 
-    auto store = std::make_unique<SceneStore>();
-    const IoResult loaded = LoadSceneFile(*store, request.input);
+    const IoResult loaded = LoadSceneFile(store, request.input);
     if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
     // Why a library refused the file, or what the load left out, follows on a line of its own.
     if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
     if (!ok) return 1;
 
-    if (request.info) PrintInfo(*store);
-    if (request.list) PrintList(*store);
+    if (request.info) PrintInfo(store);
+    if (request.list) PrintList(store);
     std::fflush(stdout);
 
     std::vector<std::vector<int>> selections;
-    if (!ApplySwitches(*store, request, fileSteps, selections)) return 2;
-    return RunOutputs(*store, request, selections) ? 0 : 1;
+    if (!ApplySwitches(store, request, fileSteps, selections)) return 2;
+    return RunOutputs(store, request, selections) ? 0 : 1;
 }
 
 }  // namespace trivert

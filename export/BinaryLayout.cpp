@@ -107,6 +107,8 @@ void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSi
     WriteChunkHeader(zeb::OBJECT_END, 0, out);
 }
 
+}  // namespace
+
 void RenderBinary(const SceneStore& store, BufferedSink& out) {
     out.Write(zeb::MAGIC, 4);
     WriteChunkHeader(zeb::VERSION, 5, out);
@@ -129,8 +131,6 @@ void RenderBinary(const SceneStore& store, BufferedSink& out) {
     }
     WriteChunkHeader(zeb::FILE_END, 0, out);
 }
-
-}  // namespace
 
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out) {
     const bool idWritten = PutInt(out, id);
