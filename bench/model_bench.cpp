@@ -8,9 +8,6 @@
 // own: this program with --load (LoadSceneFile, as trivert-cli and the desktop load a file,
 // load-time geometry included) and `assimp info`. Prints the medians and the ratio against
 // the target (at least 3 times faster), with PASS or FAIL.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,10 +19,9 @@
 #include <vector>
 
 #include "bench/ModelFileGenerator.h"
+#include "bench/WholeProcess.h"
 #include "import/LoadScene.h"
 #include "scene/SceneStore.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,25 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetRatio = 3.0;
 
-// Runs a program to its end with its output thrown away; the elapsed seconds, or -1.
-double TimeProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1.0;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
+using trivert::bench::TimeProcess;
 
 double Median(const std::vector<std::string>& argv, int runs) {
     std::vector<double> times;

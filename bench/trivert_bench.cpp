@@ -664,12 +664,29 @@ int PrepareScene(const Options& options) {
     return 0;
 }
 
+// Steps that write files, and so are slowed down by whatever data the system still has to
+// write to disk when they start.
+bool WritesFiles(const Step& step) {
+    for (const char* name : {"trivert binary writer", "trivert C include writer", "C include, no overlap",
+                             "write floor (include size)", "trivert whole conversion"}) {
+        if (std::strcmp(step.name, name) == 0) return true;
+    }
+    return false;
+}
+
 // Every step --runs times, round by round, so that load from other processes spreads over
-// all of them.
+// all of them. Each round starts one step further on, so that no step always follows the
+// same one, and every step starts without output files, as each removes what it wrote.
+// Before a step that writes, the system writes out what is waiting (untimed): a write of
+// 900 MB started while other data waits for the disk is held back for seconds, so a floor
+// and the writer it bounds would otherwise measure the machine's backlog, not themselves.
 void RunSteps(std::vector<Step>& steps, const Options& options) {
     const int baselineRuns = std::min(options.runs, options.baselineRuns);
     for (int run = 0; run < options.runs; ++run) {
-        for (Step& step : steps) {
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            Step& step = steps[(k + static_cast<std::size_t>(run)) % steps.size()];
+            RemoveOutputs();
+            if (WritesFiles(step)) ::sync();
             // A baseline's runs are spread over the rounds: those where its share steps up.
             const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
             if (due && !step.failed) RunInChild(step);

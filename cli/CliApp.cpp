@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -349,10 +349,10 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
     return ok;
 }
 
-// The load, the listings, the switches and the outputs; returns the exit status.
-int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps, ProgressReport& report) {
-    auto store = std::make_unique<SceneStore>();
-    const IoResult loaded = LoadSceneFile(*store, request.input, &report.BeginRead(request.input));
+// The load, the listings, the switches and the outputs on `store`; returns the exit status.
+int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps, ProgressReport& report,
+            SceneStore& store) {
+    const IoResult loaded = LoadSceneFile(store, request.input, &report.BeginRead(request.input));
     report.End(loaded);
     if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
@@ -360,18 +360,18 @@ int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
     if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
     if (!ok) return 1;
 
-    if (request.info) PrintInfo(*store);
-    if (request.list) PrintList(*store);
+    if (request.info) PrintInfo(store);
+    if (request.list) PrintList(store);
     std::fflush(stdout);
 
     std::vector<std::vector<int>> selections;
-    if (!ApplySwitches(*store, request, fileSteps, selections)) return 2;
-    return RunOutputs(*store, request, selections, report) ? 0 : 1;
+    if (!ApplySwitches(store, request, fileSteps, selections)) return 2;
+    return RunOutputs(store, request, selections, report) ? 0 : 1;
 }
 
 }  // namespace
 
-int RunCli(int argc, char** argv) {
+int RunCli(int argc, char** argv, SceneStore& store) {
     CliRequest request;
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
 
@@ -379,7 +379,7 @@ int RunCli(int argc, char** argv) {
     if (!ReadSwitches(request.switchesFile, fileSteps)) return 2;
 
     ProgressReport report(ProgressReport::ForStandardError(request.progress));
-    const int status = Convert(request, fileSteps, report);
+    const int status = Convert(request, fileSteps, report, store);
     report.Finish();
     return status;
 }

@@ -107,7 +107,9 @@ void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSi
     WriteChunkHeader(zeb::OBJECT_END, 0, out);
 }
 
-void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr) {
+}  // namespace
+
+void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress) {
     out.Write(zeb::MAGIC, 4);
     WriteChunkHeader(zeb::VERSION, 5, out);
     out.Write(zeb::VERSION_TEXT, 5);
@@ -131,8 +133,6 @@ void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* prog
     }
     WriteChunkHeader(zeb::FILE_END, 0, out);
 }
-
-}  // namespace
 
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out) {
     const bool idWritten = PutInt(out, id);

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+
+#include "os/Memory.h"
 
 namespace trivert {
 
@@ -45,12 +48,22 @@ class BufferedSink final : public ByteSink {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-    // Allocates its buffer (std::bad_alloc without memory).
-    explicit BufferedSink(ByteSink& target)
-        : target_(&target), own_(new char[kBufferSize]), data_(own_.get()), capacity_(kBufferSize) {}
+    // The smallest buffer: room for the longest single entry of a writer.
+    static constexpr std::size_t kMinBufferSize = 4096;
+
+    // Allocates its buffer of `capacity` bytes, at least kMinBufferSize, with its pages
+    // present from the start (std::bad_alloc without memory). A file smaller than the
+    // default size needs no larger buffer than itself.
+    explicit BufferedSink(ByteSink& target, std::size_t capacity = kBufferSize)
+        : target_(&target),
+          capacity_(capacity > kMinBufferSize ? capacity : kMinBufferSize) {
+        own_.reset(static_cast<char*>(os::AllocateZeroedBytes(capacity_, 1)));
+        if (!own_) throw std::bad_alloc();
+        data_ = own_.get();
+    }
     // Fills `first`, then the blocks that `channel` hands back.
     BufferedSink(BlockChannel& channel, char* first)
-        : channel_(&channel), data_(first), capacity_(channel.BlockBytes()) {}
+        : channel_(&channel), capacity_(channel.BlockBytes()), data_(first) {}
 
     bool Write(const char* data, std::size_t size) override {
         if (size >= capacity_ && channel_ == nullptr) {
@@ -100,11 +113,15 @@ public:
     std::size_t Pending() const { return used_; }
 
 private:
+    struct Release {
+        void operator()(char* p) const noexcept { os::ReleaseZeroedBytes(p); }
+    };
+
     ByteSink* target_ = nullptr;
     BlockChannel* channel_ = nullptr;
-    std::unique_ptr<char[]> own_;
-    char* data_;
     std::size_t capacity_;
+    std::unique_ptr<char, Release> own_;
+    char* data_ = nullptr;
     std::size_t used_ = 0;
     bool ok_ = true;
 };

@@ -2,9 +2,11 @@
 // so that a failure never leaves a partial file behind.
 #include "export/Writers.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
+#include "export/IncludeLayout.h"
 #include "export/WritersInternal.h"
 #include "os/FileReplacement.h"
 #include "scene/StoreQueries.h"
@@ -35,14 +37,15 @@ private:
 // The file at `path` as `render` produces it; false on any failure, with the system's code
 // of it in `systemError` (0 when it had none). An exception leaves through the
 // FileReplacement, which removes the temporary file on its way out.
-bool WriteFile(const std::string& path, const FileRenderer& render, WorkProgress* progress, int& systemError) {
+bool WriteFile(const std::string& path, const FileRenderer& render, std::size_t bufferBytes, WorkProgress* progress,
+               int& systemError) {
     os::FileReplacement file;
     if (!file.Open(path)) {
         systemError = file.Error();
         return false;
     }
     FileSink sink(file, progress);
-    BufferedSink out(sink);
+    BufferedSink out(sink, bufferBytes);
     // Both count: a render can fail without a failed write (no memory for its threads' work).
     const bool rendered = render(out);
     const bool written = out.Flush() && rendered;
@@ -51,12 +54,51 @@ bool WriteFile(const std::string& path, const FileRenderer& render, WorkProgress
     return saved;
 }
 
+// How a save writes a file, chosen by the size of the work. Below kThreadedSaveBytes of
+// output the file is formatted and written on the calling thread through one buffer no
+// larger than the file: starting threads and allocating their blocks costs more there
+// than overlapping formatting with writing saves. Larger files keep the overlapped and
+// parallel writers.
+constexpr std::size_t kThreadedSaveBytes = std::size_t{16} << 20;
+
+// The output's size, closely enough to choose the strategy and size the buffer: per
+// vertex and face the bytes the binary file takes, and for the include file the text of
+// typical numbers (a coordinate as "-12.345678, ").
+struct SaveWork {
+    std::size_t includeBytes = 4096;
+    std::size_t binaryBytes = 64;
+};
+
+SaveWork EstimateSaveWork(const SceneStore& store) {
+    SaveWork work;
+    work.includeBytes += 1024 * static_cast<std::size_t>(LiveMaterialCount(store));
+    work.binaryBytes += 224 * static_cast<std::size_t>(LiveMaterialCount(store));
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
+        if (store.Rows[i].Add == 0) continue;
+        const MeshObject& o = store.Objects[i];
+        const auto vertices = static_cast<std::size_t>(UsableVertexCount(o));
+        const auto faces = static_cast<std::size_t>(UsableFaceCount(o));
+        work.includeBytes += 2048 + 100 * vertices + 24 * faces;
+        work.binaryBytes += 256 + (o.HasTexVerts != 0 ? 32 : 24) * vertices + 12 * faces;
+    }
+    return work;
+}
+
+// The one buffer of a save on the calling thread: the file's size, at most this much.
+// Blocks of this size stay in the processor's caches until the system copies them.
+constexpr std::size_t kOneThreadBufferBytes = std::size_t{256} << 10;
+
+std::size_t BufferFor(std::size_t bytes) {
+    return std::min(kOneThreadBufferBytes, (bytes + 4095) & ~std::size_t{4095});
+}
+
 }  // namespace
 
-IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, WorkProgress* progress) {
+IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, std::size_t bufferBytes,
+                           WorkProgress* progress) {
     int systemError = 0;
     try {
-        if (WriteFile(std::string(path), render, progress, systemError)) return IoResult::Success();
+        if (WriteFile(std::string(path), render, bufferBytes, progress, systemError)) return IoResult::Success();
     } catch (const std::exception&) {
         // Memory ran out part-way: the save fails like any other, and nothing of it stays.
     }
@@ -64,16 +106,36 @@ IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, Wo
     return IoResult::Failure(kWriteError, systemError);
 }
 
-IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
+namespace {
+
+// Writes `path` as the size of the work calls for: `render` on this thread through one
+// buffer, or `overlapped` beside its writer thread; `progress` counts the objects to write.
+IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t bytes, WorkProgress* progress,
+                     void (*render)(const SceneStore&, BufferedSink&, WorkProgress*),
+                     bool (*overlapped)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*)) {
     if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
-    return WriteRenderedFile(
-        path, [&](ByteSink& out) { return RenderIncludeFileOverlapped(store, out, 0, nullptr, progress); }, progress);
+    if (bytes < kThreadedSaveBytes) {
+        const auto onThisThread = [&](BufferedSink& out) {
+            render(store, out, progress);
+            return out.Ok();
+        };
+        return WriteRenderedFile(path, onThisThread, BufferFor(bytes), progress);
+    }
+    // The threads hand over whole blocks, which pass the file's buffer by.
+    return WriteRenderedFile(path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr, progress); },
+                             BufferedSink::kMinBufferSize, progress);
+}
+
+}  // namespace
+
+IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
+    return WriteBySize(store, path, EstimateSaveWork(store).includeBytes, progress, RenderInclude,
+                       RenderIncludeFileOverlapped);
 }
 
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
-    if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
-    return WriteRenderedFile(
-        path, [&](ByteSink& out) { return RenderBinaryFileOverlapped(store, out, 0, nullptr, progress); }, progress);
+    return WriteBySize(store, path, EstimateSaveWork(store).binaryBytes, progress, RenderBinary,
+                       RenderBinaryFileOverlapped);
 }
 
 }  // namespace trivert

@@ -32,6 +32,11 @@ public:
 bool RenderIncludeFile(const SceneStore& store, ByteSink& sink);
 bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
+// The binary file's bytes into `out`, on this thread (the include file's: RenderInclude of
+// IncludeLayout.h). Failures show in out.Ok(). `progress`, when given, counts each object
+// written.
+void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr);
+
 // The same bytes, formatted on this thread while a second thread writes each finished
 // block of `blockBytes` (0: the saves' size) to the sink, as the file writers do. A failed
 // write stops the formatting at the next block. `handedOver`, when given, receives the
@@ -57,8 +62,10 @@ bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out
 // means it failed. What WriteIncludeFile and WriteBinaryFile do with their renderers: any
 // failure, an exception from `render` included, is "Can't write this File" and leaves
 // neither a partial file nor the temporary one.
+// `bufferBytes` is the size of the buffer that gathers the bytes before they are written;
 // `progress`, when given, counts the bytes written and may stop the save (IoStatus::Cancelled).
-using FileRenderer = std::function<bool(ByteSink&)>;
-IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, WorkProgress* progress = nullptr);
+using FileRenderer = std::function<bool(BufferedSink&)>;
+IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render,
+                           std::size_t bufferBytes = BufferedSink::kBufferSize, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

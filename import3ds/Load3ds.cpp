@@ -65,12 +65,18 @@ void DeriveObject(MeshObject& object, NormalScratch& scratch) {
     GenerateObjectPlanarUVs(object);
 }
 
+// Below this many bytes of scene data the reader derives every object itself: starting
+// helper threads costs more than they save on a file of a few megabytes.
+constexpr std::uint64_t kDeriveOnHelpersBytes = std::uint64_t{16} << 20;
+
 // Objects are independent of each other, so helper threads derive the geometry of the
 // objects already read while the reader goes on with the next ones; when reading is over
 // the reader joins in. The results do not depend on who derives what.
 class GeometryCrew {
 public:
-    explicit GeometryCrew(SceneStore& store) : store_(store) {
+    // `sceneBytes`, the size of the scene's data, tells whether helpers pay for their start.
+    GeometryCrew(SceneStore& store, std::uint64_t sceneBytes) : store_(store) {
+        if (sceneBytes < kDeriveOnHelpersBytes) return;
         const unsigned cores = std::thread::hardware_concurrency();
         const int helpers = std::min<int>(store.ObjectCount - 1, std::min(3, static_cast<int>(cores) - 1));
         for (int h = 0; h < helpers; ++h) {
@@ -159,7 +165,7 @@ IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLe
     ScanChunks(cursor, store, mdata, mainLength);
 
     {
-        GeometryCrew crew(store);
+        GeometryCrew crew(store, mainLength);
         for (int i = 0; i < store.ObjectCount; ++i) {
             const bool cancelled = progress != nullptr && progress->Cancelled();
             if (cancelled || !ReadMeshObject(cursor, store, i)) {

@@ -9,6 +9,20 @@
 #include <sys/mman.h>
 #endif
 
+// Under AddressSanitizer the leak checker scans only the heap and the program's own data
+// for pointers: mapped blocks (the store itself among them) are made known to it, so that
+// the arrays they point to do not count as leaked.
+#if defined(__SANITIZE_ADDRESS__)
+#define TRIVERT_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRIVERT_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TRIVERT_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace trivert::os {
 
 #ifdef _WIN32
@@ -32,11 +46,18 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept {
     // refuse it, and the pages come one by one as before.
     ::madvise(base, bytes, MADV_POPULATE_WRITE);
 #endif
+#ifdef TRIVERT_LEAK_CHECKER
+    __lsan_register_root_region(base, bytes);
+#endif
     return base;
 }
 
 void ReleasePages(void* base, std::size_t bytes) noexcept {
-    if (base != nullptr) ::munmap(base, bytes);
+    if (base == nullptr) return;
+#ifdef TRIVERT_LEAK_CHECKER
+    __lsan_unregister_root_region(base, bytes);
+#endif
+    ::munmap(base, bytes);
 }
 
 #endif
@@ -51,8 +72,10 @@ struct alignas(16) BlockHeader {
 constexpr std::size_t kHeader = sizeof(BlockHeader);
 // Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
 constexpr std::size_t kTail = 16;
-// From here on a block is mapped on its own.
-constexpr std::size_t kMapThreshold = std::size_t{256} << 10;
+// From here on a block is mapped on its own, its pages made present in one call. A page
+// that faults in on first touch costs far more than one mapped in that call (up to tens of
+// microseconds on a virtual machine), so blocks of a few pages are already worth it.
+constexpr std::size_t kMapThreshold = std::size_t{16} << 10;
 
 }  // namespace
 

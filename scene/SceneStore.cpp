@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace trivert {
 
@@ -14,6 +15,14 @@ void MaterialRecord::ClearContents() {
     *this = MaterialRecord();
     ChunkOffset = offset;
 }
+
+void* SceneStore::operator new(std::size_t bytes) {
+    void* p = os::AllocateZeroedBytes(bytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void SceneStore::operator delete(void* p) noexcept { os::ReleaseZeroedBytes(p); }
 
 void SceneStore::ReleaseObjects() {
     for (MeshObject& object : Objects) object.Release();

@@ -130,6 +130,12 @@ struct SceneStore {
 
     // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();
+
+    // The store is large (fixed tables, about a quarter of a megabyte): on the heap its
+    // pages are made present in one call rather than faulted in one by one as its
+    // constructor clears them.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p) noexcept;
 };
 
 // Rows 0 .. ObjectCount - 1 as a load leaves them (the object's name, material and counts,

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench and runs them.
-#   scripts/bench.sh [trivert_bench options]   conversion benchmark (default: the largest scene,
-#                                               100 objects x 64770 vertices x 65535 faces, 5 runs)
+#   scripts/bench.sh [trivert_bench options]   typical files, then the conversion benchmark (default:
+#                                               the largest scene, 100 objects x 64770 vertices x
+#                                               65535 faces, 5 runs, 2 of the slow baselines)
 #   scripts/bench.sh float-sweep               FormatFixed6 against snprintf("%f") on all 2^32
 #                                               float bit patterns (uses every core; takes hours)
 #   scripts/bench.sh preview [preview_bench options]
 #                                               the preview's frame time on the largest object
 #                                               (65,535 vertices and faces) at scale 1, 1.5 and 2
+#   scripts/bench.sh typical [typical_bench options]
+#                                               every real .3ds file of ../shared/testdata and
+#                                               generated scenes of 10 kB to 20 MB, each converted
+#                                               by trivert-cli as a whole process, against the floor
+#                                               of the same job and lib3ds's load (about 40 s)
 #   scripts/bench.sh models [model_bench options]
 #                                               load of a generated OBJ and glb file (default about
 #                                               6 M triangles) against `assimp info` (about 3 minutes)
-# The conversion benchmark is followed by the model load comparison on files of
+# `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 5), then
+# the conversion benchmark, followed by the model load comparison on files of
 # BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each, so that the whole stays
 # within about four minutes); the generated files are kept in $BENCH_DIR/models.
 set -euo pipefail
@@ -36,9 +43,28 @@ if [ "${1:-}" = "models" ]; then
   cmake --build "$BENCH_DIR" -j2 --target model_bench
   exec "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" "$@"
 fi
+# The typical files: trivert-cli against the floor of the same job and, where Debian's
+# lib3ds-dev is installed, lib3ds's load.
+typical() {
+  cmake --build "$BENCH_DIR" -j2 --target trivert-cli typical_bench job_floor
+  local lib3ds=()
+  if cmake --build "$BENCH_DIR" -j2 --target lib3ds_load >/dev/null 2>&1; then
+    lib3ds=(--lib3ds "$BENCH_DIR/bench/lib3ds_load")
+  fi
+  "$BENCH_DIR/bench/typical_bench" --cli "$BENCH_DIR/trivert-cli" --floor "$BENCH_DIR/bench/job_floor" \
+    "${lib3ds[@]}" --testdata "${TRIVERT_TESTDATA:-../shared/testdata}" --work "$BENCH_DIR" "$@"
+}
+if [ "${1:-}" = "typical" ]; then
+  shift
+  typical "$@"
+  exit
+fi
 cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
 status=0
-"$BENCH_DIR/bench/trivert_bench" "$@" || status=$?
+typical --runs "${BENCH_TYPICAL_RUNS:-5}" || status=$?
+# Two runs of each slow baseline (the peers, to_chars, snprintf) keep the whole within four
+# minutes; options given here come later and win.
+"$BENCH_DIR/bench/trivert_bench" --baseline-runs 2 "$@" || status=$?
 "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" \
   --runs 1 --baseline-runs 1 || status=$?
 exit "$status"

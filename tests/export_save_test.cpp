@@ -394,17 +394,15 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"old.h", "old.zeb"}));
 }
 
-// Files of several of the saves' write blocks: written whole, and cut short in the second
-// block (the formatting runs ahead of the writes) without a trace left behind.
-TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
-    auto store = LargeStore(120000);
+// Saves each file of `store` whole, then again under a file size limit that cuts it short.
+void SaveWholeOrNothing(SceneStore& store, const fs::path& dir) {
     const std::size_t limitBytes = 5000000;
     for (Kind kind : {Kind::Include, Kind::Binary}) {
-        const std::string expected = kind == Kind::Include ? RenderInclude(*store) : RenderBinary(*store);
+        const std::string expected = kind == Kind::Include ? RenderInclude(store) : RenderBinary(store);
         ASSERT_GT(expected.size(), limitBytes);
         const fs::path target = dir / (kind == Kind::Include ? "big.h" : "big.zeb");
         ErrorLog log;
-        Save(kind, *store, target.string(), log);
+        Save(kind, store, target.string(), log);
         EXPECT_TRUE(log.errors.empty());
         EXPECT_TRUE(ReadAll(target) == expected);
 
@@ -412,12 +410,24 @@ TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
         {
             FileSizeLimit limit(limitBytes);
             ASSERT_TRUE(limit.ok);
-            Save(kind, *store, target.string(), log);
+            Save(kind, store, target.string(), log);
         }
         EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"big.h", "big.zeb"}));
+}
+
+// Files of several of the saves' write blocks: written whole, and cut short in the second
+// block (the formatting runs ahead of the writes) without a trace left behind; files of a
+// few megabytes, written on the saving thread, and files large enough for the saves to
+// format and write on several threads.
+TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
+    for (int vertices : {120000, 450000}) {
+        SCOPED_TRACE(std::to_string(vertices) + " vertices");
+        auto store = LargeStore(vertices);
+        SaveWholeOrNothing(*store, dir);
+    }
 }
 
 // A read-only folder, and a read-only file in a writable one. Root may write anywhere, so

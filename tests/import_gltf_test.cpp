@@ -297,7 +297,7 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
         const char* reason;  // a part of Detail()
     };
     Bytes cut = good.Glb(mesh + "}]}],\"nodes\":[{\"mesh\":0}]");
-    cut.resize(cut.size() - 20);
+    cut.erase(cut.end() - 20, cut.end());
     std::string pastEnd = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}]", "buffer.bin");
     pastEnd.replace(pastEnd.find("\"count\":3"), 9, "\"count\":4");
     // An image whose buffer view lies beyond the buffer (tinygltf hands its bytes on unchecked).

@@ -122,7 +122,9 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
 // zero, be aligned for the vector code and go back where they came from.
 TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     constexpr std::size_t kEntry = 12;  // a vertex
-    for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{21845}, std::size_t{66035}}) {
+    // Either side of the size from which blocks are mapped (16 KiB with the header and tail).
+    for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{1362}, std::size_t{1363},
+                                    std::size_t{21845}, std::size_t{66035}}) {
         SCOPED_TRACE(count);
         auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, kEntry));
         ASSERT_NE(bytes, nullptr);

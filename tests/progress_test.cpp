@@ -81,13 +81,13 @@ TEST_F(ProgressTest, CancelledSaveKeepsTheEarlierFile) {
     WorkProgress progress;
     const IoResult result = WriteRenderedFile(
         target.string(),
-        [&](ByteSink& out) {
-            const std::string block(std::size_t{1} << 20, 'x');
+        [&](BufferedSink& out) {
+            const std::string block(BufferedSink::kBufferSize, 'x');
             const bool first = out.Write(block.data(), block.size());
             progress.Cancel();
             return out.Write(block.data(), block.size()) && first;
         },
-        &progress);
+        BufferedSink::kBufferSize, &progress);
     EXPECT_EQ(result.Status(), IoStatus::Cancelled);
     EXPECT_EQ(ReadAll(target), "earlier");
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"out", "scene.3ds"}));

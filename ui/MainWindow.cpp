@@ -97,12 +97,16 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // An editor still open would hand its text to the model while the window goes, after the
-    // store is gone.
+    // An editor still open would hand its text to the model while the window goes.
     objectView_->FinishRename(false);
     // Work still running reads the store: it stops (a save leaves no file) before the store goes.
     delete work_;
     work_ = nullptr;
+    // What reaches into the store goes while the store is still there: Qt destroys the
+    // child widgets only after the members.
+    delete client_;
+    delete model_;
+    qDeleteAll(findChildren<PreviewWindow*>());
 }
 
 void MainWindow::BuildMenu() {
