@@ -1,7 +1,6 @@
 #include "scene/ObjectSelection.h"
 
 #include <charconv>
-#include <ranges>
 #include <system_error>
 
 #include "scene/StoreQueries.h"
@@ -55,15 +54,18 @@ bool ResolveSelection(const SceneStore& store, std::string_view selection, std::
         message = "empty object in selection ''";
         return false;
     }
-    for (const auto piece : std::views::split(selection, ',')) {
-        const std::string_view word(piece.begin(), piece.end());
+    // Words between commas; a comma at either end gives an empty word.
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = selection.find(',', start);
+        const std::string_view word = selection.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (word.empty()) {
             message = "empty object in selection '" + std::string(selection) + "'";
             return false;
         }
         if (!ResolveWord(store, word, objects, message)) return false;
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
     }
-    return true;
 }
 
 std::string ObjectWord(const SceneStore& store, int object) {
