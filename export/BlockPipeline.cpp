@@ -1,7 +1,6 @@
 #include "export/BlockPipeline.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 
 namespace trivert {
@@ -9,7 +8,9 @@ namespace trivert {
 BlockPipeline::BlockPipeline(ByteSink& target, std::size_t blockBytes, int blocks)
     : target_(target), blockBytes_(std::max(blockBytes, kPipelineMinBlockBytes)) {
     const int count = std::max(blocks, 2);
-    storage_.reset(new (std::nothrow) char[blockBytes_ * static_cast<std::size_t>(count)]);
+    // From the system's own pages (large ones where it has them): new pages written at once
+    // come in far faster that way than faulted in one by one from the heap.
+    storage_.reset(static_cast<char*>(os::AllocateZeroedBytes(static_cast<std::size_t>(count), blockBytes_)));
     if (!storage_) return;
     // The last block is the first one filled.
     for (int b = 0; b < count; ++b) empty_.push_back(storage_.get() + blockBytes_ * static_cast<std::size_t>(b));

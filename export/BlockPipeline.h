@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/Sinks.h"
+#include "os/Memory.h"
 
 namespace trivert {
 
@@ -65,7 +66,7 @@ private:
 
     ByteSink& target_;
     std::size_t blockBytes_;
-    std::unique_ptr<char[]> storage_;
+    std::unique_ptr<char, os::ZeroedBytesDeleter> storage_;
     std::vector<char*> empty_;  // blocks free to fill
     std::deque<Filled> queued_;  // filled blocks, oldest first
     std::mutex mutex_;

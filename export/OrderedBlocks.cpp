@@ -1,7 +1,6 @@
 #include "export/OrderedBlocks.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 
 #include "export/BlockPipeline.h"
@@ -14,7 +13,9 @@ OrderedBlocks::OrderedBlocks(ByteSink& target, std::size_t blockBytes, int block
       slots_(static_cast<std::size_t>(std::max(window, 1))),
       units_(units) {
     const int count = std::max(blocks, kReserve + 1);
-    storage_.reset(new (std::nothrow) char[blockBytes_ * static_cast<std::size_t>(count)]);
+    // From the system's own pages (large ones where it has them): new pages written at once
+    // come in far faster that way than faulted in one by one from the heap.
+    storage_.reset(static_cast<char*>(os::AllocateZeroedBytes(static_cast<std::size_t>(count), blockBytes_)));
     if (!storage_) return;
     used_.assign(static_cast<std::size_t>(count), 0);
     link_.assign(static_cast<std::size_t>(count), -1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/Sinks.h"
+#include "os/Memory.h"
 
 namespace trivert {
 
@@ -74,7 +75,7 @@ private:
 
     ByteSink& target_;
     std::size_t blockBytes_;
-    std::unique_ptr<char[]> storage_;
+    std::unique_ptr<char, os::ZeroedBytesDeleter> storage_;
     std::vector<std::size_t> used_;  // per block
     std::vector<int> link_;          // per block: the next one in its chain
     std::vector<int> free_;

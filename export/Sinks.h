@@ -113,14 +113,10 @@ public:
     std::size_t Pending() const { return used_; }
 
 private:
-    struct Release {
-        void operator()(char* p) const noexcept { os::ReleaseZeroedBytes(p); }
-    };
-
     ByteSink* target_ = nullptr;
     BlockChannel* channel_ = nullptr;
     std::size_t capacity_;
-    std::unique_ptr<char, Release> own_;
+    std::unique_ptr<char, os::ZeroedBytesDeleter> own_;
     char* data_ = nullptr;
     std::size_t used_ = 0;
     bool ok_ = true;

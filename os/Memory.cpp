@@ -1,7 +1,9 @@
 #include "os/Memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -38,9 +40,26 @@ void ReleasePages(void* base, std::size_t) noexcept {
 
 #else
 
+namespace {
+
+// The size of a large page of the processor's memory management, where the system offers them.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// Asks for large pages in [base, base + bytes): one fault then brings in 2 MiB at once. On
+// a virtual machine a new small page costs about as much as a large one, so memory written
+// soon after it is taken comes in about ten times faster. Kernels without them ignore it.
+void PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kLargePage) ::madvise(base, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
 void* AllocateZeroedPages(std::size_t bytes) noexcept {
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
+    PreferLargePages(base, bytes);
 #ifdef MADV_POPULATE_WRITE
     // Map every page now rather than fault them in one by one. Kernels without this advice
     // refuse it, and the pages come one by one as before.
@@ -60,6 +79,78 @@ void ReleasePages(void* base, std::size_t bytes) noexcept {
     ::munmap(base, bytes);
 }
 
+namespace {
+
+// Blocks of a few pages up to a quarter of a large page are cut from shared chunks of one
+// large page each: a scene's many middle-sized arrays then come in a few large pages rather
+// than page by page. A chunk is cut front to back and never reused, so that every block is
+// still zero; it is given back when its last block is.
+constexpr std::size_t kChunkBytes = kLargePage;
+constexpr std::size_t kChunkBlockLimit = kChunkBytes / 4;
+
+struct alignas(64) ChunkHeader {
+    std::size_t used;  // bytes cut so far, this header included
+    std::size_t live;  // blocks not yet given back
+};
+
+std::mutex g_chunkMutex;
+ChunkHeader* g_openChunk = nullptr;  // the chunk that blocks are being cut from
+
+// A new chunk, aligned to its size so that the system can back it with one large page.
+ChunkHeader* MapChunk() noexcept {
+    void* raw = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (start + 2 * kChunkBytes > aligned + kChunkBytes) {
+        ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), start + 2 * kChunkBytes - aligned - kChunkBytes);
+    }
+    void* base = reinterpret_cast<void*>(aligned);
+    PreferLargePages(base, kChunkBytes);
+#ifdef TRIVERT_LEAK_CHECKER
+    __lsan_register_root_region(base, kChunkBytes);
+#endif
+    auto* chunk = static_cast<ChunkHeader*>(base);
+    chunk->used = sizeof(ChunkHeader);
+    chunk->live = 0;
+    return chunk;
+}
+
+void UnmapChunk(ChunkHeader* chunk) noexcept {
+#ifdef TRIVERT_LEAK_CHECKER
+    __lsan_unregister_root_region(chunk, kChunkBytes);
+#endif
+    ::munmap(chunk, kChunkBytes);
+}
+
+// `bytes` (a multiple of 64, at most kChunkBlockLimit) of zero memory cut from a chunk.
+void* CutFromChunk(std::size_t bytes) noexcept {
+    std::lock_guard<std::mutex> lock(g_chunkMutex);
+    if (g_openChunk == nullptr || kChunkBytes - g_openChunk->used < bytes) {
+        ChunkHeader* fresh = MapChunk();
+        if (fresh == nullptr) return nullptr;
+        // The chunk given up stays until its last block is given back.
+        if (g_openChunk != nullptr && g_openChunk->live == 0) UnmapChunk(g_openChunk);
+        g_openChunk = fresh;
+    }
+    char* block = reinterpret_cast<char*>(g_openChunk) + g_openChunk->used;
+    g_openChunk->used += bytes;
+    ++g_openChunk->live;
+    return block;
+}
+
+void GiveBackToChunk(void* block) noexcept {
+    auto* chunk = reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) &
+                                                 ~(std::uintptr_t{kChunkBytes} - 1));
+    std::lock_guard<std::mutex> lock(g_chunkMutex);
+    if (--chunk->live != 0) return;
+    if (chunk == g_openChunk) g_openChunk = nullptr;
+    UnmapChunk(chunk);
+}
+
+}  // namespace
+
 #endif
 
 namespace {
@@ -67,8 +158,9 @@ namespace {
 // Each block starts with a header that records how it was obtained; the caller's bytes
 // follow it, 16-byte aligned like malloc's.
 struct alignas(16) BlockHeader {
-    std::size_t mappedBytes;  // 0: from calloc
+    std::size_t mappedBytes;  // 0: from calloc; kFromChunk: cut from a shared chunk
 };
+constexpr std::size_t kFromChunk = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kHeader = sizeof(BlockHeader);
 // Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
 constexpr std::size_t kTail = 16;
@@ -83,6 +175,14 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader - kTail) / size) return nullptr;
     const std::size_t bytes = kHeader + count * size + kTail;
     BlockHeader* header = nullptr;
+#ifndef _WIN32
+    if (bytes >= kMapThreshold && bytes <= kChunkBlockLimit) {
+        header = static_cast<BlockHeader*>(CutFromChunk((bytes + 63) & ~std::size_t{63}));
+        if (header == nullptr) return nullptr;
+        header->mappedBytes = kFromChunk;
+        return reinterpret_cast<char*>(header) + kHeader;
+    }
+#endif
     if (bytes >= kMapThreshold) {
         const std::size_t mapped = (bytes + 4095) & ~std::size_t{4095};
         void* base = AllocateZeroedPages(mapped);
@@ -100,6 +200,12 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
 void ReleaseZeroedBytes(void* p) noexcept {
     if (!p) return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
+#ifndef _WIN32
+    if (header->mappedBytes == kFromChunk) {
+        GiveBackToChunk(header);
+        return;
+    }
+#endif
     if (header->mappedBytes != 0) {
         ReleasePages(header, header->mappedBytes);
     } else {

@@ -23,4 +23,9 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
 // Gives back a block from AllocateZeroedBytes; null is ignored.
 void ReleaseZeroedBytes(void* p) noexcept;
 
+// For std::unique_ptr of a block from AllocateZeroedBytes.
+struct ZeroedBytesDeleter {
+    void operator()(void* p) const noexcept { ReleaseZeroedBytes(p); }
+};
+
 }  // namespace trivert::os

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/WritersInternal.h"
@@ -118,13 +119,16 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
     }
 }
 
-// Small blocks come from the heap, large ones are mapped on their own; both must read as
-// zero, be aligned for the vector code and go back where they came from.
+// Small blocks come from the heap, middle-sized ones share mapped chunks, large ones are
+// mapped on their own; all must read as zero, be aligned for the vector code and go back
+// where they came from.
 TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     constexpr std::size_t kEntry = 12;  // a vertex
-    // Either side of the size from which blocks are mapped (16 KiB with the header and tail).
+    // Either side of the size from which blocks are mapped (16 KiB with the header and tail)
+    // and of the largest block cut from a shared chunk (512 KiB with them).
     for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{1362}, std::size_t{1363},
-                                    std::size_t{21845}, std::size_t{66035}}) {
+                                    std::size_t{21845}, std::size_t{43688}, std::size_t{43689},
+                                    std::size_t{66035}}) {
         SCOPED_TRACE(count);
         auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, kEntry));
         ASSERT_NE(bytes, nullptr);
@@ -139,6 +143,52 @@ TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX / 8, 16), nullptr);
     EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX, 1), nullptr);
     os::ReleaseZeroedBytes(nullptr);
+}
+
+// Middle-sized blocks are cut one after another from shared chunks and never reused: a block
+// taken after others were written and given back must still read as zero, and blocks that
+// are still held must keep their bytes, whichever thread takes and gives back the others.
+TEST(OsMemory, SharedChunkBlocksStayZeroAndApart) {
+    struct Held {
+        unsigned char* bytes;
+        std::size_t size;
+        unsigned char mark;
+    };
+    auto take = [](std::size_t size, unsigned char mark, std::vector<Held>& held) {
+        auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(size, 1));
+        ASSERT_NE(bytes, nullptr);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < size + 16; i += 7) nonzero += bytes[i] != 0;
+        EXPECT_EQ(nonzero + bytes[size + 15], 0u) << size;
+        std::memset(bytes, mark, size);
+        held.push_back({bytes, size, mark});
+    };
+    auto intact = [](const Held& h) {
+        return h.bytes[0] == h.mark && h.bytes[h.size / 2] == h.mark && h.bytes[h.size - 1] == h.mark;
+    };
+    auto work = [&](unsigned char firstMark) {
+        std::vector<Held> held;
+        // 60 blocks of 16 KiB to 500 KiB: several chunks' worth.
+        for (int k = 0; k < 60; ++k) take((std::size_t{16} << 10) + std::size_t(k) * 8300, firstMark, held);
+        // Give back every other block, then take as many again.
+        std::vector<Held> kept;
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            if (k % 2 == 0) {
+                os::ReleaseZeroedBytes(held[k].bytes);
+            } else {
+                kept.push_back(held[k]);
+            }
+        }
+        for (int k = 0; k < 30; ++k) take((std::size_t{20} << 10) + std::size_t(k) * 15000, firstMark + 1, kept);
+        std::size_t damaged = 0;
+        for (const Held& h : kept) damaged += !intact(h);
+        EXPECT_EQ(damaged, 0u);
+        for (const Held& h : kept) os::ReleaseZeroedBytes(h.bytes);
+    };
+    work(0x11);
+    std::thread other(work, 0x51);
+    work(0x31);
+    other.join();
 }
 
 // Until the replacement is finished the earlier file is what readers see; abandoning it, by
