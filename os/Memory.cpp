@@ -48,10 +48,12 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // Asks for large pages in [base, base + bytes): one fault then brings in 2 MiB at once. On
 // a virtual machine a new small page costs about as much as a large one, so memory written
 // soon after it is taken comes in about ten times faster. Kernels without them ignore it.
-void PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t bytes) noexcept {
+// True when asked (bytes of a large page or more).
+bool PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE
-    if (bytes >= kLargePage) ::madvise(base, bytes, MADV_HUGEPAGE);
+    if (bytes >= kLargePage) return ::madvise(base, bytes, MADV_HUGEPAGE) == 0;
 #endif
+    return false;
 }
 
 }  // namespace
@@ -59,12 +61,14 @@ void PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t 
 void* AllocateZeroedPages(std::size_t bytes) noexcept {
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
-    PreferLargePages(base, bytes);
+    // Large pages come in a fault each, and only those written: the rest of a block cost no
+    // memory. Small pages are all mapped now rather than faulted in one by one; kernels
+    // without this advice refuse it, and the pages come one by one as before.
+    if (!PreferLargePages(base, bytes)) {
 #ifdef MADV_POPULATE_WRITE
-    // Map every page now rather than fault them in one by one. Kernels without this advice
-    // refuse it, and the pages come one by one as before.
-    ::madvise(base, bytes, MADV_POPULATE_WRITE);
+        ::madvise(base, bytes, MADV_POPULATE_WRITE);
 #endif
+    }
 #ifdef TRIVERT_LEAK_CHECKER
     __lsan_register_root_region(base, bytes);
 #endif

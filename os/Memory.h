@@ -7,7 +7,8 @@
 namespace trivert::os {
 
 // `bytes` (a multiple of 4096) of zero-filled, writable memory, page-aligned, or nullptr
-// when the system has none to give. Where the system can, every page is made present now,
+// when the system has none to give. Where the system can, blocks of 2 MiB and more come in
+// large pages as they are written, and every page of a smaller block is made present now,
 // as nearly all of them are written soon.
 void* AllocateZeroedPages(std::size_t bytes) noexcept;
 

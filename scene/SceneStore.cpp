@@ -16,13 +16,17 @@ void MaterialRecord::ClearContents() {
     ChunkOffset = offset;
 }
 
+namespace {
+std::size_t WholePages(std::size_t bytes) { return (bytes + 4095) & ~std::size_t{4095}; }
+}  // namespace
+
 void* SceneStore::operator new(std::size_t bytes) {
-    void* p = os::AllocateZeroedBytes(bytes, 1);
+    void* p = os::AllocateZeroedPages(WholePages(bytes));
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
-void SceneStore::operator delete(void* p) noexcept { os::ReleaseZeroedBytes(p); }
+void SceneStore::operator delete(void* p, std::size_t bytes) noexcept { os::ReleasePages(p, WholePages(bytes)); }
 
 void SceneStore::ReleaseObjects() {
     for (MeshObject& object : Objects) object.Release();

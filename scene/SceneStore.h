@@ -131,11 +131,11 @@ struct SceneStore {
     // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();
 
-    // The store is large (fixed tables, about a quarter of a megabyte): on the heap its
-    // pages are made present in one call rather than faulted in one by one as its
-    // constructor clears them.
+    // The store is large (fixed tables, about a quarter of a megabyte): it is mapped on its
+    // own, its pages made present in one call rather than faulted in one by one as its
+    // constructor clears them (and apart from the arrays, which come and go with scenes).
     static void* operator new(std::size_t bytes);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 };
 
 // Rows 0 .. ObjectCount - 1 as a load leaves them (the object's name, material and counts,
