@@ -136,6 +136,10 @@ bool IsSeamFace(float ua, float ub, float uc) {
 void SplitObjectWrapSeams(MeshObject& o) {
     o.SplitCount = 0;
     if (UsableVertexCount(o) == 0) return;
+    // Without memory for the list the object stays as it is, as it does when the reserve
+    // runs out.
+    if (!o.SplitList) o.SplitList = AllocateZeroed<int>(SPLIT_RESERVE);
+    if (!o.SplitList) return;
     SplitObject(o);
 }
 

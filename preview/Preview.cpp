@@ -253,7 +253,7 @@ bool CopyObjectAsWritten(const SceneStore& store, int object, MeshObject& copy) 
     copy.Center = o.Center;
     copy.HasTexVerts = o.HasTexVerts;
     copy.ChunkOffset = o.ChunkOffset;
-    std::copy(std::begin(o.SplitList), std::end(o.SplitList), copy.SplitList);
+    CopyArray(o.SplitList, copy.SplitList, SPLIT_RESERVE, true);
     copy.SplitCount = o.SplitCount;
     copy.VertexCapacity = o.VertexCapacity;
     copy.FaceCapacity = o.FaceCapacity;

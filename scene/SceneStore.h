@@ -63,7 +63,10 @@ struct MeshObject {
     Vec3 Center = {0.0f, 0.0f, 0.0f};
     int HasTexVerts = 0;
     std::uint32_t ChunkOffset = 0;
-    int SplitList[SPLIT_RESERVE] = {};
+    // SPLIT_RESERVE entries, taken at the object's first seam split (null until then): the
+    // store's object records stay small, so a program that starts does not clear 200 KB of
+    // lists most scenes never use.
+    StoreArray<int> SplitList;
     int SplitCount = 0;
 
     // Entries that Vertex, Normals and UV can hold (POINT_ARRAY count + SPLIT_RESERVE),
