@@ -19,7 +19,7 @@ namespace trivert::fuzzing {
 inline constexpr WorkBudget FUZZ_BUDGET{4000};
 
 // A store in its initial state for one input, built in memory kept from input to input:
-// a store is about 260 KB, and fresh pages for it on every input (page faults, the
+// a store is about 64 KB, and fresh pages for it on every input (page faults, the
 // sanitizer's bookkeeping for a block that large) cost more than the load of a small file.
 // The store is destroyed again when the input is done, arrays and all, so no input sees
 // anything of the one before.

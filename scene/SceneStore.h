@@ -134,9 +134,9 @@ struct SceneStore {
     // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();
 
-    // The store is large (fixed tables, about a quarter of a megabyte): it is mapped on its
-    // own, its pages made present in one call rather than faulted in one by one as its
-    // constructor clears them (and apart from the arrays, which come and go with scenes).
+    // The store is large (fixed tables, about 64 KB): it is mapped on its own, its pages
+    // made present in one call rather than faulted in one by one as its constructor clears
+    // them (and apart from the arrays, which come and go with scenes).
     static void* operator new(std::size_t bytes);
     static void operator delete(void* p, std::size_t bytes) noexcept;
 };
