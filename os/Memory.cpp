@@ -85,10 +85,12 @@ void ReleasePages(void* base, std::size_t bytes) noexcept {
 
 namespace {
 
-// Blocks of a few pages up to a quarter of a large page are cut from shared chunks of one
-// large page each: a scene's many middle-sized arrays then come in a few large pages rather
-// than page by page. A chunk is cut front to back and never reused, so that every block is
-// still zero; it is given back when its last block is.
+// Blocks up to a quarter of a large page are cut from shared chunks of one large page each:
+// a scene's many small and middle-sized arrays, and the buffers of its saves, then come in a
+// few large pages rather than page by page. On a virtual machine a large page costs about as
+// much as fifteen small pages that fault in one by one, and a small scene already writes more
+// than that. A chunk is cut front to back and never reused, so that every block is still
+// zero; it is given back when its last block is.
 constexpr std::size_t kChunkBytes = kLargePage;
 constexpr std::size_t kChunkBlockLimit = kChunkBytes / 4;
 
@@ -170,8 +172,15 @@ constexpr std::size_t kHeader = sizeof(BlockHeader);
 constexpr std::size_t kTail = 16;
 // From here on a block is mapped on its own, its pages made present in one call. A page
 // that faults in on first touch costs far more than one mapped in that call (up to tens of
-// microseconds on a virtual machine), so blocks of a few pages are already worth it.
+// microseconds on a virtual machine), so blocks of a few pages are already worth it. Where
+// blocks are cut from chunks, only those too large for a chunk get here. Under
+// AddressSanitizer blocks up to that size come from the heap instead, where its red zones
+// catch an access past a block's end.
+#ifdef TRIVERT_LEAK_CHECKER
+constexpr std::size_t kMapThreshold = std::size_t{512} << 10;
+#else
 constexpr std::size_t kMapThreshold = std::size_t{16} << 10;
+#endif
 
 }  // namespace
 
@@ -179,8 +188,8 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader - kTail) / size) return nullptr;
     const std::size_t bytes = kHeader + count * size + kTail;
     BlockHeader* header = nullptr;
-#ifndef _WIN32
-    if (bytes >= kMapThreshold && bytes <= kChunkBlockLimit) {
+#if !defined(_WIN32) && !defined(TRIVERT_LEAK_CHECKER)
+    if (bytes <= kChunkBlockLimit) {
         header = static_cast<BlockHeader*>(CutFromChunk((bytes + 63) & ~std::size_t{63}));
         if (header == nullptr) return nullptr;
         header->mappedBytes = kFromChunk;

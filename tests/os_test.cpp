@@ -119,7 +119,7 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
     }
 }
 
-// Small blocks come from the heap, middle-sized ones share mapped chunks, large ones are
+// Small and middle-sized blocks share mapped chunks (or come from the heap), large ones are
 // mapped on their own; all must read as zero, be aligned for the vector code and go back
 // where they came from.
 TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
@@ -145,9 +145,9 @@ TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     os::ReleaseZeroedBytes(nullptr);
 }
 
-// Middle-sized blocks are cut one after another from shared chunks and never reused: a block
-// taken after others were written and given back must still read as zero, and blocks that
-// are still held must keep their bytes, whichever thread takes and gives back the others.
+// Blocks up to 512 KiB are cut one after another from shared chunks and never reused: a
+// block taken after others were written and given back must still read as zero, and blocks
+// that are still held must keep their bytes, whichever thread takes and gives back the others.
 TEST(OsMemory, SharedChunkBlocksStayZeroAndApart) {
     struct Held {
         unsigned char* bytes;
@@ -168,8 +168,12 @@ TEST(OsMemory, SharedChunkBlocksStayZeroAndApart) {
     };
     auto work = [&](unsigned char firstMark) {
         std::vector<Held> held;
-        // 60 blocks of 16 KiB to 500 KiB: several chunks' worth.
-        for (int k = 0; k < 60; ++k) take((std::size_t{16} << 10) + std::size_t(k) * 8300, firstMark, held);
+        // 60 blocks of 16 KiB to 500 KiB, several chunks' worth, with small ones of a few
+        // entries between them.
+        for (int k = 0; k < 60; ++k) {
+            take((std::size_t{16} << 10) + std::size_t(k) * 8300, firstMark, held);
+            take(1 + std::size_t(k) * 97, firstMark, held);
+        }
         // Give back every other block, then take as many again.
         std::vector<Held> kept;
         for (std::size_t k = 0; k < held.size(); ++k) {
