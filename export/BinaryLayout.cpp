@@ -1,5 +1,6 @@
 // The binary chunk file written from the scene store: the magic, the version, one chunk per
 // material, the chunks of each exported object, the end chunk (BinaryChunks.h).
+#include <algorithm>
 #include <string_view>
 
 #include "export/BinaryChunks.h"
@@ -24,15 +25,26 @@ void PutString(BufferedSink& out, std::string_view text) {
     out.Write(text.data(), text.size());
 }
 
-// Vectors as x, z, y.
-void PutVectors(BufferedSink& out, const Vec3* values, int count) {
-    for (int j = 0; j < count; ++j) {
-        char* p = out.Reserve(12);
-        p = zeb::PutFloat(p, values[j].x);
-        p = zeb::PutFloat(p, values[j].z);
-        p = zeb::PutFloat(p, values[j].y);
+// `count` entries of `entryBytes` bytes each, entry j written by put(p, j), which returns
+// its end: as many entries to one reservation as the buffer has room for, since an array of
+// a large scene holds millions of them.
+template <typename Put>
+void PutEntries(BufferedSink& out, int count, std::size_t entryBytes, Put put) {
+    for (int j = 0; j < count && out.Ok();) {
+        char* p = out.Reserve(entryBytes);
+        const int end = j + static_cast<int>(std::min<std::size_t>(out.Room() / entryBytes, count - j));
+        for (; j < end; ++j) p = put(p, j);
         out.Commit(p);
     }
+}
+
+// Vectors as x, z, y.
+void PutVectors(BufferedSink& out, const Vec3* values, int count) {
+    PutEntries(out, count, 12, [values](char* p, int j) {
+        p = zeb::PutFloat(p, values[j].x);
+        p = zeb::PutFloat(p, values[j].z);
+        return zeb::PutFloat(p, values[j].y);
+    });
 }
 
 // Smallest material index whose name equals the object's material name, else MaterialCount.
@@ -72,12 +84,8 @@ void RenderVertexData(const MeshObject& o, BufferedSink& out) {
     PutInt(out, nv);
     PutVectors(out, o.Normals.get(), nv);
     PutInt(out, t);
-    for (int j = 0; j < t; ++j) {
-        char* p = out.Reserve(8);
-        p = zeb::PutFloat(p, o.UV[j].u);
-        p = zeb::PutFloat(p, o.UV[j].v);
-        out.Commit(p);
-    }
+    const TexCoord* uv = o.UV.get();
+    PutEntries(out, t, 8, [uv](char* p, int j) { return zeb::PutFloat(zeb::PutFloat(p, uv[j].u), uv[j].v); });
 }
 
 // The faces, corners as c, b, a.
@@ -86,12 +94,10 @@ void RenderFaces(const MeshObject& o, BufferedSink& out) {
     WriteChunkHeader(zeb::FACES, 12 * nf + 8, out);
     PutInt(out, 3);
     PutInt(out, nf);
-    for (int j = 0; j < nf; ++j) {
-        const Face& f = o.Faces[j];
-        PutInt(out, f.c);
-        PutInt(out, f.b);
-        PutInt(out, f.a);
-    }
+    const Face* faces = o.Faces.get();
+    PutEntries(out, nf, 12, [faces](char* p, int j) {
+        return zeb::PutInt(zeb::PutInt(zeb::PutInt(p, faces[j].c), faces[j].b), faces[j].a);
+    });
 }
 
 void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSink& out) {

@@ -93,6 +93,8 @@ public:
         return data_ + used_;
     }
     void Commit(char* end) { used_ = static_cast<std::size_t>(end - data_); }
+    // Bytes that fit after those so far; after Reserve(n), n at least.
+    std::size_t Room() const { return capacity_ - used_; }
 
     bool Flush() {
         if (used_ > 0 && ok_) {
