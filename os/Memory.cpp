@@ -24,6 +24,10 @@
 #ifdef TRIVERT_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>
 #endif
+// Blocks are cut from shared chunks (below) except on Windows and under AddressSanitizer.
+#if !defined(_WIN32) && !defined(TRIVERT_LEAK_CHECKER)
+#define TRIVERT_SHARED_CHUNKS 1
+#endif
 
 namespace trivert::os {
 
@@ -83,14 +87,16 @@ void ReleasePages(void* base, std::size_t bytes) noexcept {
     ::munmap(base, bytes);
 }
 
+#ifdef TRIVERT_SHARED_CHUNKS
+
 namespace {
 
-// Blocks up to a quarter of a large page are cut from shared chunks of one large page each:
-// a scene's many small and middle-sized arrays, and the buffers of its saves, then come in a
-// few large pages rather than page by page. On a virtual machine a large page costs about as
-// much as fifteen small pages that fault in one by one, and a small scene already writes more
-// than that. A chunk is cut front to back and never reused, so that every block is still
-// zero; it is given back when its last block is.
+// Blocks of more than a page up to a quarter of a large page are cut from shared chunks of
+// one large page each: a scene's many small and middle-sized arrays, and the buffers of its
+// saves, then come in a few large pages rather than page by page. On a virtual machine a
+// large page costs about as much as fifteen small pages that fault in one by one, and a
+// small scene already writes more than that. A chunk is cut front to back and never reused,
+// so that every block is still zero; it is given back when its last block is.
 constexpr std::size_t kChunkBytes = kLargePage;
 constexpr std::size_t kChunkBlockLimit = kChunkBytes / 4;
 
@@ -114,21 +120,13 @@ ChunkHeader* MapChunk() noexcept {
     }
     void* base = reinterpret_cast<void*>(aligned);
     PreferLargePages(base, kChunkBytes);
-#ifdef TRIVERT_LEAK_CHECKER
-    __lsan_register_root_region(base, kChunkBytes);
-#endif
     auto* chunk = static_cast<ChunkHeader*>(base);
     chunk->used = sizeof(ChunkHeader);
     chunk->live = 0;
     return chunk;
 }
 
-void UnmapChunk(ChunkHeader* chunk) noexcept {
-#ifdef TRIVERT_LEAK_CHECKER
-    __lsan_unregister_root_region(chunk, kChunkBytes);
-#endif
-    ::munmap(chunk, kChunkBytes);
-}
+void UnmapChunk(ChunkHeader* chunk) noexcept { ::munmap(chunk, kChunkBytes); }
 
 // `bytes` (a multiple of 64, at most kChunkBlockLimit) of zero memory cut from a chunk.
 void* CutFromChunk(std::size_t bytes) noexcept {
@@ -157,6 +155,8 @@ void GiveBackToChunk(void* block) noexcept {
 
 }  // namespace
 
+#endif  // TRIVERT_SHARED_CHUNKS
+
 #endif
 
 namespace {
@@ -166,10 +166,16 @@ namespace {
 struct alignas(16) BlockHeader {
     std::size_t mappedBytes;  // 0: from calloc; kFromChunk: cut from a shared chunk
 };
-constexpr std::size_t kFromChunk = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kHeader = sizeof(BlockHeader);
 // Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
 constexpr std::size_t kTail = 16;
+#ifdef TRIVERT_SHARED_CHUNKS
+constexpr std::size_t kFromChunk = std::numeric_limits<std::size_t>::max();
+// A block of a page or less comes from the heap, whose pages many such blocks share: one
+// taken after a large scene's arrays have filled their chunks would otherwise open a chunk,
+// and bring in a whole large page, for itself alone.
+constexpr std::size_t kHeapLimit = 4096 + kHeader + kTail;
+#endif
 // From here on a block is mapped on its own, its pages made present in one call. A page
 // that faults in on first touch costs far more than one mapped in that call (up to tens of
 // microseconds on a virtual machine), so blocks of a few pages are already worth it. Where
@@ -188,8 +194,8 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader - kTail) / size) return nullptr;
     const std::size_t bytes = kHeader + count * size + kTail;
     BlockHeader* header = nullptr;
-#if !defined(_WIN32) && !defined(TRIVERT_LEAK_CHECKER)
-    if (bytes <= kChunkBlockLimit) {
+#ifdef TRIVERT_SHARED_CHUNKS
+    if (bytes > kHeapLimit && bytes <= kChunkBlockLimit) {
         header = static_cast<BlockHeader*>(CutFromChunk((bytes + 63) & ~std::size_t{63}));
         if (header == nullptr) return nullptr;
         header->mappedBytes = kFromChunk;
@@ -213,7 +219,7 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
 void ReleaseZeroedBytes(void* p) noexcept {
     if (!p) return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
-#ifndef _WIN32
+#ifdef TRIVERT_SHARED_CHUNKS
     if (header->mappedBytes == kFromChunk) {
         GiveBackToChunk(header);
         return;

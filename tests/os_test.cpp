@@ -124,9 +124,11 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
 // where they came from.
 TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     constexpr std::size_t kEntry = 12;  // a vertex
-    // Either side of the size from which blocks are mapped (16 KiB with the header and tail)
-    // and of the largest block cut from a shared chunk (512 KiB with them).
-    for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{1362}, std::size_t{1363},
+    // Either side of the largest block taken from the heap (a page with the header and tail),
+    // of the size from which blocks are mapped on Windows (16 KiB with them) and of the
+    // largest block cut from a shared chunk (512 KiB with them).
+    for (const std::size_t count : {std::size_t{1}, std::size_t{342}, std::size_t{343}, std::size_t{1000},
+                                    std::size_t{1362}, std::size_t{1363},
                                     std::size_t{21845}, std::size_t{43688}, std::size_t{43689},
                                     std::size_t{66035}}) {
         SCOPED_TRACE(count);
