@@ -197,6 +197,32 @@ TEST(OsMemory, SharedChunkBlocksStayZeroAndApart) {
     other.join();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TRIVERT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRIVERT_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef TRIVERT_UNDER_ASAN
+// Under AddressSanitizer a write past a block's end (and its zero tail) is caught whatever
+// the block's size, so that the sanitizer builds find an array written beyond its end; a
+// block cut from a shared chunk would have let it land in the next block unseen.
+TEST(OsMemoryDeathTest, WritePastABlockIsCaughtUnderAddressSanitizer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::size_t bytes : {std::size_t{100}, std::size_t{20000}, std::size_t{300000}}) {
+        EXPECT_DEATH(
+            {
+                auto* block = static_cast<volatile unsigned char*>(os::AllocateZeroedBytes(bytes, 1));
+                block[bytes + 16] = 1;
+            },
+            "heap-buffer-overflow")
+            << bytes;
+    }
+}
+#endif
+
 // Until the replacement is finished the earlier file is what readers see; abandoning it, by
 // Finish(false) or by dropping it, leaves exactly the earlier file.
 TEST_F(OsTest, ReplacementIsAllOrNothing) {
