@@ -20,8 +20,8 @@ void ReleasePages(void* base, std::size_t bytes) noexcept;
 // to 512 KiB are cut from shared chunks that come in large pages where the system offers
 // them; larger ones still come from AllocateZeroedPages, already zero, with their pages
 // mapped in one call instead of one page fault per page. On Windows blocks below 16 KiB, and
-// under AddressSanitizer those up to 512 KiB, come from the heap. 16 more zero bytes follow the block, so that a 16-byte vector load of its last entry
-// reads only memory of the block.
+// under AddressSanitizer those up to 512 KiB, come from the heap. 16 more zero bytes follow
+// the block, so that a 16-byte vector load of its last entry reads only memory of the block.
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
 // Gives back a block from AllocateZeroedBytes; null is ignored.
 void ReleaseZeroedBytes(void* p) noexcept;
