@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "os/Path.h"
+
 namespace trivert::bench {
 
 namespace {
@@ -149,7 +151,7 @@ int GridSideFor(std::uint64_t triangles) { return int(std::sqrt(double(triangles
 
 bool GenerateObjGrid(int side, const std::string& path, std::string& error) {
     const std::string mtlPath = path.substr(0, path.rfind('.')) + ".mtl";
-    const std::string mtlName = mtlPath.substr(mtlPath.find_last_of("/\\") + 1);
+    const std::string mtlName(os::LastPathComponent(mtlPath));
     File mtl = Open(mtlPath, error);
     if (!mtl) return false;
     std::fputs("newmtl sheet\nKa 0.2 0.2 0.2\nKd 0.7 0.6 0.5\nKs 0.9 0.9 0.9\nNs 200\nd 1\nillum 2\nmap_Kd sheet.png\n",
