@@ -10,7 +10,7 @@ FUZZ_SMOKE_TIME ?= 125
 PREFIX     ?= /usr/local
 
 .PHONY: all deps build test run clean bench bench-preview float-sweep fuzz coverage screenshot install package
-.PHONY: test-arm64 test-windows test-scalar
+.PHONY: test-arm64 test-windows test-scalar check-functions
 
 all: build
 
@@ -85,6 +85,11 @@ screenshot: deps
 	$(MAKE) build
 	scripts/screenshot.sh
 	scripts/screenshot_preview.sh
+
+# Lists the functions outside the tests over 60 lines; fails when there are any.
+check-functions:
+	@scripts/install-deps.sh check
+	scripts/check-function-length.sh
 
 # Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
 bench:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "os/Path.h"
+
 namespace trivert::bench {
 
 namespace {
@@ -59,13 +61,97 @@ void AppendCorner(std::string& line, int index) {
     line += n;
 }
 
+// The binary chunk of the glTF grid: the grid points' attributes and the triangles' corners.
+struct GlbArrays {
+    std::vector<float> positions, normals, uvs;
+    std::vector<std::uint32_t> indices;
+    std::uint64_t vertexCount = 0;
+    std::uint64_t BinaryBytes() const { return (positions.size() + normals.size() + uvs.size() + indices.size()) * 4; }
+};
+
+GlbArrays GridArrays(int side) {
+    const int points = side + 1;
+    GlbArrays arrays;
+    arrays.vertexCount = std::uint64_t(points) * points;
+    arrays.positions.reserve(arrays.vertexCount * 3);
+    arrays.normals.reserve(arrays.vertexCount * 3);
+    arrays.uvs.reserve(arrays.vertexCount * 2);
+    for (int i = 0; i < points; ++i)
+        for (int j = 0; j < points; ++j) {
+            const GridPoint p = PointAt(side, i, j);
+            arrays.positions.insert(arrays.positions.end(), p.position, p.position + 3);
+            arrays.normals.insert(arrays.normals.end(), p.normal, p.normal + 3);
+            arrays.uvs.insert(arrays.uvs.end(), p.uv, p.uv + 2);
+        }
+    arrays.indices.reserve(std::uint64_t(side) * side * 6);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const std::uint32_t a = std::uint32_t(i * points + j), b = a + std::uint32_t(points);
+            arrays.indices.insert(arrays.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    return arrays;
+}
+
+// The JSON chunk, padded with spaces to a multiple of four bytes: one node, mesh and
+// material, and the four arrays one after another in the binary chunk.
+std::string GlbJson(int side, const GlbArrays& arrays) {
+    const std::uint64_t pBytes = arrays.positions.size() * 4, nBytes = arrays.normals.size() * 4;
+    const std::uint64_t tBytes = arrays.uvs.size() * 4, iBytes = arrays.indices.size() * 4;
+    const std::uint64_t total = arrays.BinaryBytes();
+    const std::uint64_t vertexCount = arrays.vertexCount, indexCount = arrays.indices.size();
+    char json[2048];
+    std::snprintf(json, sizeof json,
+                  "{\"asset\":{\"version\":\"2.0\",\"generator\":\"trivert bench\"},\"scene\":0,"
+                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"sheet\",\"mesh\":0}],"
+                  "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
+                  "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
+                  "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
+                  "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
+                  "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
+                  "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}],"
+                  "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\","
+                  "\"min\":[0,-0.05,0],\"max\":[%d,0.05,%d]},"
+                  "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
+                  "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
+                  "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
+                  (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes,
+                  (unsigned long long)nBytes, (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
+                  (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes,
+                  (unsigned long long)vertexCount, side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount,
+                  (unsigned long long)vertexCount, (unsigned long long)indexCount);
+    std::string text = json;
+    while (text.size() % 4 != 0) text += ' ';
+    return text;
+}
+
+// The GLB container: header, JSON chunk, binary chunk.
+void WriteGlb(std::FILE* glb, const std::string& json, const GlbArrays& arrays) {
+    const auto u32 = [glb](std::uint64_t v) {
+        const std::uint32_t w = std::uint32_t(v);
+        std::fwrite(&w, 4, 1, glb);
+    };
+    const std::uint64_t total = arrays.BinaryBytes();
+    std::fwrite("glTF", 1, 4, glb);
+    u32(2);
+    u32(12 + 8 + json.size() + 8 + total);
+    u32(json.size());
+    std::fwrite("JSON", 1, 4, glb);
+    std::fwrite(json.data(), 1, json.size(), glb);
+    u32(total);
+    std::fwrite("BIN\0", 1, 4, glb);
+    std::fwrite(arrays.positions.data(), 4, arrays.positions.size(), glb);
+    std::fwrite(arrays.normals.data(), 4, arrays.normals.size(), glb);
+    std::fwrite(arrays.uvs.data(), 4, arrays.uvs.size(), glb);
+    std::fwrite(arrays.indices.data(), 4, arrays.indices.size(), glb);
+}
+
 }  // namespace
 
 int GridSideFor(std::uint64_t triangles) { return int(std::sqrt(double(triangles) / 2.0)); }
 
 bool GenerateObjGrid(int side, const std::string& path, std::string& error) {
     const std::string mtlPath = path.substr(0, path.rfind('.')) + ".mtl";
-    const std::string mtlName = mtlPath.substr(mtlPath.find_last_of("/\\") + 1);
+    const std::string mtlName(os::LastPathComponent(mtlPath));
     File mtl = Open(mtlPath, error);
     if (!mtl) return false;
     std::fputs("newmtl sheet\nKa 0.2 0.2 0.2\nKd 0.7 0.6 0.5\nKs 0.9 0.9 0.9\nNs 200\nd 1\nillum 2\nmap_Kd sheet.png\n",
@@ -105,69 +191,11 @@ bool GenerateObjGrid(int side, const std::string& path, std::string& error) {
 }
 
 bool GenerateGlbGrid(int side, const std::string& path, std::string& error) {
-    const int points = side + 1;
-    const std::uint64_t vertexCount = std::uint64_t(points) * points;
-    const std::uint64_t indexCount = std::uint64_t(side) * side * 6;
-    std::vector<float> positions, normals, uvs;
-    positions.reserve(vertexCount * 3);
-    normals.reserve(vertexCount * 3);
-    uvs.reserve(vertexCount * 2);
-    for (int i = 0; i < points; ++i)
-        for (int j = 0; j < points; ++j) {
-            const GridPoint p = PointAt(side, i, j);
-            positions.insert(positions.end(), p.position, p.position + 3);
-            normals.insert(normals.end(), p.normal, p.normal + 3);
-            uvs.insert(uvs.end(), p.uv, p.uv + 2);
-        }
-    std::vector<std::uint32_t> indices;
-    indices.reserve(indexCount);
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            const std::uint32_t a = std::uint32_t(i * points + j), b = a + std::uint32_t(points);
-            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
-        }
-    const std::uint64_t pBytes = positions.size() * 4, nBytes = normals.size() * 4, tBytes = uvs.size() * 4;
-    const std::uint64_t iBytes = indices.size() * 4, total = pBytes + nBytes + tBytes + iBytes;
-    char json[2048];
-    std::snprintf(json, sizeof json,
-                  "{\"asset\":{\"version\":\"2.0\",\"generator\":\"trivert bench\"},\"scene\":0,"
-                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"sheet\",\"mesh\":0}],"
-                  "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
-                  "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
-                  "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
-                  "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
-                  "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
-                  "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}],"
-                  "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\","
-                  "\"min\":[0,-0.05,0],\"max\":[%d,0.05,%d]},"
-                  "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
-                  "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
-                  "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
-                  (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes,
-                  (unsigned long long)nBytes, (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
-                  (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes,
-                  (unsigned long long)vertexCount, side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount,
-                  (unsigned long long)vertexCount, (unsigned long long)indexCount);
-    std::string text = json;
-    while (text.size() % 4 != 0) text += ' ';
+    const GlbArrays arrays = GridArrays(side);
+    const std::string json = GlbJson(side, arrays);
     File glb = Open(path, error);
     if (!glb) return false;
-    const auto u32 = [&glb](std::uint64_t v) {
-        const std::uint32_t w = std::uint32_t(v);
-        std::fwrite(&w, 4, 1, glb.get());
-    };
-    std::fwrite("glTF", 1, 4, glb.get());
-    u32(2);
-    u32(12 + 8 + text.size() + 8 + total);
-    u32(text.size());
-    std::fwrite("JSON", 1, 4, glb.get());
-    std::fwrite(text.data(), 1, text.size(), glb.get());
-    u32(total);
-    std::fwrite("BIN\0", 1, 4, glb.get());
-    std::fwrite(positions.data(), 1, pBytes, glb.get());
-    std::fwrite(normals.data(), 1, nBytes, glb.get());
-    std::fwrite(uvs.data(), 1, tBytes, glb.get());
-    std::fwrite(indices.data(), 1, iBytes, glb.get());
+    WriteGlb(glb.get(), json, arrays);
     if (std::fflush(glb.get()) != 0) error = "cannot write " + path;
     return error.empty();
 }

@@ -20,7 +20,7 @@
 
 #include "bench/ModelFileGenerator.h"
 #include "bench/WholeProcess.h"
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "scene/SceneStore.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "TrivertVersion.h"
 #include "cli/ProgressReport.h"
 #include "imagedecode/ImageDecode.h"
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"

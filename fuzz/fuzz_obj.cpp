@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/FuzzImport.h"
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trivert;

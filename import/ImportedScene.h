@@ -38,13 +38,8 @@ struct ImportedScene {
     std::vector<ImportedMesh> Meshes;
     std::vector<EmbeddedImage> Images;
     // What the reader met but the store cannot hold, one short sentence each
-    // ("12 line segments", "KHR_texture_transform").
+    // ("12 line segments", "KHR_texture_transform"; import/LeftOut.h).
     std::vector<std::string> LeftOut;
 };
-
-// "1 point", "3 points": a count for a LeftOut note.
-inline std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 }  // namespace trivert

@@ -35,9 +35,4 @@ std::string PartName(std::string_view objectName, int part) {
 
 std::string MaterialName(std::string_view raw) { return Sanitised(raw, MAX_MATERIAL_NAME); }
 
-std::string_view LastPathComponent(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace trivert

@@ -25,8 +25,4 @@ std::string PartName(std::string_view objectName, int part);
 // MAX_MATERIAL_NAME bytes and sanitised; a leading digit stays.
 std::string MaterialName(std::string_view raw);
 
-// The last component of a path or URI ("textures/wood.png" and "C:\maps\wood.png" give
-// "wood.png").
-std::string_view LastPathComponent(std::string_view path);
-
 }  // namespace trivert

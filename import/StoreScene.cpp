@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Geometry.h"
+#include "import/LeftOut.h"
+#include "import/LoadFinish.h"
 #include "import/Names.h"
+#include "import/VertexWeld.h"
 
 namespace trivert {
 
@@ -38,46 +40,31 @@ struct PartPlan {
     int vertices;
 };
 
-// Marks which vertices a part already holds, without clearing between parts: a vertex
-// belongs to the current part when its stamp equals the part's number.
-struct VertexStamps {
-    std::vector<std::uint32_t> stamp;
-    std::vector<std::uint32_t> local;
-    std::uint32_t current = 0;
-
-    explicit VertexStamps(std::size_t vertices) : stamp(vertices, 0), local(vertices, 0) {}
-    void NextPart() { ++current; }
-    bool Held(std::uint32_t v) const { return stamp[v] == current; }
-    std::uint32_t Take(std::uint32_t v, std::uint32_t index) {
-        stamp[v] = current;
-        local[v] = index;
-        return index;
-    }
-};
-
 // Cuts the mesh's triangles, in their order, into runs that fit an object.
 std::vector<PartPlan> PlanParts(const ImportedMesh& mesh) {
     const std::size_t faces = mesh.Triangles.size();
     if (mesh.Positions.size() <= MAX_OBJECT_ENTRIES && faces <= MAX_OBJECT_ENTRIES) return {{0, faces, -1}};
     std::vector<PartPlan> parts;
-    VertexStamps stamps(mesh.Positions.size());
-    stamps.NextPart();
+    VertexWeld weld(mesh.Positions.size());
+    weld.NextMesh();
     PartPlan part{0, 0, 0};
     for (std::size_t f = 0; f < faces; ++f) {
         const auto& t = mesh.Triangles[f];
         int fresh = 0;
         for (int k = 0; k < 3; ++k) {
             const bool repeat = (k > 0 && t[k] == t[0]) || (k > 1 && t[k] == t[1]);
-            if (!repeat && !stamps.Held(t[k])) ++fresh;
+            if (!repeat && !weld.Holds(t[k], VertexWeld::kNoTexcoord)) ++fresh;
         }
         if (part.vertices + fresh > MAX_OBJECT_ENTRIES || f - part.faceBegin >= MAX_OBJECT_ENTRIES) {
             part.faceEnd = f;
             parts.push_back(part);
-            stamps.NextPart();
+            weld.NextMesh();
             part = {f, f, 0};
         }
         for (std::uint32_t v : t) {
-            if (!stamps.Held(v)) stamps.Take(v, static_cast<std::uint32_t>(part.vertices++));
+            bool isNew = false;
+            weld.Find(v, VertexWeld::kNoTexcoord, static_cast<std::uint32_t>(part.vertices), isNew);
+            if (isNew) ++part.vertices;
         }
     }
     part.faceEnd = faces;
@@ -106,7 +93,7 @@ Face MakeFace(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }
 
 // Fills object `object` with one part of the mesh. Returns false when its arrays cannot be had.
-bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& plan, VertexStamps* stamps) {
+bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& plan, VertexWeld* weld) {
     const int faces = static_cast<int>(plan.faceEnd - plan.faceBegin);
     const bool whole = plan.vertices < 0;
     const int vertices = whole ? static_cast<int>(mesh.Positions.size()) : plan.vertices;
@@ -122,18 +109,17 @@ bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& pla
         }
         return true;
     }
-    stamps->NextPart();
+    weld->NextMesh();
     std::uint32_t next = 0;
     for (int f = 0; f < faces; ++f) {
         const auto& t = mesh.Triangles[plan.faceBegin + static_cast<std::size_t>(f)];
         std::uint32_t corner[3];
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t v = t[k];
-            if (stamps->Held(v)) {
-                corner[k] = stamps->local[v];
-                continue;
-            }
-            corner[k] = stamps->Take(v, next++);
+            bool fresh = false;
+            corner[k] = weld->Find(v, VertexWeld::kNoTexcoord, next, fresh);
+            if (!fresh) continue;
+            ++next;
             object.Vertex[corner[k]] = mesh.Positions[v];
             if (textured) object.UV[corner[k]] = mesh.UVs[v];
         }
@@ -176,8 +162,8 @@ bool StoreMeshes(SceneStore& store, std::vector<ImportedMesh>& meshes, ObjectTal
         const std::string name = ObjectName(mesh.Name);
         const std::string material = mesh.Material.empty() ? std::string("NULL") : MaterialName(mesh.Material);
         const std::vector<PartPlan> parts = PlanParts(mesh);
-        std::unique_ptr<VertexStamps> stamps;
-        if (parts.size() > 1 || parts[0].vertices >= 0) stamps = std::make_unique<VertexStamps>(mesh.Positions.size());
+        std::unique_ptr<VertexWeld> weld;
+        if (parts.size() > 1 || parts[0].vertices >= 0) weld = std::make_unique<VertexWeld>(mesh.Positions.size());
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const std::string partName = PartName(name, static_cast<int>(p + 1));
             if (store.ObjectCount >= MAX_OBJECTS) {
@@ -188,18 +174,11 @@ bool StoreMeshes(SceneStore& store, std::vector<ImportedMesh>& meshes, ObjectTal
             CopyText(object.Name, partName);
             CopyText(object.MaterialName, material);
             ++store.ObjectCount;
-            if (!StorePart(object, mesh, parts[p], stamps.get())) return false;
+            if (!StorePart(object, mesh, parts[p], weld.get())) return false;
         }
         mesh = ImportedMesh();  // its memory is not needed any more
     }
     return true;
-}
-
-std::string JoinNotes(const std::vector<std::string>& notes) {
-    if (notes.empty()) return {};
-    std::string text = "left out ";
-    for (std::size_t k = 0; k < notes.size(); ++k) text += (k ? "; " : "") + notes[k];
-    return text;
 }
 
 }  // namespace
@@ -224,18 +203,14 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
         store.ObjectCount = 0;
         return IoResult::Failure("No Memory");
     }
-    if (tally.badFaces > 0)
-        notes.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
+    NoteDropped({.badFaces = tally.badFaces}, notes);
     if (!tally.leftOutNames.empty()) {
         notes.push_back(NamesNote("object", tally.leftOutNames));
     }
 
-    ComputeVertexNormals(store);
-    ComputeCenters(store);
-    GeneratePlanarUVs(store);
-    FillRowsAndTotals(store);
+    FinishLoad(store);
     store.EmbeddedImages = std::move(scene.Images);
-    return IoResult::Success(JoinNotes(notes));
+    return IoResult::Success(LeftOutText(notes));
 }
 
 }  // namespace trivert

@@ -1,8 +1,8 @@
 // Fills the scene store from a scene read from an OBJ or glTF file, so that it holds what a
 // 3D Studio file of the same scene gives: objects of at most 65,535 vertices and faces (a
 // larger mesh is split into parts named "name", "name_2", ...), at most MAX_OBJECTS objects
-// and MAX_MATERIALS materials, names as the 3D Studio loader makes them, then the same
-// load-time geometry (normals, centres, planar texture coordinates), rows and totals.
+// and MAX_MATERIALS materials, names as the 3D Studio loader makes them, then finished as
+// every load is (import/LoadFinish.h): derived geometry, rows and totals.
 #pragma once
 
 #include "import/ImportedScene.h"

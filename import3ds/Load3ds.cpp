@@ -1,14 +1,9 @@
 #include "import3ds/Load3ds.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "geometry/Geometry.h"
+#include "import/LoadFinish.h"
 #include "import3ds/ChunkReader.h"
 #include "import3ds/Readers.h"
 #include "os/InputFile.h"
@@ -58,101 +53,6 @@ void ScanChunks(ChunkCursor& cursor, SceneStore& store, std::uint64_t mdata, std
     store.ObjectCount = objects;
 }
 
-// Derived geometry of one object: normals, then centre, then planar texture coordinates.
-void DeriveObject(MeshObject& object, NormalScratch& scratch) {
-    ComputeObjectNormals(object, scratch);
-    ComputeObjectCenter(object);
-    GenerateObjectPlanarUVs(object);
-}
-
-// Below this many bytes of scene data the reader derives every object itself: starting
-// helper threads costs more than they save on a file of a few megabytes.
-constexpr std::uint64_t kDeriveOnHelpersBytes = std::uint64_t{16} << 20;
-
-// Objects are independent of each other, so helper threads derive the geometry of the
-// objects already read while the reader goes on with the next ones; when reading is over
-// the reader joins in. The results do not depend on who derives what.
-class GeometryCrew {
-public:
-    // `sceneBytes`, the size of the scene's data, tells whether helpers pay for their start.
-    GeometryCrew(SceneStore& store, std::uint64_t sceneBytes) : store_(store) {
-        if (sceneBytes < kDeriveOnHelpersBytes) return;
-        const unsigned cores = std::thread::hardware_concurrency();
-        const int helpers = std::min<int>(store.ObjectCount - 1, std::min(3, static_cast<int>(cores) - 1));
-        for (int h = 0; h < helpers; ++h) {
-            try {
-                helpers_.emplace_back([this] { Work(); });
-            } catch (const std::exception&) {
-                break;  // no thread (or no room for one) to be had: fewer hands, same results
-            }
-        }
-    }
-    ~GeometryCrew() { Stop(); }
-
-    GeometryCrew(const GeometryCrew&) = delete;
-    GeometryCrew& operator=(const GeometryCrew&) = delete;
-
-    // Objects [0, count) are read in full.
-    void Ready(int count) {
-        {
-            std::lock_guard lock(mutex_);
-            ready_ = count;
-        }
-        wake_.notify_one();
-    }
-
-    // Nothing more will be read: derive what is left here as well, then wait for the helpers.
-    void Finish() {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        wake_.notify_all();
-        Work();
-        Join();
-    }
-
-    // Reading failed: the helpers stop after their current object.
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-            abandoned_ = true;
-        }
-        wake_.notify_all();
-        Join();
-    }
-
-private:
-    // The next object to derive, or -1 when there is none left.
-    int Claim() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return abandoned_ || next_ < ready_ || closed_; });
-        if (abandoned_ || next_ >= ready_) return -1;
-        return next_++;
-    }
-
-    void Work() {
-        NormalScratch scratch;
-        for (int i = Claim(); i >= 0; i = Claim()) DeriveObject(store_.Objects[i], scratch);
-    }
-
-    void Join() {
-        for (std::thread& helper : helpers_) {
-            if (helper.joinable()) helper.join();
-        }
-    }
-
-    SceneStore& store_;
-    std::vector<std::thread> helpers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    int ready_ = 0;
-    int next_ = 0;
-    bool closed_ = false;
-    bool abandoned_ = false;
-};
-
 // Everything after the magic: objects, materials, derived geometry, rows and totals.
 IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLength, WorkProgress* progress) {
     store.ReleaseObjects();
@@ -165,29 +65,26 @@ IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLe
     ScanChunks(cursor, store, mdata, mainLength);
 
     {
-        GeometryCrew crew(store, mainLength);
+        LoadFinisher finisher(store, mainLength);
         for (int i = 0; i < store.ObjectCount; ++i) {
             const bool cancelled = progress != nullptr && progress->Cancelled();
             if (cancelled || !ReadMeshObject(cursor, store, i)) {
                 // Leave nothing half-read behind: the store holds no objects, as after a
                 // failed search for MDATA.
-                crew.Stop();
+                finisher.Stop();
                 store.ReleaseObjects();
                 store.ObjectCount = 0;
                 return cancelled ? IoResult::Cancelled() : IoResult::Failure("No Memory");
             }
-            crew.Ready(i + 1);
+            finisher.Ready(i + 1);
             if (progress != nullptr) {
                 progress->ReadUpTo(std::min(cursor.Position(), cursor.Size()));
                 progress->ObjectRead();
             }
         }
         for (int m = 0; m < store.MaterialCount; ++m) ReadMaterialEntry(cursor, store, m);
-        crew.Finish();
+        finisher.Finish();
     }
-    ComputeGroupCenter(store);
-
-    FillRowsAndTotals(store);
     if (progress != nullptr) progress->ReadUpTo(cursor.Size());
     return IoResult::Success();
 }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "import/Names.h"
+#include "os/Path.h"
 
 namespace trivert {
 
@@ -71,10 +71,10 @@ public:
         const int source = model.textures[static_cast<std::size_t>(texture)].source;
         if (source < 0 || static_cast<std::size_t>(source) >= model.images.size()) return {};
         const tinygltf::Image& image = model.images[static_cast<std::size_t>(source)];
-        if (image.image.empty()) return std::string(LastPathComponent(PercentDecoded(image.uri)));
+        if (image.image.empty()) return std::string(os::LastPathComponent(PercentDecoded(image.uri)));
         const auto known = embedded_.find(source);
         if (known != embedded_.end()) return known->second;
-        std::string name(LastPathComponent(image.name));
+        std::string name(os::LastPathComponent(image.name));
         if (name.empty()) name = "image" + std::to_string(source);
         std::string extension = name.find('.') == std::string::npos ? ExtensionOfMime(image.mimeType) : "";
         std::string unique = name + extension;

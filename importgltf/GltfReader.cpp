@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "import/Names.h"
+#include "import/LeftOut.h"
 #include "importgltf/Accessors.h"
 #include "importgltf/GltfMaterials.h"
 
@@ -229,10 +229,7 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, c
 }
 
 void NoteTally(const PrimitiveTally& tally, ImportedScene& scene) {
-    if (tally.points > 0) scene.LeftOut.push_back(Counted(tally.points, "point", "points"));
-    if (tally.segments > 0) scene.LeftOut.push_back(Counted(tally.segments, "line segment", "line segments"));
-    if (tally.badFaces > 0)
-        scene.LeftOut.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
+    NoteDropped({tally.points, tally.segments, tally.badFaces}, scene.LeftOut);
     if (tally.withoutPositions > 0)
         scene.LeftOut.push_back(Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
 }

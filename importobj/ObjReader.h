@@ -13,10 +13,6 @@
 
 namespace trivert {
 
-// True when the bytes begin as OBJ text does: no zero byte, and the first line that is
-// neither empty nor a comment starts with an OBJ statement.
-bool LooksLikeObj(std::span<const std::uint8_t> head);
-
 // Reads OBJ text; `sideFiles` reads the .mtl files it names. False only when the bytes are
 // not OBJ text at all, with the reason in `error`; a missing .mtl file or statements the
 // store has no room for are listed in scene.LeftOut. `stem` names a mesh that has no name

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace trivert::os {
@@ -39,19 +40,23 @@ public:
     int Error() const { return error_; }
 
 private:
-#ifdef _WIN32
-    void* handle_ = nullptr;  // HANDLE; null when nothing is open
-    bool replacesExisting_ = false;
-#else
-    int fd_ = -1;
-#endif
     // Keeps `code` unless an earlier failure was kept; returns false.
     bool Fail(int code);
 
+    // The file open for writing, the same member on every system: a file descriptor on POSIX,
+    // a HANDLE on Windows; kNoFile when nothing is open.
+    static constexpr std::intptr_t kNoFile = -1;
+    std::intptr_t file_ = kNoFile;
+    bool replacesExisting_ = false;  // Open found the target there (Windows then replaces it with ReplaceFileW)
     std::string target_;    // the file replaced (a symbolic link resolved)
     std::string temporary_; // empty when the target is written directly
     int error_ = 0;
 };
+
+// A name beside `target` that no one else uses: same folder, hidden, with this process's id
+// and a counter. A replacement tries kTemporaryNameAttempts of them before it gives up.
+std::string TemporaryNameBeside(const std::string& target);
+inline constexpr int kTemporaryNameAttempts = 100;
 
 // Writes `size` bytes to `path` as a FileReplacement. Returns false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);

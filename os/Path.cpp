@@ -17,4 +17,14 @@ PathParts SplitPath(std::string_view path) {
     return {std::string(path.substr(0, cut)), name};
 }
 
+std::string_view LastPathComponent(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view Stem(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 }  // namespace trivert::os

@@ -34,17 +34,6 @@ std::vector<std::string> FolderFiles(const fs::path& folder) {
     return names;
 }
 
-// The name without the folders written before it, with / or \ between them.
-std::string_view LastComponent(std::string_view name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-std::string_view Stem(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga"};
 
 }  // namespace
@@ -52,7 +41,7 @@ constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".g
 TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
     TextureLocation found;
     found.Name = std::string(name);
-    const std::string_view file = LastComponent(name);
+    const std::string_view file = os::LastPathComponent(name);
     if (file.empty() || file == "." || file == "..") return found;
     found.How = TextureFind::Missing;
 
@@ -70,7 +59,7 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
             return found;
         }
     }
-    const std::string stem = Lower(Stem(file));
+    const std::string stem = Lower(os::Stem(file));
     for (const char* extension : kImageExtensions) {
         for (const std::string& candidate : files) {
             if (Lower(candidate) == stem + extension) {

@@ -259,9 +259,7 @@ std::string SwitchesText(const SceneStore& store) {
 
 std::string SwitchesPathFor(std::string_view scenePath) {
     const os::PathParts parts = os::SplitPath(scenePath);
-    const std::size_t dot = parts.name.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? parts.name : parts.name.substr(0, dot);
-    return parts.folder + stem + ".trivert";
+    return parts.folder + std::string(os::Stem(parts.name)) + ".trivert";
 }
 
 bool ReadSwitchesFile(const std::string& path, std::string& text, std::string& reason) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot] [coverage] [cross]
+# Usage: scripts/install-deps.sh [core] [package] [bench] [screenshot] [coverage] [cross] [check]
 set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
@@ -12,6 +12,8 @@ declare -A GROUPS_PACKAGES=(
   # Windows x86-64 (MinGW-w64 with the posix thread model, run by 64-bit Wine) and Linux on
   # ARM64 (run by qemu-aarch64).
   [cross]="g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user"
+  # The function length check (scripts/check-function-length.sh).
+  [check]="universal-ctags"
 )
 
 groups=("$@")

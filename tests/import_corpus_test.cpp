@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "support/ConvertAll.h"
 #include "support/FileHelpers.h"
 #include "support/SplitInput.h"

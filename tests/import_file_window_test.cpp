@@ -1,9 +1,11 @@
 // Loading from a file reads headers and names through a small window and the lists straight
 // into their arrays. Whatever the alignment of chunks against that window and whatever the
-// list sizes, the store must equal the one a load from memory gives, also for a cut file.
+// list sizes, the store must hold what the file holds and equal the one a load from memory
+// gives, also for a cut file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,27 +49,84 @@ Chunk GridMesh(const std::string& name, int vertices, int faces, bool textured, 
     return Mesh(name, chunks);
 }
 
+// Where the objects and material entries of the awkward file lie, and what they hold, so
+// that a test can tell what a load of the whole file or of any cut of it must give.
+struct AwkwardFile {
+    struct Object {
+        std::string name;
+        int vertices;
+        int faces;
+        std::size_t begin;  // of its named-object chunk
+        std::size_t end;
+    };
+    Bytes bytes;
+    std::vector<Object> objects;
+    std::vector<std::size_t> materialBegins;
+
+    // The objects a load finds: those whose name and the triangle mesh chunk's id that
+    // follows it lie before `size`.
+    int ObjectsFound(std::size_t size) const {
+        return static_cast<int>(std::count_if(objects.begin(), objects.end(), [size](const Object& o) {
+            return o.begin + 6 + o.name.size() + 1 + 2 <= size;
+        }));
+    }
+    // The material entries whose chunk header lies before `size`.
+    int MaterialsFound(std::size_t size) const {
+        return static_cast<int>(std::count_if(materialBegins.begin(), materialBegins.end(),
+                                              [size](std::size_t begin) { return begin + 6 <= size; }));
+    }
+};
+
 // Lists just below, at and above the size from which blocks bypass the window (4096 bytes:
 // 341 points are 4092 bytes, 512 faces 4096), names of every length up to 19 and filler
 // chunks of odd sizes, so that headers and names straddle window boundaries.
-Bytes AwkwardFile() {
+AwkwardFile MakeAwkwardFile() {
+    AwkwardFile file;
     std::vector<Chunk> chunks;
+    const Chunk version = Version();
+    std::size_t position = 6 + version.Serialize().size() + 6;  // the file's and MDATA's headers
+    const auto add = [&](Chunk chunk) {
+        const std::size_t begin = position;
+        position += chunk.Serialize().size();
+        chunks.push_back(std::move(chunk));
+        return begin;
+    };
     const int vertexCounts[] = {3, 340, 341, 342, 1000, 2731, 5000, 3};
     const int faceCounts[] = {1, 511, 512, 513, 2000, 4097, 9000, 1};
     int object = 0;
     for (int name = 1; name <= 19; ++name) {
         const int k = object % 8;
-        chunks.push_back(GridMesh(std::string(static_cast<std::size_t>(name), static_cast<char>('a' + object % 26)),
-                                  vertexCounts[k], faceCounts[k], object % 3 != 0, "Stone" + std::to_string(object % 4)));
-        chunks.push_back(Make(0x0100, Bytes(static_cast<std::size_t>(4093 + 7 * object), 0xAB)));
+        const std::string objectName(static_cast<std::size_t>(name), static_cast<char>('a' + object % 26));
+        const std::size_t begin = add(GridMesh(objectName, vertexCounts[k], faceCounts[k], object % 3 != 0,
+                                               "Stone" + std::to_string(object % 4)));
+        file.objects.push_back({objectName, vertexCounts[k], faceCounts[k], begin, position});
+        add(Make(0x0100, Bytes(static_cast<std::size_t>(4093 + 7 * object), 0xAB)));
         ++object;
     }
     for (int m = 0; m < 4; ++m) {
-        chunks.push_back(MatEntry({MatName("Stone" + std::to_string(m)), Diffuse(Color24(10, 20, static_cast<std::uint8_t>(m))),
-                                   TexMap({IntPct(100), MapName("stone" + std::to_string(m) + ".gif")})}));
-        chunks.push_back(Make(0x0100, Bytes(static_cast<std::size_t>(4090 + m), 0xCD)));
+        file.materialBegins.push_back(
+            add(MatEntry({MatName("Stone" + std::to_string(m)), Diffuse(Color24(10, 20, static_cast<std::uint8_t>(m))),
+                          TexMap({IntPct(100), MapName("stone" + std::to_string(m) + ".gif")})})));
+        add(Make(0x0100, Bytes(static_cast<std::size_t>(4090 + m), 0xCD)));
     }
-    return File({Version(), Mdata(chunks)});
+    file.bytes = File({version, Mdata(chunks)});
+    return file;
+}
+
+// What a load of the file cut to `size` bytes must give: the objects and materials whose
+// beginnings lie before the cut, and every object that lies wholly before it in full.
+void ExpectLoadOfCut(const SceneStore& store, const AwkwardFile& file, std::size_t size, const std::string& what) {
+    ASSERT_EQ(store.ObjectCount, file.ObjectsFound(size)) << what;
+    EXPECT_EQ(store.MaterialCount, file.MaterialsFound(size)) << what;
+    for (int i = 0; i < store.ObjectCount; ++i) {
+        const AwkwardFile::Object& built = file.objects[static_cast<std::size_t>(i)];
+        EXPECT_EQ(store.Objects[i].Name, built.name) << what << " object " << i;
+        if (built.end > size) continue;
+        EXPECT_EQ(store.Objects[i].NumVertex, built.vertices) << what << " object " << i;
+        EXPECT_EQ(store.Objects[i].NumFaces, built.faces) << what << " object " << i;
+        EXPECT_EQ(store.Objects[i].Vertex[built.vertices - 1].x, 0.25f * static_cast<float>(built.vertices - 1))
+            << what << " object " << i;
+    }
 }
 
 void ExpectSameStore(const SceneStore& a, const SceneStore& b, const std::string& what) {
@@ -101,7 +160,8 @@ void ExpectSameStore(const SceneStore& a, const SceneStore& b, const std::string
 }
 
 TEST(FileWindow, FileLoadEqualsMemoryLoadWhateverTheAlignment) {
-    const Bytes bytes = AwkwardFile();
+    const AwkwardFile file = MakeAwkwardFile();
+    const Bytes& bytes = file.bytes;
     const std::string path = TempPath("awkward.3ds");
     WriteFile(path, bytes);
     auto fromFile = std::make_unique<SceneStore>();
@@ -118,12 +178,14 @@ TEST(FileWindow, FileLoadEqualsMemoryLoadWhateverTheAlignment) {
     EXPECT_EQ(fromFile->Objects[3].Faces[512].c, 512 % 340 + 2);
     EXPECT_STREQ(fromFile->Objects[18].Name, std::string(19, 's').c_str());
     EXPECT_STREQ(fromFile->Materials[3].MatFile, "stone3.gif");
+    ExpectLoadOfCut(*fromFile, file, bytes.size(), "whole file");
     ExpectSameStore(*fromFile, *fromMemory, "whole file");
 }
 
 // A file cut anywhere loads with zeros where the data is missing, from a file as from memory.
 TEST(FileWindow, CutFilesLoadAlikeFromFileAndMemory) {
-    const Bytes whole = AwkwardFile();
+    const AwkwardFile file = MakeAwkwardFile();
+    const Bytes& whole = file.bytes;
     const std::string path = TempPath("cut.3ds");
     for (const std::size_t cut : {std::size_t{4096}, std::size_t{4097}, whole.size() / 3, whole.size() / 2 + 5,
                                   whole.size() - 4100, whole.size() - 7}) {
@@ -133,6 +195,7 @@ TEST(FileWindow, CutFilesLoadAlikeFromFileAndMemory) {
         auto fromMemory = std::make_unique<SceneStore>();
         testing::LoadPath(*fromFile, path);
         testing::LoadBytes(*fromMemory, bytes);
+        ExpectLoadOfCut(*fromFile, file, cut, "cut at " + std::to_string(cut));
         ExpectSameStore(*fromFile, *fromMemory, "cut at " + std::to_string(cut));
     }
     std::remove(path.c_str());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "preview/TextureLookup.h"
 #include "preview/PreviewPng.h"
 #include "scene/SceneStore.h"

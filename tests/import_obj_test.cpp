@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {

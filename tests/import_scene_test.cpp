@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "import3ds/Load3ds.h"
 #include "os/Path.h"
 #include "os/ProcessId.h"

@@ -1,4 +1,4 @@
-// The OS layer: path splitting, reading at an offset, zero-filled pages, file replacement,
+// The OS layer: path splitting and the names in model files, reading at an offset, zero-filled pages, file replacement,
 // and UTF-8 paths through the loader, the saves and trivert-cli.
 #include <gtest/gtest.h>
 
@@ -67,6 +67,29 @@ TEST(OsPath, SplitsAfterTheLastSeparator) {
         const os::PathParts parts = os::SplitPath(c.path);
         EXPECT_EQ(parts.folder, c.folder) << c.path;
         EXPECT_EQ(parts.name, c.name) << c.path;
+    }
+}
+
+// Names written inside model files: '/' and backslash part folders on every system, and the stem
+// keeps a name that is all extension (".mtl") whole.
+TEST(OsPath, LastComponentAndStemOfNamesInFiles) {
+    struct Case {
+        const char* path;
+        const char* last;
+        const char* stem;  // of `last`
+    } cases[] = {
+        {"wood.png", "wood.png", "wood"},
+        {"textures/wood.png", "wood.png", "wood"},
+        {"C:\\maps\\wood.png", "wood.png", "wood"},
+        {"a\\b/c.d\\ship.tar.gz", "ship.tar.gz", "ship.tar"},
+        {"maps.d/texture", "texture", "texture"},
+        {"dir/.mtl", ".mtl", ".mtl"},
+        {"dir/", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(os::LastPathComponent(c.path), c.last) << c.path;
+        EXPECT_EQ(os::Stem(os::LastPathComponent(c.path)), c.stem) << c.path;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "export/WritersInternal.h"
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "save/Save.h"
 #include "scene/StoreQueries.h"
 #include "support/FileHelpers.h"

@@ -38,7 +38,7 @@
 #include <memory>
 #include <vector>
 
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "scene/IoResult.h"
 #include "scene/RowEdits.h"
 #include "scene/SceneStore.h"

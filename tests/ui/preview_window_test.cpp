@@ -14,7 +14,7 @@
 
 #include "UiTestSupport.h"
 #include "geometry/Geometry.h"
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 #include "import3ds/Load3ds.h"
 #include "support/BuildGltf.h"
 #include "ui/PreviewWindow.h"

@@ -1,4 +1,4 @@
-#include "import/LoadScene.h"
+#include "load/LoadScene.h"
 
 #include <algorithm>
 #include <new>
@@ -9,6 +9,7 @@
 #include "import/StoreScene.h"
 #include "import3ds/Load3ds.h"
 #include "importgltf/GltfReader.h"
+#include "importobj/ObjDetect.h"
 #include "importobj/ObjReader.h"
 #include "os/InputFile.h"
 #include "os/Path.h"
@@ -30,12 +31,6 @@ std::string LowerExtension(std::string_view path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return extension;
-}
-
-std::string Stem(std::string_view path) {
-    const std::string name = os::SplitPath(path).name;
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 bool HasStudioMagic(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 0x4D && head[1] == 0x4D; }
@@ -122,7 +117,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
         return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
     }
     const SideFileReader sideFiles = FolderOf(path);
-    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, Stem(path), progress)
+    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, os::Stem(os::SplitPath(path).name), progress)
                                       : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
 }
 

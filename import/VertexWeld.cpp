@@ -1,0 +1,13 @@
+#include "import/VertexWeld.h"
+
+namespace trivert {
+
+VertexWeld::VertexWeld(std::size_t sourceVertices)
+    : stamp_(sourceVertices, 0), local_(sourceVertices, 0), texcoord_(sourceVertices, kNoTexcoord) {}
+
+void VertexWeld::NextMesh() {
+    ++current_;
+    others_.clear();
+}
+
+}  // namespace trivert

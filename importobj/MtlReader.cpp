@@ -1,0 +1,61 @@
+#include "importobj/MtlReader.h"
+
+#include <algorithm>
+
+#include "importobj/MemoryStream.h"
+#include "os/Path.h"
+
+namespace trivert {
+
+namespace {
+
+float Clamped01(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+
+}  // namespace
+
+bool SideMaterialReader::operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                                    std::map<std::string, int>* names, std::string* warn, std::string* err) {
+    std::vector<std::uint8_t> bytes;
+    if (!sideFiles_(name, bytes)) {
+        missing.push_back(name);
+        return false;
+    }
+    const std::size_t first = materials->size();
+    MemoryStream stream(bytes);
+    tinyobj::LoadMtl(names, materials, &stream, warn, err);
+    // tinyobjloader adds a nameless material for a file without "newmtl"; such a file
+    // counts as not read (the parser hands on the list only when it holds some).
+    if (materials->size() == first + 1 && materials->back().name.empty()) {
+        materials->pop_back();
+        names->erase(std::string());
+    }
+    if (materials->size() == first) return false;
+    // tinyobjloader takes a whole "newmtl" line as the name but only the first word of a
+    // "usemtl" line; exporters write names with spaces ("usemtl 2 - Default"), so such a
+    // name is also known by its first word, unless another material is.
+    for (std::size_t m = first; m < materials->size(); ++m) {
+        const std::string& name = (*materials)[m].name;
+        const std::size_t space = name.find_first_of(" \t");
+        if (space != std::string::npos && space > 0) names->try_emplace(name.substr(0, space), static_cast<int>(m));
+    }
+    return true;
+}
+
+ImportedMaterial ConvertMaterial(const tinyobj::material_t& m) {
+    ImportedMaterial out;
+    out.Name = m.name;
+    for (int k = 0; k < 3; ++k) {
+        out.Ambient[k] = m.ambient[k];
+        out.Diffuse[k] = m.diffuse[k];
+        out.Specular[k] = m.specular[k];
+    }
+    // Ns runs from 0 to 1000; 3D Studio's shininess is a fraction.
+    out.Shininess = Clamped01(m.shininess / 1000.0);
+    out.Transparency = Clamped01(1.0 - m.dissolve);
+    out.Shading = m.illum <= 0 ? 1 : (m.illum == 1 ? 2 : 3);
+    out.AlphaMap = m.alpha_texname.empty() ? 0 : 1;
+    out.TextureFile = std::string(os::LastPathComponent(m.diffuse_texname));
+    return out;
+}
+
+}  // namespace trivert

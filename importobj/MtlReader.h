@@ -1,0 +1,34 @@
+// The .mtl files an OBJ file names: read beside it through the side-file reader, parsed by
+// tinyobjloader, and their materials turned into 3D Studio ones.
+#pragma once
+
+#include <tiny_obj_loader.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/FileBytes.h"
+#include "import/ImportedScene.h"
+
+namespace trivert {
+
+// Hands tinyobjloader the .mtl files the OBJ file names; remembers the ones that are missing.
+class SideMaterialReader : public tinyobj::MaterialReader {
+public:
+    explicit SideMaterialReader(const SideFileReader& sideFiles) : sideFiles_(sideFiles) {}
+
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* names, std::string* warn, std::string* err) override;
+
+    std::vector<std::string> missing;
+
+private:
+    const SideFileReader& sideFiles_;
+};
+
+// A material as 3D Studio has it: colours as they are, Ns (0 .. 1000) as a fraction,
+// transparency 1 - d, shading from illum, the diffuse map's file name without its folders.
+ImportedMaterial ConvertMaterial(const tinyobj::material_t& m);
+
+}  // namespace trivert

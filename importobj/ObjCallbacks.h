@@ -1,0 +1,37 @@
+// What tinyobjloader's callbacks hand over while it reads an OBJ file line by line, kept as
+// the file gives it: the positions and texture coordinates, and each polygon with its
+// corners (as 0-based indices, -1 for none), group and material.
+#pragma once
+
+#include <tiny_obj_loader.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace trivert {
+
+struct ObjText {
+    struct Corner {
+        int v;
+        int vt;
+    };
+    struct Polygon {
+        std::size_t first;  // in corners
+        int count;
+        int group;
+        int material;
+    };
+    std::vector<float> positions;
+    std::vector<float> texcoords;
+    std::vector<Corner> corners;
+    std::vector<Polygon> polygons;
+    std::vector<std::string> groups{std::string()};  // one per g or o statement
+    std::vector<tinyobj::material_t> materials;
+    int material = -1;
+};
+
+// The callbacks that fill the ObjText passed to tinyobjloader as its user data.
+tinyobj::callback_t ObjTextCallbacks();
+
+}  // namespace trivert

@@ -1,0 +1,103 @@
+// FileReplacement on POSIX systems: a temporary file created exclusively beside the target,
+// given the target's owner and mode, and renamed over it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "os/FileReplacement.h"
+
+namespace trivert::os {
+
+namespace {
+
+// Opens a new file under a temporary name beside `target`; -1 on failure.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return -1;
+}
+
+// The file that `path` (an existing, writable file) names: `path` itself, or the file its
+// symbolic link leads to. Empty when the link cannot be followed.
+std::string ResolvedTarget(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+// The file descriptor kept in the replacement's file member.
+int Descriptor(std::intptr_t file) { return static_cast<int>(file); }
+
+}  // namespace
+
+bool FileReplacement::Open(const std::string& path) {
+    Finish(false);
+    error_ = 0;
+    if (path.empty()) return Fail(ENOENT);
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    replacesExisting_ = exists;
+    if (exists && !S_ISREG(st.st_mode)) {
+        file_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        return file_ >= 0 || Fail(errno);
+    }
+    target_ = path;
+    if (exists) {
+        // An existing file that may not be written is refused, as opening it would be.
+        if (::access(path.c_str(), W_OK) != 0) return Fail(errno);
+        target_ = ResolvedTarget(path);
+        if (target_.empty()) return Fail(errno);
+    }
+    file_ = CreateTemporaryBeside(target_, temporary_);
+    if (file_ < 0) return Fail(errno);
+    if (exists) {
+        if (::fchown(Descriptor(file_), st.st_uid, st.st_gid) != 0) {
+            // Not permitted for this user: the file keeps the new owner.
+        }
+        if (::fchmod(Descriptor(file_), st.st_mode & 07777) != 0) {
+            // Keeps the mode of a new file.
+        }
+    }
+    return true;
+}
+
+bool FileReplacement::Write(const char* data, std::size_t size) {
+    if (file_ == kNoFile) return false;
+    while (size > 0) {
+        const ssize_t n = ::write(Descriptor(file_), data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        if (n == 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FileReplacement::Finish(bool complete) {
+    if (file_ == kNoFile) return false;
+    const bool closed = ::close(Descriptor(file_)) == 0;
+    if (!closed && complete) Fail(errno);
+    file_ = kNoFile;
+    if (temporary_.empty()) return complete && closed;
+    const bool placed = complete && closed && (::rename(temporary_.c_str(), target_.c_str()) == 0 || Fail(errno));
+    if (!placed) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return placed;
+}
+
+}  // namespace trivert::os
