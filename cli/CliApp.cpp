@@ -96,7 +96,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     image.Resize(640, 480);
     RenderObjectPreview(store, object, PreviewView{}, options, image);
     if (WritePreviewPng(image, output)) return true;
-    ReportError("Can't write this File");
+    ReportError(IoErrorText(IoError::CantWrite));
     return false;
 }
 

@@ -222,7 +222,7 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     if (!StoreMeshes(store, scene.Meshes, tally)) {
         store.ReleaseObjects();
         store.ObjectCount = 0;
-        return IoResult::Failure("No Memory");
+        return IoResult::Failure(IoError::NoMemory);
     }
     if (tally.badFaces > 0)
         notes.push_back(Counted(tally.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
