@@ -45,7 +45,7 @@ struct OptionSpec {
     const char* help;       // the option's text in --help
     bool inSwitchesFile;    // whether a switches file may hold it
     std::optional<SwitchSetting> sets = std::nullopt;  // the switch a switch option sets
-    // What a use without all its values lacks, after "<name> needs ": "an object and a name".
+    // What a use without all its values lacks: the words after "<name> needs " in the message.
     const char* needs = "";
 };
 
