@@ -47,7 +47,7 @@ struct Step {
 };
 
 // The switch options: the steps a switches file may hold too.
-bool IsSwitch(CliOption action) { return SpecOf(action).inSwitchesFile; }
+bool IsSwitch(CliOption action) { return EntryOf(action).inSwitchesFile; }
 
 // A switch option of the command line as the step a switches file line gives.
 SwitchStep AsSwitchStep(const Step& step) { return {step.action, step.argument, step.second, 0}; }
@@ -128,44 +128,44 @@ struct ValueOptions {
     std::deque<std::vector<std::string>> values;  // a deque: CLI11 keeps the address of each
 };
 
-void AddStepOption(CLI::App& app, ValueOptions& options, const OptionSpec& spec) {
+void AddStepOption(CLI::App& app, ValueOptions& options, const OptionEntry& entry) {
     std::vector<std::string>& values = options.values.emplace_back();
-    const int count = ValueCount(spec.form);
-    CLI::Option* option = app.add_option(spec.name, values, spec.help)
-                              ->type_name(spec.valueName)
+    const int count = ValueCount(entry.form);
+    CLI::Option* option = app.add_option(entry.name, values, entry.help)
+                              ->type_name(entry.valueName)
                               ->expected(count)
                               ->allow_extra_args(false)
                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     if (count == 2) {
-        options.pairActions[option] = spec.option;
+        options.pairActions[option] = entry.option;
         options.pairValues[option] = &values;
     } else {
-        options.actions[option] = spec.option;
+        options.actions[option] = entry.option;
     }
 }
 
-// Tells CLI11 of the option of `spec`, and where its value goes.
-void DefineOption(CLI::App& app, const OptionSpec& spec, CliRequest& request, ValueOptions& options) {
-    const std::string names = *spec.shortName != '\0' ? std::string(spec.shortName) + "," + spec.name : spec.name;
-    switch (spec.form) {
-        case OptionForm::HelpFlag: app.set_help_flag(names, spec.help); break;
+// Tells CLI11 of the option of `entry`, and where its value goes.
+void DefineOption(CLI::App& app, const OptionEntry& entry, CliRequest& request, ValueOptions& options) {
+    const std::string names = *entry.shortName != '\0' ? std::string(entry.shortName) + "," + entry.name : entry.name;
+    switch (entry.form) {
+        case OptionForm::HelpFlag: app.set_help_flag(names, entry.help); break;
         case OptionForm::VersionFlag:
-            app.set_version_flag(names, std::string("trivert-cli ") + TRIVERT_VERSION, spec.help);
+            app.set_version_flag(names, std::string("trivert-cli ") + TRIVERT_VERSION, entry.help);
             break;
-        case OptionForm::Positional: app.add_option(names, request.texts[spec.option], spec.help)->required(); break;
-        case OptionForm::Flag: app.add_flag(names, request.flags[spec.option], spec.help); break;
+        case OptionForm::Positional: app.add_option(names, request.texts[entry.option], entry.help)->required(); break;
+        case OptionForm::Flag: app.add_flag(names, request.flags[entry.option], entry.help); break;
         case OptionForm::Once:
-            app.add_option(names, request.texts[spec.option], spec.help)->type_name(spec.valueName);
+            app.add_option(names, request.texts[entry.option], entry.help)->type_name(entry.valueName);
             break;
         case OptionForm::Step:
-        case OptionForm::PairStep: AddStepOption(app, options, spec); break;
+        case OptionForm::PairStep: AddStepOption(app, options, entry); break;
     }
 }
 
 void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
-    for (const OptionSpec& spec : CLI_OPTIONS) DefineOption(app, spec, request, options);
+    for (const OptionEntry& entry : CLI_OPTIONS) DefineOption(app, entry, request, options);
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "The switches file is applied first, then the switch options in command-line order; then\n"
@@ -223,7 +223,7 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
     }
     for (const auto& [option, action] : options.pairActions) {
         if (options.pairValues.at(option)->size() % 2 == 0) continue;
-        return UsageError(MissingValuesText(SpecOf(action)));
+        return UsageError(MissingValuesText(EntryOf(action)));
     }
     request.steps = StepsInOrder(app, options);
     return -1;

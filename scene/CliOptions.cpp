@@ -9,9 +9,9 @@ namespace {
 
 // Every option has one row.
 constexpr bool OneRowPerOption() {
-    for (const OptionSpec& a : CLI_OPTIONS) {
+    for (const OptionEntry& a : CLI_OPTIONS) {
         int rows = 0;
-        for (const OptionSpec& b : CLI_OPTIONS) rows += a.option == b.option ? 1 : 0;
+        for (const OptionEntry& b : CLI_OPTIONS) rows += a.option == b.option ? 1 : 0;
         if (rows != 1) return false;
     }
     return std::size(CLI_OPTIONS) == static_cast<std::size_t>(CliOption::Progress) + 1;
@@ -20,18 +20,18 @@ static_assert(OneRowPerOption(), "CLI_OPTIONS needs exactly one row for each Cli
 
 }  // namespace
 
-const OptionSpec& SpecOf(CliOption option) {
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (spec.option == option) return spec;
+const OptionEntry& EntryOf(CliOption option) {
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.option == option) return entry;
     }
     return CLI_OPTIONS[0];  // not reached: every option has a row
 }
 
-const OptionSpec* FindOption(std::string_view word) {
+const OptionEntry* FindOption(std::string_view word) {
     if (word.empty()) return nullptr;
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (spec.form == OptionForm::Positional) continue;
-        if (word == spec.name || word == spec.shortName) return &spec;
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.form == OptionForm::Positional) continue;
+        if (word == entry.name || word == entry.shortName) return &entry;
     }
     return nullptr;
 }
@@ -49,12 +49,12 @@ int ValueCount(OptionForm form) {
     return 0;
 }
 
-std::string MissingValuesText(const OptionSpec& spec) { return std::string(spec.name) + " needs " + spec.needs; }
+std::string MissingValuesText(const OptionEntry& entry) { return std::string(entry.name) + " needs " + entry.needs; }
 
 std::string SwitchesFileOptionsText() {
     std::vector<const char*> names;
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (spec.inSwitchesFile) names.push_back(spec.name);
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.inSwitchesFile) names.push_back(entry.name);
     }
     std::string text;
     for (std::size_t k = 0; k < names.size(); ++k) {

@@ -36,7 +36,7 @@ struct SwitchSetting {
     int value;
 };
 
-struct OptionSpec {
+struct OptionEntry {
     CliOption option;
     OptionForm form;
     const char* name;       // "--wrap"; the positional's name, "INPUT"
@@ -53,7 +53,7 @@ inline constexpr const char* SELECTION_NEEDED = "a selection: all, or object ind
 
 // In the order --help lists them. A switches file holds the rows marked for it, and writes
 // the switch options in this order.
-inline constexpr OptionSpec CLI_OPTIONS[] = {
+inline constexpr OptionEntry CLI_OPTIONS[] = {
     {CliOption::Help, OptionForm::HelpFlag, "--help", "-h", "", "Print this help and exit", false},
     {CliOption::Version, OptionForm::VersionFlag, "--version", "", "", "Print the version and exit", false},
     {CliOption::Input, OptionForm::Positional, "INPUT", "", "",
@@ -105,20 +105,20 @@ inline constexpr OptionSpec CLI_OPTIONS[] = {
 };
 
 // The row of `option`.
-const OptionSpec& SpecOf(CliOption option);
+const OptionEntry& EntryOf(CliOption option);
 
 // "--wrap", ..., "INPUT".
-inline const char* OptionName(CliOption option) { return SpecOf(option).name; }
+inline const char* OptionName(CliOption option) { return EntryOf(option).name; }
 
 // The option named `word` ("--wrap", "-h"); null for a word no option has and for the
 // positional's name.
-const OptionSpec* FindOption(std::string_view word);
+const OptionEntry* FindOption(std::string_view word);
 
 // How many values one use of an option of `form` takes: 0, 1 or 2.
 int ValueCount(OptionForm form);
 
-// "--rename needs an object and a name": a use of `spec` without all its values.
-std::string MissingValuesText(const OptionSpec& spec);
+// "--rename needs an object and a name": a use of `entry` without all its values.
+std::string MissingValuesText(const OptionEntry& entry);
 
 // The options a switches file may hold, for a sentence: "--wrap, --no-wrap, ... and --rename".
 std::string SwitchesFileOptionsText();

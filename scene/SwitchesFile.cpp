@@ -91,7 +91,7 @@ bool ReadStep(const std::vector<std::string>& words, SwitchStep& step, std::stri
         values.push_back(name.substr(equals + 1));
         name.resize(equals);
     }
-    const OptionSpec* option = FindOption(name);
+    const OptionEntry* option = FindOption(name);
     if (option == nullptr || !option->inSwitchesFile) {
         reason = UnknownOptionReason(name);
         return false;
@@ -155,11 +155,11 @@ bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vec
 }
 
 void ApplySwitchStep(SceneStore& store, const SwitchStep& step, const std::vector<int>& objects) {
-    const OptionSpec& spec = SpecOf(step.action);
+    const OptionEntry& entry = EntryOf(step.action);
     for (int i : objects) {
         ObjectRow& row = store.Rows[i];
-        if (spec.sets) {
-            SwitchField(row, spec.sets->which) = spec.sets->value;
+        if (entry.sets) {
+            SwitchField(row, entry.sets->which) = entry.sets->value;
         } else if (step.action == CliOption::Rename) {
             CopyText(row.Name, CutName(step.name));
         }

@@ -55,8 +55,8 @@ std::vector<HelpLine> HelpOptionLines(const std::string& help) {
     return lines;
 }
 
-std::string HelpNames(const OptionSpec& spec) {
-    return *spec.shortName != '\0' ? std::string(spec.shortName) + "," + spec.name : spec.name;
+std::string HelpNames(const OptionEntry& entry) {
+    return *entry.shortName != '\0' ? std::string(entry.shortName) + "," + entry.name : entry.name;
 }
 
 testing::ProcessResult Help() { return testing::RunProcess({TRIVERT_CLI_PATH, "--help"}, TRIVERT_TESTDATA_DIR); }
@@ -65,16 +65,16 @@ TEST(CliOptionTable, HelpShowsEveryRowAndNoOtherOption) {
     const testing::ProcessResult help = Help();
     ASSERT_EQ(help.status, 0);
     const std::vector<HelpLine> lines = HelpOptionLines(help.out);
-    for (const OptionSpec& spec : CLI_OPTIONS) {
+    for (const OptionEntry& entry : CLI_OPTIONS) {
         const auto line = std::find_if(lines.begin(), lines.end(),
-                                       [&](const HelpLine& l) { return l.names == HelpNames(spec); });
-        ASSERT_NE(line, lines.end()) << spec.name << " is not in --help";
-        EXPECT_EQ(line->text, spec.help) << spec.name;
-        EXPECT_EQ(line->values.rfind(spec.valueName, 0), 0u) << spec.name << ": " << line->values;
+                                       [&](const HelpLine& l) { return l.names == HelpNames(entry); });
+        ASSERT_NE(line, lines.end()) << entry.name << " is not in --help";
+        EXPECT_EQ(line->text, entry.help) << entry.name;
+        EXPECT_EQ(line->values.rfind(entry.valueName, 0), 0u) << entry.name << ": " << line->values;
     }
     for (const HelpLine& line : lines) {
         const bool known = std::any_of(std::begin(CLI_OPTIONS), std::end(CLI_OPTIONS),
-                                       [&](const OptionSpec& spec) { return line.names == HelpNames(spec); });
+                                       [&](const OptionEntry& entry) { return line.names == HelpNames(entry); });
         EXPECT_TRUE(known) << "--help shows " << line.names << ", which the table lacks";
     }
 }
@@ -97,8 +97,8 @@ TEST(CliOptionTable, HelpFooterNamesTheSwitchesFileRows) {
         if (k == std::string::npos) break;
     }
     std::vector<std::string> rows;
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (spec.inSwitchesFile) rows.push_back(spec.name);
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.inSwitchesFile) rows.push_back(entry.name);
     }
     EXPECT_EQ(named, rows);
 }
@@ -113,27 +113,27 @@ Bytes TwoObjects() {
 }
 
 // A line holding the option with as many values as one use takes.
-std::string LineOf(const std::string& name, const OptionSpec& spec) {
+std::string LineOf(const std::string& name, const OptionEntry& entry) {
     std::string line = name;
     const char* values[] = {" A", " Renamed"};
-    for (int k = 0; k < ValueCount(spec.form); ++k) line += values[k];
+    for (int k = 0; k < ValueCount(entry.form); ++k) line += values[k];
     return line + "\n";
 }
 
 // The reader takes every row marked for switches files as that option, with as many values
 // as one use takes, and refuses every other option, by any of its names, as "not a switch".
 TEST(CliOptionTable, SwitchesFilesReadTheMarkedRowsOnly) {
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (spec.form == OptionForm::Positional) continue;
-        for (const char* name : {spec.name, spec.shortName}) {
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.form == OptionForm::Positional) continue;
+        for (const char* name : {entry.name, entry.shortName}) {
             if (*name == '\0') continue;
             std::vector<SwitchStep> steps;
             SwitchesError error;
-            const bool read = ParseSwitches(LineOf(name, spec), steps, error);
-            EXPECT_EQ(read, spec.inSwitchesFile) << name << ": " << error.reason;
+            const bool read = ParseSwitches(LineOf(name, entry), steps, error);
+            EXPECT_EQ(read, entry.inSwitchesFile) << name << ": " << error.reason;
             if (read) {
                 ASSERT_EQ(steps.size(), 1u);
-                EXPECT_EQ(steps[0].action, spec.option) << name;
+                EXPECT_EQ(steps[0].action, entry.option) << name;
             } else {
                 EXPECT_EQ(error.reason.rfind(std::string(name) + " is not a switch; ", 0), 0u) << error.reason;
             }
@@ -183,10 +183,10 @@ TEST(CliOptionTable, SwitchesFilesWriteWhatTheyRead) {
     RowEdit renamed = loaded;
     renamed.Name = "Renamed";
     roundTrip(loaded, renamed);
-    for (const OptionSpec& spec : CLI_OPTIONS) {
-        if (!spec.inSwitchesFile) continue;
-        EXPECT_NE(std::find(written.begin(), written.end(), spec.option), written.end())
-            << spec.name << " is read but never written";
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (!entry.inSwitchesFile) continue;
+        EXPECT_NE(std::find(written.begin(), written.end(), entry.option), written.end())
+            << entry.name << " is read but never written";
     }
 }
 
