@@ -166,6 +166,7 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
     for (const OptionEntry& entry : CLI_OPTIONS) DefineOption(app, entry, request, options);
+    // The tests check the footer's list of the options a switches file holds against CLI_OPTIONS.
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "The switches file is applied first, then the switch options in command-line order; then\n"

@@ -220,7 +220,8 @@ std::string SwitchesText(const SceneStore& store) {
         // A line break would end the line early; the list never holds one.
         std::string name = now[i].Name;
         std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        text += std::string(OptionName(CliOption::Rename)) + " " + QuoteWord(ObjectWord(store, static_cast<int>(i))) + " " + QuoteWord(name) + "\n";
+        text += std::string(OptionName(CliOption::Rename)) + " " + QuoteWord(ObjectWord(store, static_cast<int>(i))) +
+                " " + QuoteWord(name) + "\n";
     }
     return text;
 }
