@@ -117,7 +117,7 @@ const OptionEntry* FindOption(std::string_view word);
 // How many values one use of an option of `form` takes: 0, 1 or 2.
 int ValueCount(OptionForm form);
 
-// "--rename needs an object and a name": a use of `entry` without all its values.
+// The message for a use of `entry` without all its values: its name, " needs ", its `needs`.
 std::string MissingValuesText(const OptionEntry& entry);
 
 // The options a switches file may hold, for a sentence: "--wrap, --no-wrap, ... and --rename".
