@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <ranges>
 #include <string>
@@ -17,6 +18,7 @@
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
 #include "save/Save.h"
+#include "scene/CliOptions.h"
 #include "scene/IoResult.h"
 #include "scene/ObjectSelection.h"
 #include "scene/SceneStore.h"
@@ -37,23 +39,18 @@ bool Reported(const IoResult& result) {
     return result.Ok();
 }
 
-enum class Action { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Rename, Include, Zeb, Render };
-
+// One use of an option that is a step (OptionForm::Step or PairStep).
 struct Step {
-    Action action;
+    CliOption action;
     std::string argument;
     std::string second = {};  // --render: the picture's path; --rename: the new name
 };
 
-bool IsSwitch(Action action) { return action != Action::Include && action != Action::Zeb && action != Action::Render; }
+// The switch options: the steps a switches file may hold too.
+bool IsSwitch(CliOption action) { return EntryOf(action).inSwitchesFile; }
 
 // A switch option of the command line as the step a switches file line gives.
-SwitchStep AsSwitchStep(const Step& step) {
-    static constexpr SwitchAction actions[] = {SwitchAction::Wrap, SwitchAction::NoWrap, SwitchAction::UVMap,
-                                               SwitchAction::NoUVMap, SwitchAction::Add, SwitchAction::Skip,
-                                               SwitchAction::Rename};
-    return {actions[static_cast<int>(step.action)], step.argument, step.second, 0};
-}
+SwitchStep AsSwitchStep(const Step& step) { return {step.action, step.argument, step.second, 0}; }
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "trivert-cli: %s (see --help)\n", message.c_str());
@@ -99,102 +96,77 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     image.Resize(640, 480);
     RenderObjectPreview(store, object, PreviewView{}, options, image);
     if (WritePreviewPng(image, output)) return true;
-    ReportError("Can't write this File");
+    ReportError(IoErrorText(IoError::CantWrite));
     return false;
 }
 
 // What the command line asks for.
 struct CliRequest {
-    std::string input;
-    std::string switchesFile;  // --switches: applied before the switch options
-    bool info = false;
-    bool list = false;
-    bool progress = false;
-    RenderSettings render;
-    std::vector<Step> steps;  // the options that take a value, in command-line order
+    std::map<CliOption, std::string> texts;  // INPUT and the options given once with a value (--switches)
+    std::map<CliOption, bool> flags;         // the options without a value: whether each was given
+    std::vector<Step> steps;                 // the options that are steps, in command-line order
+
+    const std::string& Text(CliOption option) const {
+        static const std::string none;
+        const auto found = texts.find(option);
+        return found == texts.end() ? none : found->second;
+    }
+    bool Flag(CliOption option) const {
+        const auto found = flags.find(option);
+        return found != flags.end() && found->second;
+    }
+    RenderSettings Render() const {
+        return {Flag(CliOption::Textured), Flag(CliOption::AsWritten), Flag(CliOption::NoSeams)};
+    }
 };
 
-// The options that take a value, and where CLI11 leaves their values. --rename and
-// --render take two values per use.
+// The options that are steps, and where CLI11 leaves their values.
 struct ValueOptions {
-    std::map<const CLI::Option*, Action> actions;
-    std::vector<std::vector<std::string>> values;
-    std::map<const CLI::Option*, Action> pairActions;
-    std::map<const CLI::Option*, std::size_t> pairSlots;
-    std::vector<std::string> pairValues[2];
+    std::map<const CLI::Option*, CliOption> actions;      // one value per use
+    std::map<const CLI::Option*, CliOption> pairActions;  // two values per use
+    std::map<const CLI::Option*, const std::vector<std::string>*> pairValues;
+    std::deque<std::vector<std::string>> values;  // a deque: CLI11 keeps the address of each
 };
 
-void AddPairOption(CLI::App& app, ValueOptions& options, const char* name, Action action, const char* help,
-                   const char* type) {
-    const std::size_t slot = options.pairSlots.size();
-    const CLI::Option* option = app.add_option(name, options.pairValues[slot], help)
-                                    ->type_name(type)
-                                    ->expected(2)
-                                    ->allow_extra_args(false)
-                                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    options.pairActions[option] = action;
-    options.pairSlots[option] = slot;
+void AddStepOption(CLI::App& app, ValueOptions& options, const OptionEntry& entry) {
+    std::vector<std::string>& values = options.values.emplace_back();
+    const int count = ValueCount(entry.form);
+    CLI::Option* option = app.add_option(entry.name, values, entry.help)
+                              ->type_name(entry.valueName)
+                              ->expected(count)
+                              ->allow_extra_args(false)
+                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    if (count == 2) {
+        options.pairActions[option] = entry.option;
+        options.pairValues[option] = &values;
+    } else {
+        options.actions[option] = entry.option;
+    }
 }
 
-void DefineValueOptions(CLI::App& app, ValueOptions& options) {
-    struct OptionInfo {
-        const char* name;
-        Action action;
-        const char* help;
-        const char* type;
-    };
-    static constexpr OptionInfo optionTable[] = {
-        {"--wrap", Action::Wrap, "Set Wrap for the selected objects", "SEL"},
-        {"--no-wrap", Action::NoWrap, "Clear Wrap for the selected objects", "SEL"},
-        {"--uvmap", Action::UVMap, "Set UVMap for the selected objects", "SEL"},
-        {"--no-uvmap", Action::NoUVMap, "Clear UVMap for the selected objects", "SEL"},
-        {"--add", Action::Add, "Set Add (export) for the selected objects", "SEL"},
-        {"--skip", Action::Skip, "Clear Add for the selected objects", "SEL"},
-        {"--include", Action::Include, "Save as C include file", "PATH"},
-        {"--zeb", Action::Zeb, "Save as binary chunk file", "PATH"},
-    };
-    options.values.resize(std::size(optionTable));
-    for (std::size_t k = 0; k < std::size(optionTable); ++k) {
-        CLI::Option* option = app.add_option(optionTable[k].name, options.values[k], optionTable[k].help)
-                                  ->type_name(optionTable[k].type)
-                                  ->expected(1)
-                                  ->allow_extra_args(false)
-                                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        options.actions[option] = optionTable[k].action;
+// Tells CLI11 of the option of `entry`, and where its value goes.
+void DefineOption(CLI::App& app, const OptionEntry& entry, CliRequest& request, ValueOptions& options) {
+    const std::string names = *entry.shortName != '\0' ? std::string(entry.shortName) + "," + entry.name : entry.name;
+    switch (entry.form) {
+        case OptionForm::HelpFlag: app.set_help_flag(names, entry.help); break;
+        case OptionForm::VersionFlag:
+            app.set_version_flag(names, std::string("trivert-cli ") + TRIVERT_VERSION, entry.help);
+            break;
+        case OptionForm::Positional: app.add_option(names, request.texts[entry.option], entry.help)->required(); break;
+        case OptionForm::Flag: app.add_flag(names, request.flags[entry.option], entry.help); break;
+        case OptionForm::Once:
+            app.add_option(names, request.texts[entry.option], entry.help)->type_name(entry.valueName);
+            break;
+        case OptionForm::Step:
+        case OptionForm::PairStep: AddStepOption(app, options, entry); break;
     }
 }
 
 void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
-    app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", std::string("trivert-cli ") + TRIVERT_VERSION, "Print the version and exit");
     // Options are written the same way everywhere: on Windows too "/name" is a path, not an option.
     app.allow_windows_style_options(false);
-    app.add_option("INPUT", request.input,
-                   "The scene to convert: a 3D Studio .3ds file, a Wavefront .obj file (with its .mtl) or a glTF 2.0 "
-                   ".gltf or .glb file")
-        ->required();
-    app.add_flag("--info", request.info, "Print the loaded path, an empty line, then the object, material, vertex and face counts");
-    app.add_flag("--list", request.list, "Print one tab-separated line per object: index, name, material, vertices, faces, Wrap, UVMap, Add");
-    app.add_option("--switches", request.switchesFile,
-                   "Apply the switches file FILE (one switch option per line, as the desktop application saves "
-                   "it beside the scene) before the switch options of the command line")
-        ->type_name("FILE");
-    DefineValueOptions(app, options);
-    AddPairOption(app, options, "--rename", Action::Rename,
-                  "Give OBJECT the list name NAME, as the desktop application does; the saved files keep the "
-                  "scene's name", "OBJECT NAME");
-    AddPairOption(app, options, "--render", Action::Render,
-                  "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture", "OBJECT PNG");
-    app.add_flag("--textured", request.render.textured,
-                 "--render draws the object textured with its material's image, looked up beside INPUT "
-                 "(any letter case, other image extensions), or a numbered checker when none is found");
-    app.add_flag("--as-written", request.render.asWritten,
-                 "--render draws the object as the next save writes it: seams split on a copy when Wrap and "
-                 "UVMap are set, untextured when UVMap is off");
-    app.add_flag("--no-seams", request.render.noSeams, "--render leaves the faces that cross the texture seam unmarked");
-    app.add_flag("--progress", request.progress,
-                 "Show on standard error how far the load and each save have come while they run, and at the end "
-                 "one line with the files read and written (bytes, objects) and the time taken");
+    for (const OptionEntry& entry : CLI_OPTIONS) DefineOption(app, entry, request, options);
+    // The tests check the footer's list of the options a switches file holds against CLI_OPTIONS.
     app.footer(
         "SEL is 'all', or a comma-separated list of object indices (0-based) and object names.\n"
         "The switches file is applied first, then the switch options in command-line order; then\n"
@@ -217,7 +189,7 @@ std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options)
     for (const CLI::Option* option : app.parse_order()) {
         if (auto pair = options.pairActions.find(option); pair != options.pairActions.end()) {
             // The parse order lists an option once per value taken: twice per use.
-            const std::vector<std::string>& values = options.pairValues[options.pairSlots.at(option)];
+            const std::vector<std::string>& values = *options.pairValues.at(option);
             const std::size_t n = used[option]++;
             if (n % 2 == 0 && n + 1 < values.size()) steps.push_back({pair->second, values[n], values[n + 1]});
             continue;
@@ -251,9 +223,8 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
         return UsageError(error.what());
     }
     for (const auto& [option, action] : options.pairActions) {
-        if (options.pairValues[options.pairSlots.at(option)].size() % 2 == 0) continue;
-        return UsageError(action == Action::Render ? "--render needs an object and a picture path"
-                                                   : "--rename needs an object and a name");
+        if (options.pairValues.at(option)->size() % 2 == 0) continue;
+        return UsageError(MissingValuesText(EntryOf(action)));
     }
     request.steps = StepsInOrder(app, options);
     return -1;
@@ -285,7 +256,7 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
     for (std::size_t s = 0; s < fileSteps.size(); ++s) {
         std::string message;
         if (!ResolveSwitchStep(store, fileSteps[s], fileObjects[s], message)) {
-            UsageError(request.switchesFile + ":" + std::to_string(fileSteps[s].line) + ": " + message);
+            UsageError(request.Text(CliOption::Switches) + ":" + std::to_string(fileSteps[s].line) + ": " + message);
             return false;
         }
     }
@@ -295,14 +266,14 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
         std::string message;
         const bool resolved = IsSwitch(steps[s].action)
                                   ? ResolveSwitchStep(store, AsSwitchStep(steps[s]), selections[s], message)
-                                  : steps[s].action != Action::Render ||
+                                  : steps[s].action != CliOption::Render ||
                                         ResolveSelection(store, steps[s].argument, selections[s], message);
         if (!resolved) {
             UsageError(message);
             return false;
         }
-        if (steps[s].action == Action::Render && selections[s].size() != 1) {
-            UsageError("--render draws one object, not '" + steps[s].argument + "'");
+        if (steps[s].action == CliOption::Render && selections[s].size() != 1) {
+            UsageError(std::string(OptionName(CliOption::Render)) + " draws one object, not '" + steps[s].argument + "'");
             return false;
         }
     }
@@ -324,7 +295,7 @@ bool HasObjectsToSave(const SceneStore& store) {
 // One save, counted in `report`; returns whether it succeeded.
 bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report) {
     WorkProgress& progress = report.BeginWrite(step.argument);
-    const IoResult result = step.action == Action::Include ? SaveIncludeFile(store, step.argument, &progress)
+    const IoResult result = step.action == CliOption::Include ? SaveIncludeFile(store, step.argument, &progress)
                                                            : SaveBinaryFile(store, step.argument, &progress);
     report.End(result);
     return Reported(result);
@@ -337,13 +308,14 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
     bool ok = true;
     for (std::size_t s = 0; s < request.steps.size() && !ProgressReport::Interrupted(); ++s) {
         const Step& step = request.steps[s];
-        if ((step.action == Action::Include || step.action == Action::Zeb) && !HasObjectsToSave(store)) {
+        const bool save = step.action == CliOption::Include || step.action == CliOption::Zeb;
+        if (save && !HasObjectsToSave(store)) {
             ok = false;
-        } else if (step.action == Action::Include || step.action == Action::Zeb) {
+        } else if (save) {
             ok = SaveStep(store, step, report) && ok;
-        } else if (step.action == Action::Render) {
+        } else if (step.action == CliOption::Render) {
             // One object, checked before.
-            ok = RenderStep(store, selections[s].at(0), step.second, request.render) && ok;
+            ok = RenderStep(store, selections[s].at(0), step.second, request.Render()) && ok;
         }
     }
     return ok;
@@ -352,16 +324,17 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
 // The load, the listings, the switches and the outputs on `store`; returns the exit status.
 int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps, ProgressReport& report,
             SceneStore& store) {
-    const IoResult loaded = LoadSceneFile(store, request.input, &report.BeginRead(request.input));
+    const std::string& input = request.Text(CliOption::Input);
+    const IoResult loaded = LoadSceneFile(store, input, &report.BeginRead(input));
     report.End(loaded);
     if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
     // Why a library refused the file, or what the load left out, follows on a line of its own.
-    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", request.input.c_str(), loaded.Detail().c_str());
+    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", input.c_str(), loaded.Detail().c_str());
     if (!ok) return 1;
 
-    if (request.info) PrintInfo(store);
-    if (request.list) PrintList(store);
+    if (request.Flag(CliOption::Info)) PrintInfo(store);
+    if (request.Flag(CliOption::List)) PrintList(store);
     std::fflush(stdout);
 
     std::vector<std::vector<int>> selections;
@@ -376,9 +349,9 @@ int RunCli(int argc, char** argv, SceneStore& store) {
     if (const int status = ParseCommandLine(argc, argv, request); status >= 0) return status;
 
     std::vector<SwitchStep> fileSteps;
-    if (!ReadSwitches(request.switchesFile, fileSteps)) return 2;
+    if (!ReadSwitches(request.Text(CliOption::Switches), fileSteps)) return 2;
 
-    ProgressReport report(ProgressReport::ForStandardError(request.progress));
+    ProgressReport report(ProgressReport::ForStandardError(request.Flag(CliOption::Progress)));
     const int status = Convert(request, fileSteps, report, store);
     report.Finish();
     return status;

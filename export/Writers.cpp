@@ -15,7 +15,6 @@ namespace trivert {
 
 namespace {
 
-constexpr const char* kWriteError = "Can't write this File";
 
 // Hands the writers' bytes to the file being written, counting them; a request to stop
 // fails the next write, which ends the save as a failed write would.
@@ -103,7 +102,7 @@ IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, st
         // Memory ran out part-way: the save fails like any other, and nothing of it stays.
     }
     if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
-    return IoResult::Failure(kWriteError, systemError);
+    return IoResult::Failure(IoError::CantWrite, systemError);
 }
 
 namespace {

@@ -12,8 +12,8 @@
 namespace trivert {
 
 // Writes the C include file of the exported objects to `path`. A failure of any kind (the
-// file cannot be created, the disk fills, memory runs out part-way) is "Can't write this
-// File" and leaves an earlier file at `path` as it was and no partial or temporary file.
+// file cannot be created, the disk fills, memory runs out part-way) is IoError::CantWrite
+// and leaves an earlier file at `path` as it was and no partial or temporary file.
 // `progress`, when given, counts the objects and bytes written; a request to stop there ends
 // the save at its next block with IoStatus::Cancelled, leaving what a failure leaves.
 IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);

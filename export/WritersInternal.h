@@ -60,7 +60,7 @@ bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out
 
 // Writes the file at `path` with the bytes `render` passes to its sink; false from `render`
 // means it failed. What WriteIncludeFile and WriteBinaryFile do with their renderers: any
-// failure, an exception from `render` included, is "Can't write this File" and leaves
+// failure, an exception from `render` included, is IoError::CantWrite and leaves
 // neither a partial file nor the temporary one.
 // `bufferBytes` is the size of the buffer that gathers the bytes before they are written;
 // `progress`, when given, counts the bytes written and may stop the save (IoStatus::Cancelled).

@@ -201,7 +201,7 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     if (!StoreMeshes(store, scene.Meshes, tally)) {
         store.ReleaseObjects();
         store.ObjectCount = 0;
-        return IoResult::Failure("No Memory");
+        return IoResult::Failure(IoError::NoMemory);
     }
     NoteDropped({.badFaces = tally.badFaces}, notes);
     if (!tally.leftOutNames.empty()) {

@@ -59,7 +59,7 @@ IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLe
 
     std::uint64_t mdata = 0;
     if (!FindMdata(cursor, mainLength, mdata)) {
-        return IoResult::Failure("3DS MDATA not found");
+        return IoResult::Failure(IoError::NoMdata);
     }
 
     ScanChunks(cursor, store, mdata, mainLength);
@@ -74,7 +74,7 @@ IoResult LoadChunks(SceneStore& store, ChunkCursor& cursor, std::uint64_t mainLe
                 finisher.Stop();
                 store.ReleaseObjects();
                 store.ObjectCount = 0;
-                return cancelled ? IoResult::Cancelled() : IoResult::Failure("No Memory");
+                return cancelled ? IoResult::Cancelled() : IoResult::Failure(IoError::NoMemory);
             }
             finisher.Ready(i + 1);
             if (progress != nullptr) {
@@ -93,7 +93,7 @@ IoResult LoadFromCursor(SceneStore& store, ChunkCursor& cursor, WorkProgress* pr
     cursor.Seek(0);
     const ChunkHeader magic = cursor.ReadHeader();
     if (magic.id != M3DMAGIC) {
-        return IoResult::Failure("This is not a 3DStudio File");
+        return IoResult::Failure(IoError::NotA3ds);
     }
     IoResult result = LoadChunks(store, cursor, magic.length, progress);
     if (magic.length > cursor.Size()) result.SetCutShort({cursor.Size(), magic.length});
@@ -114,7 +114,7 @@ IoResult Load3dsFile(SceneStore& store, std::string_view path, WorkProgress* pro
     store.FileLoaded = 1;
     store.ObjectCount = 0;
     os::InputFile file;
-    if (!file.Open(store.LoadedFileName)) return IoResult::Failure("Can't open this File", file.Error());
+    if (!file.Open(store.LoadedFileName)) return IoResult::Failure(IoError::CantOpen, file.Error());
     ChunkCursor cursor(file);
     if (progress != nullptr) progress->StartReading(cursor.Size());
     return LoadFromCursor(store, cursor, progress);

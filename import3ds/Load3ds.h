@@ -13,8 +13,8 @@ namespace trivert {
 
 // Loads the file at `path`. A path of 200 bytes or more is refused (IoStatus::PathTooLong)
 // and the store stays as it was. Otherwise the store records it in LoadedFileName and sets
-// FileLoaded, whether or not the load then succeeds; a failure ("Can't open this File",
-// "This is not a 3DStudio File", "3DS MDATA not found", "No Memory") leaves the store as
+// FileLoaded, whether or not the load then succeeds; a failure (IoError::CantOpen,
+// NotA3ds, NoMdata, NoMemory) leaves the store as
 // the failure leaves it. On success the caller shows the new rows (store.Rows).
 // When the main chunk announces more bytes than the file holds, the missing bytes read as
 // zeros and the result's CutShortFile() says so, on success and on failure alike.

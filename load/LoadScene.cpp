@@ -19,8 +19,6 @@ namespace trivert {
 
 namespace {
 
-constexpr const char* CANT_OPEN_TEXT = "Can't open this File";
-
 // How much of a file's beginning decides its format.
 constexpr std::size_t kHeadBytes = 65536;
 
@@ -49,7 +47,7 @@ IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const s
     const bool cancelled = progress != nullptr && progress->Cancelled();
     if (!read || cancelled) {
         store.ReleaseObjects();
-        return cancelled ? IoResult::Cancelled() : IoResult::Failure(CANT_OPEN_TEXT, error);
+        return cancelled ? IoResult::Cancelled() : IoResult::Failure(IoError::CantOpen, error);
     }
     try {
         IoResult result = StoreImportedScene(store, scene);
@@ -60,7 +58,7 @@ IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const s
     } catch (const std::bad_alloc&) {
         store.ReleaseObjects();
         store.ObjectCount = 0;
-        return IoResult::Failure("No Memory");
+        return IoResult::Failure(IoError::NoMemory);
     }
 }
 
@@ -104,7 +102,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
         if (HasStudioMagic(head)) store.EmbeddedImages.clear();
         IoResult result = Load3dsFile(store, path, progress);
         if (format == SceneFormat::Unknown && result.Status() == IoStatus::Failed) {
-            return IoResult::Failure(result.Message(), "neither 3D Studio nor Wavefront OBJ nor glTF 2.0");
+            return IoResult::Failure(result.Error(), "neither 3D Studio nor Wavefront OBJ nor glTF 2.0");
         }
         return result;
     }
@@ -114,7 +112,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
     FileContents contents;
     if (!ReadFileContents(pathText, contents, progress)) {
         if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
-        return IoResult::Failure(CANT_OPEN_TEXT, "the file could not be read whole");
+        return IoResult::Failure(IoError::CantOpen, "the file could not be read whole");
     }
     const SideFileReader sideFiles = FolderOf(path);
     return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, os::Stem(os::SplitPath(path).name), progress)
@@ -122,7 +120,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
 }
 
 LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress) {
-    LoadedScene loaded{nullptr, IoResult::Failure("No Memory")};
+    LoadedScene loaded{nullptr, IoResult::Failure(IoError::NoMemory)};
     try {
         loaded.store = std::make_unique<SceneStore>();
     } catch (const std::bad_alloc&) {

@@ -26,7 +26,7 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 // Loads the file at `path`. 3D Studio files and files of no known format behave exactly as
 // Load3dsFile (import3ds/Load3ds.h) has them behave; for a file of no known format the
 // result's Detail() says so. An OBJ or glTF file that its library refuses gives
-// "Can't open this File" with the library's reason in Detail() and leaves the store with no
+// IoError::CantOpen with the library's reason in Detail() and leaves the store with no
 // objects, as a failed open does; a successful load says in Detail() what it left out.
 // `progress`, when given, counts the bytes and objects read; a request to stop there ends the
 // load with IoStatus::Cancelled and no objects in the store (a 3D Studio file at its next

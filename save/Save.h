@@ -17,7 +17,7 @@ namespace trivert {
 
 // Saves the C include file to `path`. A path of 200 bytes or more is refused
 // (IoStatus::PathTooLong) before anything else, the store unchanged; otherwise the store
-// records it in IncludeFileName first. A failed write is "Can't write this File" and leaves
+// records it in IncludeFileName first. A failed write is IoError::CantWrite and leaves
 // no partial file. `progress`, when given, counts the objects and bytes written; a request to
 // stop there ends the save with IoStatus::Cancelled between two objects of step 1 or at the
 // next block of step 2, leaving no partial file and an earlier file as it was (objects already

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "scene/StoreQueries.h"
+#include "scene/Switch.h"
 
 namespace trivert {
 
@@ -28,7 +29,9 @@ RowEdits LoadedRowEdits(const SceneStore& store) {
 
 RowEdit TakeRowEdit(const SceneStore& store, int object) {
     const ObjectRow& row = store.Rows[object];
-    return {std::string(TextView(row.Name)), {Bit(row.Wrap), Bit(row.UVMap), Bit(row.Add)}};
+    RowEdit edit{std::string(TextView(row.Name)), {}};
+    for (const Switch which : ALL_SWITCHES) SwitchField(edit.Switches, which) = Bit(SwitchField(row, which));
+    return edit;
 }
 
 RowEdits TakeRowEdits(const SceneStore& store) {
@@ -40,9 +43,7 @@ RowEdits TakeRowEdits(const SceneStore& store) {
 void PutRowEdit(SceneStore& store, int object, const RowEdit& edit) {
     ObjectRow& row = store.Rows[object];
     CopyText(row.Name, CutName(edit.Name));
-    row.Wrap = Bit(edit.Switches.Wrap);
-    row.UVMap = Bit(edit.Switches.UVMap);
-    row.Add = Bit(edit.Switches.Add);
+    for (const Switch which : ALL_SWITCHES) SwitchField(row, which) = Bit(SwitchField(edit.Switches, which));
 }
 
 std::string CutName(std::string_view text) {
@@ -75,9 +76,10 @@ CarriedEdits CarryEditsByName(const SceneStore& from, const RowEdits& edits, con
             const RowEdit old = LoadedRowEdit(from, i);
             const RowEdit& edit = edits[static_cast<std::size_t>(i)];
             if (edit.Name != old.Name) fresh.Name = edit.Name;
-            fresh.Switches.Wrap = Carried(edit.Switches.Wrap, old.Switches.Wrap, fresh.Switches.Wrap);
-            fresh.Switches.UVMap = Carried(edit.Switches.UVMap, old.Switches.UVMap, fresh.Switches.UVMap);
-            fresh.Switches.Add = Carried(edit.Switches.Add, old.Switches.Add, fresh.Switches.Add);
+            for (const Switch which : ALL_SWITCHES) {
+                int& value = SwitchField(fresh.Switches, which);
+                value = Carried(SwitchField(edit.Switches, which), SwitchField(old.Switches, which), value);
+            }
         }
         carried.edits.push_back(std::move(fresh));
     }

@@ -1,6 +1,7 @@
 #include "scene/SwitchesFile.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "os/FileReplacement.h"
 #include "os/InputFile.h"
@@ -11,22 +12,6 @@
 namespace trivert {
 
 namespace {
-
-struct SwitchOption {
-    const char* name;
-    SwitchAction action;
-};
-
-constexpr SwitchOption SWITCH_OPTIONS[] = {
-    {"--wrap", SwitchAction::Wrap},   {"--no-wrap", SwitchAction::NoWrap}, {"--uvmap", SwitchAction::UVMap},
-    {"--no-uvmap", SwitchAction::NoUVMap}, {"--add", SwitchAction::Add},   {"--skip", SwitchAction::Skip},
-    {"--rename", SwitchAction::Rename},
-};
-
-// trivert-cli's options that are no switches: known, but out of place in a switches file.
-constexpr const char* OTHER_OPTIONS[] = {"--include", "--zeb",        "--render",   "--textured", "--as-written",
-                                         "--no-seams", "--info",      "--list",     "--switches", "--help",
-                                         "-h"};
 
 // A switches file is a few lines per object; anything larger is some other file.
 constexpr std::uint64_t MAX_SWITCHES_FILE = std::uint64_t{1} << 20;
@@ -89,20 +74,12 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
     return true;
 }
 
-const SwitchOption* FindSwitchOption(std::string_view name) {
-    for (const SwitchOption& option : SWITCH_OPTIONS) {
-        if (name == option.name) return &option;
-    }
-    return nullptr;
-}
-
 std::string UnknownOptionReason(const std::string& word) {
-    if (std::find(std::begin(OTHER_OPTIONS), std::end(OTHER_OPTIONS), word) != std::end(OTHER_OPTIONS)) {
-        return word + " is not a switch; a switches file holds only --wrap, --no-wrap, --uvmap, --no-uvmap, --add, "
-                      "--skip and --rename";
+    if (FindOption(word) != nullptr) {
+        return word + " is not a switch; a switches file holds only " + SwitchesFileOptionsText();
     }
     if (!word.empty() && word[0] == '-') return "unknown option '" + word + "'";
-    return "'" + word + "' is not an option; each line starts with one, such as --wrap";
+    return "'" + word + "' is not an option; each line starts with one, such as " + OptionName(CliOption::Wrap);
 }
 
 // One line's words as a step; false with `reason` when they are not one switch option with
@@ -114,26 +91,24 @@ bool ReadStep(const std::vector<std::string>& words, SwitchStep& step, std::stri
         values.push_back(name.substr(equals + 1));
         name.resize(equals);
     }
-    const SwitchOption* option = FindSwitchOption(name);
-    if (option == nullptr) {
+    const OptionEntry* option = FindOption(name);
+    if (option == nullptr || !option->inSwitchesFile) {
         reason = UnknownOptionReason(name);
         return false;
     }
     values.insert(values.end(), words.begin() + 1, words.end());
-    const bool rename = option->action == SwitchAction::Rename;
-    const std::size_t needed = rename ? 2 : 1;
+    const std::size_t needed = static_cast<std::size_t>(ValueCount(option->form));
     if (values.size() < needed) {
-        reason = rename ? "--rename needs an object and a name"
-                        : name + " needs a selection: all, or object indices and names separated by commas";
+        reason = MissingValuesText(*option);
         return false;
     }
     if (values.size() > needed) {
         reason = "too many words after " + name + ": '" + values[needed] + "'";
         return false;
     }
-    step.action = option->action;
+    step.action = option->option;
     step.selection = values[0];
-    step.name = rename ? values[1] : std::string();
+    step.name = needed > 1 ? values[1] : std::string();
     return true;
 }
 
@@ -145,13 +120,6 @@ void JoinTo(std::string& text, const std::vector<std::string>& words, char separ
 }
 
 }  // namespace
-
-const char* SwitchOptionName(SwitchAction action) {
-    for (const SwitchOption& option : SWITCH_OPTIONS) {
-        if (option.action == action) return option.name;
-    }
-    return "";
-}
 
 bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, SwitchesError& error) {
     steps.clear();
@@ -178,24 +146,22 @@ bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, Switch
 bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vector<int>& objects,
                        std::string& reason) {
     if (!ResolveSelection(store, step.selection, objects, reason)) return false;
-    if (step.action == SwitchAction::Rename && objects.size() != 1) {
-        reason = "--rename names one object, but '" + step.selection + "' selects " + std::to_string(objects.size());
+    if (step.action == CliOption::Rename && objects.size() != 1) {
+        reason = std::string(OptionName(step.action)) + " names one object, but '" + step.selection + "' selects " +
+                 std::to_string(objects.size());
         return false;
     }
     return true;
 }
 
 void ApplySwitchStep(SceneStore& store, const SwitchStep& step, const std::vector<int>& objects) {
+    const OptionEntry& entry = EntryOf(step.action);
     for (int i : objects) {
         ObjectRow& row = store.Rows[i];
-        switch (step.action) {
-            case SwitchAction::Wrap: row.Wrap = 1; break;
-            case SwitchAction::NoWrap: row.Wrap = 0; break;
-            case SwitchAction::UVMap: row.UVMap = 1; break;
-            case SwitchAction::NoUVMap: row.UVMap = 0; break;
-            case SwitchAction::Add: row.Add = 1; break;
-            case SwitchAction::Skip: row.Add = 0; break;
-            case SwitchAction::Rename: CopyText(row.Name, CutName(step.name)); break;
+        if (entry.sets) {
+            SwitchField(row, entry.sets->which) = entry.sets->value;
+        } else if (step.action == CliOption::Rename) {
+            CopyText(row.Name, CutName(step.name));
         }
     }
 }
@@ -215,24 +181,26 @@ bool ApplySwitchSteps(SceneStore& store, const std::vector<SwitchStep>& steps, S
 
 std::vector<OptionLine> SwitchChanges(const SceneStore& store, const std::vector<SwitchState>& from,
                                       const std::vector<SwitchState>& to) {
-    // In option order: --wrap, --no-wrap, --uvmap, --no-uvmap, --add, --skip.
-    std::vector<std::string> groups[6];
+    // The objects of each switch option, by its row of CLI_OPTIONS.
+    std::vector<std::string> groups[std::size(CLI_OPTIONS)];
     const std::size_t n = std::min({from.size(), to.size(), static_cast<std::size_t>(LiveObjectCount(store))});
     for (std::size_t i = 0; i < n; ++i) {
         const std::string word = ObjectWord(store, static_cast<int>(i));
-        const int before[3] = {from[i].Wrap != 0, from[i].UVMap != 0, from[i].Add != 0};
-        const int after[3] = {to[i].Wrap != 0, to[i].UVMap != 0, to[i].Add != 0};
-        for (int s = 0; s < 3; ++s) {
-            if (before[s] != after[s]) groups[2 * s + (after[s] ? 0 : 1)].push_back(word);
+        for (const Switch which : ALL_SWITCHES) {
+            const int before = SwitchField(from[i], which) != 0;
+            const int after = SwitchField(to[i], which) != 0;
+            if (before == after) continue;
+            for (std::size_t k = 0; k < std::size(CLI_OPTIONS); ++k) {
+                const std::optional<SwitchSetting>& sets = CLI_OPTIONS[k].sets;
+                if (sets && sets->which == which && sets->value == after) groups[k].push_back(word);
+            }
         }
     }
-    static constexpr SwitchAction ORDER[6] = {SwitchAction::Wrap,    SwitchAction::NoWrap, SwitchAction::UVMap,
-                                              SwitchAction::NoUVMap, SwitchAction::Add,    SwitchAction::Skip};
     std::vector<OptionLine> lines;
-    for (int g = 0; g < 6; ++g) {
-        if (groups[g].empty()) continue;
-        OptionLine line{SwitchOptionName(ORDER[g]), {}};
-        JoinTo(line.selection, groups[g], ',');
+    for (std::size_t k = 0; k < std::size(CLI_OPTIONS); ++k) {
+        if (groups[k].empty()) continue;
+        OptionLine line{CLI_OPTIONS[k].name, {}};
+        JoinTo(line.selection, groups[k], ',');
         lines.push_back(std::move(line));
     }
     return lines;
@@ -252,7 +220,8 @@ std::string SwitchesText(const SceneStore& store) {
         // A line break would end the line early; the list never holds one.
         std::string name = now[i].Name;
         std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        text += "--rename " + QuoteWord(ObjectWord(store, static_cast<int>(i))) + " " + QuoteWord(name) + "\n";
+        text += std::string(OptionName(CliOption::Rename)) + " " + QuoteWord(ObjectWord(store, static_cast<int>(i))) +
+                " " + QuoteWord(name) + "\n";
     }
     return text;
 }

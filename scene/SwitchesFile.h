@@ -16,21 +16,17 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/CliOptions.h"
 #include "scene/RowEdits.h"
 #include "scene/SceneStore.h"
 
 namespace trivert {
 
-enum class SwitchAction { Wrap, NoWrap, UVMap, NoUVMap, Add, Skip, Rename };
-
-// The option that asks for `action`: "--wrap", ..., "--rename".
-const char* SwitchOptionName(SwitchAction action);
-
-// One switch option: its action, the objects it selects ("all", indices and names), and for
+// One switch option (an option a switches file may hold): its action, the objects it selects ("all", indices and names), and for
 // --rename the new name. `line` is the line of the switches file it came from, 0 when it
 // came from elsewhere (trivert-cli's command line).
 struct SwitchStep {
-    SwitchAction action = SwitchAction::Wrap;
+    CliOption action = CliOption::Wrap;
     std::string selection;
     std::string name;
     int line = 0;
@@ -64,8 +60,9 @@ struct OptionLine {
     std::string selection;
 };
 
-// The options that turn the switches `from` into `to` (by object index), in the order
-// --wrap, --no-wrap, --uvmap, --no-uvmap, --add, --skip; objects named by ObjectWord.
+// The options that turn the switches `from` into `to` (by object index), in the order of
+// CLI_OPTIONS (--wrap, --no-wrap, --uvmap, --no-uvmap, --add, --skip); objects named by
+// ObjectWord.
 std::vector<OptionLine> SwitchChanges(const SceneStore& store, const std::vector<SwitchState>& from,
                                       const std::vector<SwitchState>& to);
 

@@ -50,15 +50,15 @@ TEST(SwitchesFile, ReadsOneOptionPerLineAsTheCommandLineWritesIt) {
         "--rename 2 \"Aft \\\"hull\\\"\"\n"
         "--rename Mast 'it'\\''s'");
     struct Expected {
-        SwitchAction action;
+        CliOption action;
         const char* selection;
         const char* name;
         int line;
     };
     const Expected expected[] = {
-        {SwitchAction::Wrap, "Mast,0", "", 3},       {SwitchAction::NoUVMap, "all", "", 4},
-        {SwitchAction::Skip, "Sail", "", 5},         {SwitchAction::Rename, "2", "Aft \"hull\"", 6},
-        {SwitchAction::Rename, "Mast", "it's", 7},
+        {CliOption::Wrap, "Mast,0", "", 3},       {CliOption::NoUVMap, "all", "", 4},
+        {CliOption::Skip, "Sail", "", 5},         {CliOption::Rename, "2", "Aft \"hull\"", 6},
+        {CliOption::Rename, "Mast", "it's", 7},
     };
     ASSERT_EQ(steps.size(), std::size(expected));
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -83,6 +83,9 @@ TEST(SwitchesFile, RefusesBadLinesWithTheirNumberAndReason) {
         {"--rename 0 a b", 1, "too many words after --rename: 'b'"},
         {"--wrap 0\n--include out.h", 2, "--include is not a switch"},
         {"--switches other.trivert", 1, "--switches is not a switch"},
+        {"--progress", 1, "--progress is not a switch"},
+        {"--version\n", 1, "--version is not a switch"},
+        {"-h", 1, "-h is not a switch"},
         {"--wrap 'Mast", 1, "a single quote is not closed"},
         {"\n\n--wrap \"Mast", 3, "a double quote is not closed"},
     };

@@ -111,7 +111,7 @@ void BackgroundWork::Finished() {
     refreshTimer_->stop();
     indicator_->hide();
     // The result of a job that ended by an exception is a failure it could not report.
-    const IoResult result = result_.value_or(IoResult::Failure("No Memory"));
+    const IoResult result = result_.value_or(IoResult::Failure(IoError::NoMemory));
     Done done = std::move(done_);
     emit BusyChanged(false);
     // What the work ended with (an error box among it) still shows under the wait cursor.

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "scene/CliOptions.h"
 #include "scene/StoreQueries.h"
+#include "scene/Switch.h"
 #include "scene/SwitchesFile.h"
 
 namespace trivert {
@@ -28,16 +30,12 @@ QStringList Changes(const SceneStore& store, const SwitchSnapshot& from, const S
     const std::size_t n = std::min(from.size(), to.size());
     for (std::size_t i = 0; i < n; ++i) {
         const int object = static_cast<int>(i);
-        const struct {
-            const char* name;
-            int before, after;
-        } switches[] = {{"Wrap", from[i].Wrap, to[i].Wrap},
-                        {"UVMap", from[i].UVMap, to[i].UVMap},
-                        {"Add", from[i].Add, to[i].Add}};
-        for (const auto& s : switches) {
-            if ((s.before != 0) == (s.after != 0)) continue;
+        for (const Switch which : ALL_SWITCHES) {
+            const int before = SwitchField(from[i], which);
+            const int after = SwitchField(to[i], which);
+            if ((before != 0) == (after != 0)) continue;
             lines << QStringLiteral("%1 of %2: %3 to %4")
-                         .arg(QString::fromLatin1(s.name), Describe(store, object), YesNo(s.before), YesNo(s.after));
+                         .arg(QString::fromLatin1(SwitchName(which)), Describe(store, object), YesNo(before), YesNo(after));
         }
     }
     if (lines.size() > kMaxListedChanges) {
@@ -90,7 +88,8 @@ QString ShellQuote(const QString& text) {
 SwitchSnapshot TakeSwitches(const SceneStore& store) {
     SwitchSnapshot snapshot;
     for (int i = 0; i < LiveObjectCount(store); ++i) {
-        snapshot.push_back({store.Rows[i].Wrap != 0, store.Rows[i].UVMap != 0, store.Rows[i].Add != 0});
+        SwitchState& state = snapshot.emplace_back();
+        for (const Switch which : ALL_SWITCHES) SwitchField(state, which) = SwitchField(store.Rows[i], which) != 0;
     }
     return snapshot;
 }
@@ -105,7 +104,7 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
     const SwitchSnapshot& used = saves.empty() || !between.isEmpty() ? current : saves.front().switches;
     const bool inPlay = !switchesFile.path.empty();
     QStringList words = {ShellQuote(program)};
-    if (inPlay) words << QStringLiteral("--switches") << ShellQuote(Absolute(switchesFile.path));
+    if (inPlay) words << QString::fromLatin1(OptionName(CliOption::Switches)) << ShellQuote(Absolute(switchesFile.path));
     words << SwitchOptions(store, inPlay ? switchesFile.switches : LoadedSwitches(store), used);
     for (std::size_t k = 0; k < saves.size(); ++k) {
         const SaveRecord& save = saves[k];
@@ -114,7 +113,7 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
             continue;
         }
         if (save.failed) continue;
-        words << QString::fromLatin1(save.kind == OutputKind::Include ? "--include" : "--zeb")
+        words << QString::fromLatin1(OptionName(save.kind == OutputKind::Include ? CliOption::Include : CliOption::Zeb))
               << ShellQuote(QString::fromStdString(save.path));
     }
     // Absolute, so that the command works from any folder (a file named on the program's

@@ -300,7 +300,7 @@ void MainWindow::ReportFailedLoad(const QString& verb, const QString& path, cons
     // The system's reason and the one a library gave, else what the system says now of a file
     // that cannot be opened.
     QString text = QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), LastFailure());
-    if (lastReason_.isEmpty() && result.Message() == std::string_view("Can't open this File")) {
+    if (lastReason_.isEmpty() && result.Error() == IoError::CantOpen) {
         const QString reason = OpenFailureReason(path);
         if (!reason.isEmpty()) text += QStringLiteral(" (%1)").arg(reason);
     }

@@ -152,7 +152,7 @@ bool MainWindow::SaveSwitchesCommand() {
     const std::string path = SwitchesPathOf(LoadedPath(*store_));
     const QString shown = FromBytes(path);
     if (!WriteSwitchesFile(path, SwitchesText(*store_))) {
-        lastError_ = QStringLiteral("Can't write this File");
+        lastError_ = QString::fromLatin1(IoErrorText(IoError::CantWrite));
         dialogs_->ShowErrorBox(lastError_);
         ShowStatus(QStringLiteral("Could not save %1: %2").arg(Native(shown), lastError_), true);
         return false;

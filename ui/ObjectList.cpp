@@ -7,26 +7,33 @@
 
 #include "export/IdentifierNames.h"
 #include "scene/StoreQueries.h"
+#include "scene/Switch.h"
 
 namespace trivert {
 
 namespace {
 
-int& RowSwitch(ObjectRow& row, int column) {
+// The switch a switch column shows.
+Switch ColumnSwitch(int column) {
     switch (column) {
-        case COLUMN_WRAP: return row.Wrap;
-        case COLUMN_UVMAP: return row.UVMap;
-        default: return row.Add;
+        case COLUMN_WRAP: return Switch::Wrap;
+        case COLUMN_UVMAP: return Switch::UVMap;
+        default: return Switch::Add;
     }
 }
 
-int& EditSwitch(RowEdit& edit, int column) {
-    switch (column) {
-        case COLUMN_WRAP: return edit.Switches.Wrap;
-        case COLUMN_UVMAP: return edit.Switches.UVMap;
-        default: return edit.Switches.Add;
+int SwitchColumn(Switch which) {
+    switch (which) {
+        case Switch::Wrap: return COLUMN_WRAP;
+        case Switch::UVMap: return COLUMN_UVMAP;
+        case Switch::Add: break;
     }
+    return COLUMN_ADD;
 }
+
+int& RowSwitch(ObjectRow& row, int column) { return SwitchField(row, ColumnSwitch(column)); }
+
+int& EditSwitch(RowEdit& edit, int column) { return SwitchField(edit.Switches, ColumnSwitch(column)); }
 
 }  // namespace
 
@@ -211,11 +218,10 @@ void ObjectListModel::PutRow(int row, const RowEdit& edit) {
         emit dataChanged(index(row, COLUMN_NAME), index(row, COLUMN_NAME),
                          {Qt::DisplayRole, Qt::EditRole, Qt::FontRole, Qt::ToolTipRole});
     }
-    const int columns[3] = {COLUMN_WRAP, COLUMN_UVMAP, COLUMN_ADD};
-    const int was[3] = {before.Switches.Wrap, before.Switches.UVMap, before.Switches.Add};
-    const int is[3] = {after.Switches.Wrap, after.Switches.UVMap, after.Switches.Add};
-    for (int k = 0; k < 3; ++k) {
-        if (was[k] != is[k]) emit dataChanged(index(row, columns[k]), index(row, columns[k]), {Qt::DisplayRole, Qt::EditRole});
+    for (const Switch which : ALL_SWITCHES) {
+        if (SwitchField(before.Switches, which) == SwitchField(after.Switches, which)) continue;
+        const int column = SwitchColumn(which);
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
     }
 }
 
