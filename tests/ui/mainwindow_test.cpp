@@ -30,8 +30,8 @@ private slots:
         QVERIFY(!h.window->windowIcon().isNull());
         QCOMPARE(IconPixmap(IDI_MAIN).size(), QSize(32, 32));
         QCOMPARE(IconPixmap(IDI_ABOUT).size(), QSize(32, 32));
-        QCOMPARE(h.window->Store().FileLoaded, 0);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->Session().Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), QString("No Loaded File"));
     }
 
     void menuHasThePopupsItemsIdsAndSeparators() {
@@ -227,7 +227,7 @@ private slots:
         Harness h;
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         const QString expected = QDir(startup.path()).canonicalPath() + "/trivert.hlp";
-        QCOMPARE(QFileInfo(h.window->HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
+        QCOMPARE(QFileInfo(h.window->Help().HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
 
         h.window->RunCommand(IDM_HELP);  // no help file yet: the manual of the source tree
         QVERIFY(h.dialogs->errors.empty());
