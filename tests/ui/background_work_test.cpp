@@ -147,6 +147,21 @@ private slots:
         QVERIFY(h.dialogs->errors.empty());
     }
 
+    // The window goes while a save runs: the work stops before the scene it writes goes, so
+    // the save leaves no file, and the wait cursor is taken back.
+    void theWindowGoesWhileASaveRuns() {
+        Harness h;
+        h.Open(large_);
+        const QStringList before = Listing(dir_.path());
+        h.dialogs->fileAnswers = {dir_.filePath("gone.h")};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        ProcessEventsUntil(*h.window, [&] { return h.window->Session().Work()->Progress().Now().objectsWritten >= 2; });
+        QVERIFY2(h.window->Session().Work()->Busy(), "the save ended before the window could go");
+        h.window.reset();
+        QCOMPARE(Listing(dir_.path()), before);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
     // Work that lasts shows the indicator after half a second, with its figures and the
     // Cancel button, under the wait cursor; Cancel reaches the work, which ends as cancelled,
     // and everything is as before it.
