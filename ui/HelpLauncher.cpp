@@ -37,22 +37,19 @@ void HelpLauncher::Open() {
 void HelpLauncher::OpenManual() {
     const QString manual = FirstReadableFile(manualPaths_);
     if (manual.isEmpty()) {
-        emit Status({QStringLiteral("Neither %1 nor the user manual (%2) was found.")
-                         .arg(QDir::toNativeSeparators(helpFilePath_), QString::fromLatin1(USER_MANUAL_NAME)),
-                     true});
+        emit Status(HelpNotFoundStatus(helpFilePath_));
         dialogs_.ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
         return;
     }
     // The desktop may take a few seconds to say whether it has a program for the manual.
-    emit Status({QStringLiteral("Opening the user manual: %1").arg(QDir::toNativeSeparators(manual))});
+    emit Status(ManualOpeningStatus(manual));
     dialogs_.OpenHelpFile(manual, this, [this, manual](bool opened) {
-        const QString path = QDir::toNativeSeparators(manual);
         if (opened) {
-            emit Status({QStringLiteral("Opened the user manual: %1").arg(path)});
+            emit Status(ManualOpenedStatus(manual));
             return;
         }
         ShowManualWindow(owner_, manual);
-        emit Status({QStringLiteral("No program of the desktop opens %1, so it is shown in a window here.").arg(path)});
+        emit Status(ManualInWindowStatus(manual));
     });
 }
 

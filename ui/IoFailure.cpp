@@ -25,7 +25,8 @@ QString IoFailure::Text() const { return reason_.isEmpty() ? error_ : QStringLit
 
 bool IsCantOpenFailure(const IoResult& result) { return result.Message() == std::string_view("Can't open this File"); }
 
-QString OpenFailureReason(const QString& path) {
+QString IoFailure::OpenReason(const IoResult& result, const QString& path) const {
+    if (!reason_.isEmpty() || !IsCantOpenFailure(result)) return QString();
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) return QString();
     return file.errorString();

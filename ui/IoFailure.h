@@ -16,7 +16,9 @@ public:
     QString Take(const QString& text);
     // "Can't write this File (No space left on device)".
     QString Text() const;
-    bool HasReason() const { return !reason_.isEmpty(); }
+    // For a load of `path` that failed as `result` with no reason given, what the system
+    // says now of a file it could not open ("No such file or directory"); else empty.
+    QString OpenReason(const IoResult& result, const QString& path) const;
 
 private:
     QString error_;
@@ -26,7 +28,5 @@ private:
 // Whether a load failed because its file could not be opened, so that what the system says
 // of the file now is worth adding.
 bool IsCantOpenFailure(const IoResult& result);
-// Why the system cannot open `path` for reading ("No such file or directory"), or empty.
-QString OpenFailureReason(const QString& path);
 
 }  // namespace trivert

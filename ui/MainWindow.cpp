@@ -162,7 +162,7 @@ void MainWindow::OpenRecentFile(const QString& path) {
     }
     ForgetRecentFile(path);
     commands_->RecentMenu()->Refresh();
-    status_->Show({QStringLiteral("%1 no longer exists; taken off the recent files.").arg(Native(path)), true});
+    status_->Show(RecentFileGoneStatus(path));
     session_->Dialogs().ShowWarning(
         this, QStringLiteral("Open Recent"),
         QStringLiteral("%1\n\nThis file no longer exists; it has been taken off the recent files.").arg(Native(path)));
@@ -200,15 +200,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
         QTimer::singleShot(0, this, [this, path] { session_->OpenPath(path); });
         return;
     }
-    QString text;
-    if (urls.size() > 1) {
-        text = QStringLiteral("Drop one file at a time; %1 items were dropped.").arg(urls.size());
-    } else {
-        const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
-        text = QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
-                              "(.gltf, .glb) file to open it.")
-                   .arg(name);
-    }
+    const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
+    const QString text = DropRefusedText(urls.size(), name);
     status_->Show({text, true});
     QTimer::singleShot(0, this, [this, text] { session_->Dialogs().ShowWarning(this, QStringLiteral("Open 3DS File"), text); });
 }

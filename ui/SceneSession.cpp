@@ -18,8 +18,6 @@ namespace trivert {
 
 namespace {
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
-
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString LoadedPath(const SceneStore& store) { return QFile::decodeName(store.LoadedFileName); }
@@ -97,11 +95,9 @@ void SceneSession::FinishOpen(const QString& chosen, LoadedScene& loaded) {
         return;
     }
     if (!loaded.result.Ok()) {
-        // The scene shown so far stays, whole: nothing of the failed load is kept. The
-        // system's reason and the one a library gave, else what the system says now.
-        const QString reason =
-            !failure_.HasReason() && IsCantOpenFailure(loaded.result) ? OpenFailureReason(chosen) : QString();
-        emit Status(FailedLoadStatus(QStringLiteral("open"), chosen, loaded.result, failure_.Text(), reason));
+        // The scene shown so far stays, whole: nothing of the failed load is kept.
+        emit Status(FailedLoadStatus(QStringLiteral("open"), chosen, loaded.result, failure_.Text(),
+                                     failure_.OpenReason(loaded.result, chosen)));
         return;
     }
     bool refused = false;
@@ -229,19 +225,17 @@ bool SceneSession::SaveSwitches() {
     if (!switches_.Save(*store_)) {
         const QString error = failure_.Take(QStringLiteral("Can't write this File"));
         dialogs_->ShowErrorBox(error);
-        emit Status({QStringLiteral("Could not save %1: %2").arg(Native(shown), error), true});
+        emit Status(SwitchesNotSavedStatus(shown, error));
         return false;
     }
     emit UnsavedChanged();
-    emit Status({QStringLiteral("Saved the switches to %1").arg(Native(shown))});
+    emit Status(SwitchesSavedStatus(shown));
     return true;
 }
 
 void SceneSession::ResetSwitches() {
     model_.ApplyEdits(LoadedRowEdits(*store_), QStringLiteral("Reset Switches"));
-    if (store_->FileLoaded != 0) {
-        emit Status({QStringLiteral("Every switch and name is back to what the scene gives; Undo takes it back.")});
-    }
+    if (store_->FileLoaded != 0) emit Status(SwitchesResetStatus());
 }
 
 void SceneSession::Reload() {
@@ -257,9 +251,8 @@ void SceneSession::Reload() {
 
 void SceneSession::FinishReload(const QString& path, bool discarded, LoadedScene& loaded) {
     if (!loaded.result.Ok()) {
-        const QString reason =
-            !failure_.HasReason() && IsCantOpenFailure(loaded.result) ? OpenFailureReason(path) : QString();
-        emit Status(FailedLoadStatus(QStringLiteral("reload"), path, loaded.result, failure_.Text(), reason));
+        emit Status(FailedLoadStatus(QStringLiteral("reload"), path, loaded.result, failure_.Text(),
+                                     failure_.OpenReason(loaded.result, path)));
         return;
     }
     // Each object keeps, by its name, what the user changed: the rows on screen, or the

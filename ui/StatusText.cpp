@@ -138,4 +138,45 @@ StatusMessage CopiedStatus(const CliCommand& command) {
     return {QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."), true};
 }
 
+StatusMessage SwitchesSavedStatus(const QString& path) {
+    return {QStringLiteral("Saved the switches to %1").arg(Native(path))};
+}
+
+StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure) {
+    return {QStringLiteral("Could not save %1: %2").arg(Native(path), failure), true};
+}
+
+StatusMessage SwitchesResetStatus() {
+    return {QStringLiteral("Every switch and name is back to what the scene gives; Undo takes it back.")};
+}
+
+StatusMessage RecentFileGoneStatus(const QString& path) {
+    return {QStringLiteral("%1 no longer exists; taken off the recent files.").arg(Native(path)), true};
+}
+
+QString DropRefusedText(qsizetype count, const QString& name) {
+    if (count > 1) return QStringLiteral("Drop one file at a time; %1 items were dropped.").arg(count);
+    return QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
+                          "(.gltf, .glb) file to open it.")
+        .arg(name);
+}
+
+StatusMessage HelpNotFoundStatus(const QString& helpPath) {
+    return {QStringLiteral("Neither %1 nor the user manual (%2) was found.")
+                .arg(Native(helpPath), QString::fromLatin1(USER_MANUAL_NAME)),
+            true};
+}
+
+StatusMessage ManualOpeningStatus(const QString& manual) {
+    return {QStringLiteral("Opening the user manual: %1").arg(Native(manual))};
+}
+
+StatusMessage ManualOpenedStatus(const QString& manual) {
+    return {QStringLiteral("Opened the user manual: %1").arg(Native(manual))};
+}
+
+StatusMessage ManualInWindowStatus(const QString& manual) {
+    return {QStringLiteral("No program of the desktop opens %1, so it is shown in a window here.").arg(Native(manual))};
+}
+
 }  // namespace trivert

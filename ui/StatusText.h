@@ -62,4 +62,21 @@ StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, co
 // Copy Command Line: what was copied, and what the command does not repeat.
 StatusMessage CopiedStatus(const CliCommand& command);
 
+// Save Switches and Reset Switches.
+StatusMessage SwitchesSavedStatus(const QString& path);
+StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure);
+StatusMessage SwitchesResetStatus();
+
+// A recent file that is gone, taken off the list.
+StatusMessage RecentFileGoneStatus(const QString& path);
+// Why a drop of `count` items (`name` the one dropped) opens nothing.
+QString DropRefusedText(qsizetype count, const QString& name);
+
+// Help: neither the help file at `helpPath` nor the user manual was found; the manual being
+// opened, opened by the desktop, or shown in a window of the application.
+StatusMessage HelpNotFoundStatus(const QString& helpPath);
+StatusMessage ManualOpeningStatus(const QString& manual);
+StatusMessage ManualOpenedStatus(const QString& manual);
+StatusMessage ManualInWindowStatus(const QString& manual);
+
 }  // namespace trivert
