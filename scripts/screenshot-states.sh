@@ -40,7 +40,11 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY="$display"
 for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$work/openbox.log" 2>&1 &
+# New windows are not focused when they appear: each one is activated once it is drawn, so
+# that the list takes the keyboard focus after a file named on the command line has loaded
+# (and shows the frame of its current cell) in every run.
+sed 's|<focusNew>yes</focusNew>|<focusNew>no</focusNew>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
+openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
@@ -65,9 +69,7 @@ start_app() {
   pids+=("$app_pid")
   xdotool search --sync --onlyvisible --pid "$app_pid" --name "Data Translation" >/dev/null
   window="$(xdotool search --onlyvisible --pid "$app_pid" --name "Data Translation" | head -1)"
-  # Activated once it is drawn, so that the keyboard focus (and the list's current cell
-  # frame) is there in every run.
-  sleep 1
+  sleep 1.5
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
 }
@@ -126,4 +128,13 @@ shot 10-save-dialog 2
 key Escape
 # 11. Back in the window after the dialogs: the selected row and the status bar.
 shot 11-after-dialogs
+# 12. W in the list flips Wrap of the selected row: the row changes and the status bar
+# shows the mark of unsaved switches.
+xdotool mousemove "$row_x" "$row_y" click 1
+park_mouse
+key w
+shot 12-switch-flipped
+# 13. The tooltip of the toolbar's Open button, the mouse resting on it.
+xdotool mousemove $((X + 23)) $((Y + 16))
+shot 13-toolbar-tooltip 2.5
 stop_app

@@ -37,15 +37,13 @@ QString RememberedFolder(SettingKey key) {
 
 QStringList RecentFiles() { return ReadSetting(SettingKey::RecentFiles).toStringList(); }
 
-QStringList WithRecentFile(QStringList files, const QString& full, int max) {
+void AddRecentFile(const QString& path) {
+    QStringList files = RecentFiles();
+    const QString full = QFileInfo(path).absoluteFilePath();
     files.removeAll(full);
     files.prepend(full);
-    while (files.size() > max) files.removeLast();
-    return files;
-}
-
-void AddRecentFile(const QString& path) {
-    WriteSetting(SettingKey::RecentFiles, WithRecentFile(RecentFiles(), QFileInfo(path).absoluteFilePath(), RECENT_FILES_MAX));
+    while (files.size() > RECENT_FILES_MAX) files.removeLast();
+    WriteSetting(SettingKey::RecentFiles, files);
 }
 
 void ForgetRecentFile(const QString& path) {

@@ -39,7 +39,5 @@ QStringList RecentFiles();
 void AddRecentFile(const QString& path);
 void ForgetRecentFile(const QString& path);
 void ClearRecentFiles();
-// `files` with `full` moved (or added) to the head, cut to `max` entries.
-QStringList WithRecentFile(QStringList files, const QString& full, int max);
 
 }  // namespace trivert
