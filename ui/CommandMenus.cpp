@@ -5,7 +5,6 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QUndoStack>
-#include <algorithm>
 #include <vector>
 
 #include "ui/Artwork.h"
@@ -55,9 +54,7 @@ CommandMenus::CommandMenus(MainWindow& window, QUndoStack* undo) : QObject(&wind
             if (row.kind == ItemKind::Switch) switches_[switchCount++] = action;
         }
     }
-    const CommandRow& previewRow = *std::find_if(CommandTable().begin(), CommandTable().end(), [](const CommandRow& row) {
-        return row.id == 0 && row.kind == ItemKind::Plain;
-    });
+    const CommandRow& previewRow = CommandOfKind(ItemKind::Preview);
     preview_ = new QAction(QString::fromLatin1(previewRow.text), &window);
     preview_->setStatusTip(QString::fromLatin1(previewRow.tip));
     connect(preview_, &QAction::triggered, this, [this, &previewRow] { previewRow.run(window_); });
@@ -119,7 +116,8 @@ void CommandMenus::BuildContextMenu() {
     context_->setObjectName("ObjectContextMenu");
     std::vector<QAction*> places(CONTEXT_SLOTS, nullptr);
     for (const CommandRow& row : CommandTable()) {
-        if (row.contextSlot != NOT_PLACED) places[row.contextSlot] = row.id == 0 ? preview_ : MenuAction(row.id);
+        if (row.contextSlot == NOT_PLACED) continue;
+        places[row.contextSlot] = row.kind == ItemKind::Preview ? preview_ : MenuAction(row.id);
     }
     for (QAction* action : places) {
         if (action == nullptr) {

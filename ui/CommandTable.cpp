@@ -108,7 +108,7 @@ constexpr CommandRow COMMANDS[] = {
     {IDM_CLEAR_RECENT, "&Clear Recent Files", kNoMenu, false, ItemKind::RecentClear, kNone, nullptr,
      "Empty the list of recent files", false,
      kOff, 0, kOff, false, [](MainWindow& w) { w.ClearRecentFilesCommand(); }},
-    {0, "&Preview\tEnter", kNoMenu, false, kPlain, kNone, nullptr, "Show the object in the preview window", false,
+    {0, "&Preview\tEnter", kNoMenu, false, ItemKind::Preview, kNone, nullptr, "Show the object in the preview window", false,
      kOff, 0, 5, false, [](MainWindow& w) { w.List().ShowPreviewOfCurrentRow(); }},
 };
 // clang-format on

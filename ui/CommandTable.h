@@ -23,6 +23,7 @@ enum class ItemKind {
     RedoItem,
     RecentSubmenu,  // the Open Recent submenu
     RecentClear,    // the last item of the Open Recent submenu
+    Preview,        // the preview of the list's row: Enter in the list and the context menu
 };
 
 inline constexpr int NOT_PLACED = -1;
