@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <exception>
@@ -23,8 +22,23 @@ QString Megabytes(std::uint64_t bytes) { return QStringLiteral("%1 MB").arg(stat
 
 }  // namespace
 
-BackgroundWork::BackgroundWork(QStatusBar* statusBar) : QObject(statusBar) {
-    indicator_ = new QWidget(statusBar);
+BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent) {
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    showTimer_->setInterval(kIndicatorDelayMs);
+    connect(showTimer_, &QTimer::timeout, this, [this] {
+        if (indicator_ == nullptr) return;
+        ShowProgress();
+        indicator_->show();
+        refreshTimer_->start();
+    });
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &BackgroundWork::ShowProgress);
+}
+
+QWidget* BackgroundWork::MakeIndicator(QWidget* parent) {
+    indicator_ = new QWidget(parent);
     indicator_->setObjectName("WorkIndicator");
     auto* layout = new QHBoxLayout(indicator_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,18 +56,7 @@ BackgroundWork::BackgroundWork(QStatusBar* statusBar) : QObject(statusBar) {
     layout->addWidget(cancelButton_);
     indicator_->hide();
     connect(cancelButton_, &QPushButton::clicked, this, &BackgroundWork::Cancel);
-
-    showTimer_ = new QTimer(this);
-    showTimer_->setSingleShot(true);
-    showTimer_->setInterval(kIndicatorDelayMs);
-    connect(showTimer_, &QTimer::timeout, this, [this] {
-        ShowProgress();
-        indicator_->show();
-        refreshTimer_->start();
-    });
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshMs);
-    connect(refreshTimer_, &QTimer::timeout, this, &BackgroundWork::ShowProgress);
+    return indicator_;
 }
 
 BackgroundWork::~BackgroundWork() {
@@ -83,7 +86,7 @@ void BackgroundWork::Start(Kind kind, const QString& fileName, Job job, Done don
     connect(thread, &QThread::finished, this, [this, thread] {
         if (thread_ == thread) Finished();
     });
-    cancelButton_->setEnabled(true);
+    if (indicator_ != nullptr) cancelButton_->setEnabled(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showTimer_->start();
     thread->start();
@@ -93,6 +96,7 @@ void BackgroundWork::Start(Kind kind, const QString& fileName, Job job, Done don
 void BackgroundWork::Cancel() {
     if (thread_ == nullptr) return;
     progress_.Cancel();
+    if (indicator_ == nullptr) return;
     cancelButton_->setEnabled(false);
     label_->setText(QStringLiteral("Cancelling %1…").arg(fileName_));
 }
@@ -109,7 +113,7 @@ void BackgroundWork::Finished() {
     thread_ = nullptr;
     showTimer_->stop();
     refreshTimer_->stop();
-    indicator_->hide();
+    if (indicator_ != nullptr) indicator_->hide();
     // The result of a job that ended by an exception is a failure it could not report.
     const IoResult result = result_.value_or(IoResult::Failure(IoError::NoMemory));
     Done done = std::move(done_);
@@ -131,6 +135,7 @@ QString BackgroundWork::IndicatorText() const {
 }
 
 void BackgroundWork::ShowProgress() {
+    if (indicator_ == nullptr) return;
     const WorkProgress::Counts c = progress_.Now();
     if (!progress_.Cancelled()) label_->setText(IndicatorText());
     const double done = kind_ == Kind::Reading

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,7 +18,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStatusBar;
 class QThread;
 class QTimer;
 class QWidget;
@@ -31,8 +31,7 @@ public:
     using Job = std::function<IoResult(WorkProgress&)>;
     using Done = std::function<void(const IoResult&)>;
 
-    // The indicator is made for `statusBar`; its owner places it there (Indicator()).
-    explicit BackgroundWork(QStatusBar* statusBar);
+    explicit BackgroundWork(QObject* parent = nullptr);
     // Stops the running work (as Cancel does) and waits for it; `done` is not called.
     ~BackgroundWork() override;
 
@@ -46,6 +45,8 @@ public:
     void WaitUntilDone();
 
     const WorkProgress& Progress() const { return progress_; }
+    // Makes the indicator, a widget of `parent` (a status bar) that its owner places there.
+    QWidget* MakeIndicator(QWidget* parent);
     QWidget* Indicator() const { return indicator_; }
     QPushButton* CancelButton() const { return cancelButton_; }
     // "Reading big.3ds: 45.1 of 156.1 MB", "Writing big.h: 37 of 100 objects, 345.2 MB".
@@ -65,7 +66,8 @@ private:
     std::optional<IoResult> result_;
     QThread* thread_ = nullptr;
 
-    QWidget* indicator_ = nullptr;
+    // Owned by the widget it was made for, which may go first.
+    QPointer<QWidget> indicator_;
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -1,5 +1,5 @@
-// Command ids, resource numbers and the tables that build the menu, the toolbar and the
-// two save commands. The menu, the toolbar and tests all go through these tables.
+// Command ids, resource numbers, the two save commands and the texts of the main window.
+// What each command is and where it shows: CommandTable.h.
 #pragma once
 
 #include <iterator>
@@ -29,7 +29,6 @@ enum CommandId : int {
     IDM_GENERAL_INFO = 40021,
     IDM_RESET_ADD = 40022,
     IDM_HELP = 40024,
-    // Added around the menu above, after its items.
     IDM_FLIP_WRAP = 40101,
     IDM_FLIP_UVMAP = 40102,
     IDM_FLIP_ADD = 40103,
@@ -43,70 +42,12 @@ enum CommandId : int {
     IDM_RESET_SWITCHES = 40111,
 };
 
-// One menu entry: a command with its text (an ampersand marks the mnemonic), or a
-// separator when command is 0.
-struct MenuItemInfo {
-    const char* text;
-    int command;
-};
-
-struct MenuPopupInfo {
-    const char* title;
-    const MenuItemInfo* items;
-    int itemCount;
-};
-
-inline constexpr MenuItemInfo FILE_MENU_ITEMS[] = {
-    {"&Open 3DS File", IDM_OPEN},
-    {nullptr, 0},
-    {"Save as ZEB File", IDM_SAVE_ZEB},
-    {"&Save as C Include File", IDM_SAVE_INCLUDE},
-    {nullptr, 0},
-    {"General Info", IDM_GENERAL_INFO},
-    {nullptr, 0},
-    {"E&xit", IDM_EXIT},
-};
-
-inline constexpr MenuItemInfo OPTIONS_MENU_ITEMS[] = {
-    {"Select All", IDM_SELECT_ALL},
-    {"Select None", IDM_SELECT_NONE},
-    {"Select Invert", IDM_SELECT_INVERT},
-    {nullptr, 0},
-    {"Reset Wrap", IDM_RESET_WRAP},
-    {"Reset UV Map", IDM_RESET_UVMAP},
-    {"Reset Add", IDM_RESET_ADD},
-};
-
-inline constexpr MenuItemInfo HELP_MENU_ITEMS[] = {
-    {"Help", IDM_HELP},
-    {nullptr, 0},
-    {"&About...", IDM_ABOUT},
-};
-
-// Menu 107.
-inline constexpr MenuPopupInfo MAIN_MENU[] = {
-    {"&File", FILE_MENU_ITEMS, static_cast<int>(std::size(FILE_MENU_ITEMS))},
-    {"&Options", OPTIONS_MENU_ITEMS, static_cast<int>(std::size(OPTIONS_MENU_ITEMS))},
-    {"&Help", HELP_MENU_ITEMS, static_cast<int>(std::size(HELP_MENU_ITEMS))},
-};
-
-// Toolbar entries, left to right: a separator (command 0) or a button showing image
-// `image` of the strip.
-struct ToolbarEntrySpec {
-    int image;
-    int command;
-};
-
+// The toolbar strip (bitmap 108).
 inline constexpr int TOOLBAR_IMAGE_COUNT = 12;  // images declared for the strip
 inline constexpr int TOOLBAR_IMAGE_WIDTH = 16;
 inline constexpr int TOOLBAR_STRIP_WIDTH = 144;
 inline constexpr int TOOLBAR_STRIP_HEIGHT = 15;
 inline constexpr int TOOLBAR_BAND_HEIGHT = 28;  // the object list starts below this band
-
-inline constexpr ToolbarEntrySpec TOOLBAR_ENTRIES[] = {
-    {0, 0}, {1, IDM_OPEN}, {0, 0}, {0, 0}, {2, IDM_SAVE_ZEB},
-    {3, IDM_SAVE_INCLUDE}, {0, 0}, {0, 0}, {7, IDM_HELP}, {0, 0},
-};
 
 // The two save commands.
 enum class OutputKind { Include, Binary };

@@ -6,6 +6,7 @@
 #include "ui/Artwork.h"
 #include "ui/Commands.h"
 #include "ui/MainWindow.h"
+#include "ui/SceneSession.h"
 #include "ui/StartupFile.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     window.show();
     // A file named on the command line is opened once the window is up.
     if (const std::optional<QString> file = trivert::StartupFile(QApplication::arguments())) {
-        QTimer::singleShot(0, &window, [&window, path = *file] { window.OpenPath(path); });
+        QTimer::singleShot(0, &window, [&window, path = *file] { window.Session().OpenPath(path); });
     }
     return app.exec();
 }

@@ -21,9 +21,16 @@
 #include "support/Build3ds.h"
 #include "ui/AppSettings.h"
 #include "ui/BackgroundWork.h"
+#include "ui/CommandMenus.h"
+#include "ui/ElidedLabel.h"
+#include "ui/HelpLauncher.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectListPanel.h"
 #include "ui/ObjectTableView.h"
+#include "ui/RecentFilesMenu.h"
+#include "ui/SceneSession.h"
+#include "ui/StatusArea.h"
 #include "ui/UserDialogs.h"
 
 namespace trivert::uitest {
@@ -100,7 +107,7 @@ public:
 
 // Waits until the load or save that `window` runs in the background has ended and what it
 // did is shown.
-inline void WaitForWork(MainWindow& window) { window.Work()->WaitUntilDone(); }
+inline void WaitForWork(MainWindow& window) { window.Session().Work()->WaitUntilDone(); }
 
 // Runs command `id` (an open, a save, a reload) and waits until its work is done.
 inline void RunAndWait(MainWindow& window, int id) {

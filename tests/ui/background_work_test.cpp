@@ -28,7 +28,7 @@ template <typename Done>
 void ProcessEventsUntil(MainWindow& window, Done&& done) {
     QElapsedTimer limit;
     limit.start();
-    while (!done() && window.Work()->Busy() && limit.elapsed() < 30000) QCoreApplication::processEvents();
+    while (!done() && window.Session().Work()->Busy() && limit.elapsed() < 30000) QCoreApplication::processEvents();
 }
 
 // The largest gap between the ticks of a 10 ms timer while it runs: how long the window's
@@ -85,22 +85,22 @@ private slots:
         QElapsedTimer saving;
         saving.start();
         h.window->RunCommand(IDM_SAVE_INCLUDE);
-        QVERIFY(h.window->Work()->Busy());
-        QVERIFY(!h.window->MenuAction(IDM_SAVE_ZEB)->isEnabled());
-        QVERIFY(!h.window->MenuAction(IDM_OPEN)->isEnabled());
-        QVERIFY(h.window->MenuAction(IDM_HELP)->isEnabled());
+        QVERIFY(h.window->Session().Work()->Busy());
+        QVERIFY(!h.window->Commands().MenuAction(IDM_SAVE_ZEB)->isEnabled());
+        QVERIFY(!h.window->Commands().MenuAction(IDM_OPEN)->isEnabled());
+        QVERIFY(h.window->Commands().MenuAction(IDM_HELP)->isEnabled());
         QVERIFY(!h.view()->isEnabled());
         // Commands that reach the window some other way are refused while it writes.
         const std::size_t asked = h.dialogs->fileRequests.size();
         h.window->RunCommand(IDM_SAVE_ZEB);
         QCOMPARE(h.dialogs->fileRequests.size(), asked);
-        QVERIFY(h.window->StatusLine().endsWith("wait until it is done, or cancel it."));
+        QVERIFY(h.window->Status().Line().endsWith("wait until it is done, or cancel it."));
 
         bool indicatorShown = false;
         ProcessEventsUntil(*h.window, [&] {
-            if (h.window->Work()->Indicator()->isVisible()) {
+            if (h.window->Session().Work()->Indicator()->isVisible()) {
                 indicatorShown = true;
-                const QString text = h.window->Work()->Indicator()->findChild<QLabel*>()->text();
+                const QString text = h.window->Session().Work()->Indicator()->findChild<QLabel*>()->text();
                 if (!text.startsWith("Writing answering.h: ")) qWarning("indicator: %s", qPrintable(text));
             }
             return false;
@@ -108,15 +108,15 @@ private slots:
         const qint64 elapsed = saving.elapsed();
         qInfo("saved %lld bytes in %lld ms; the event loop answered within %lld ms", QFileInfo(out).size(), elapsed,
               watch.LargestGapMs());
-        QVERIFY(!h.window->Work()->Busy());
+        QVERIFY(!h.window->Session().Work()->Busy());
         QVERIFY2(watch.LargestGapMs() < 100, qPrintable(QString::number(watch.LargestGapMs())));
         // The indicator comes after half a second of work.
         if (elapsed > 700) QVERIFY(indicatorShown);
-        QVERIFY(!h.window->Work()->Indicator()->isVisible());
-        QVERIFY(h.window->StatusLine().startsWith("Saved " + QDir::toNativeSeparators(out)));
-        QCOMPARE(QFileInfo(out).size(), qint64(h.window->Work()->Progress().Now().bytesWritten));
+        QVERIFY(!h.window->Session().Work()->Indicator()->isVisible());
+        QVERIFY(h.window->Status().Line().startsWith("Saved " + QDir::toNativeSeparators(out)));
+        QCOMPARE(QFileInfo(out).size(), qint64(h.window->Session().Work()->Progress().Now().bytesWritten));
         QVERIFY(QFileInfo(out).size() > 100'000'000);
-        QVERIFY(h.window->MenuAction(IDM_SAVE_ZEB)->isEnabled());
+        QVERIFY(h.window->Commands().MenuAction(IDM_SAVE_ZEB)->isEnabled());
         QVERIFY(h.view()->isEnabled());
         QVERIFY(QFile::remove(out));
     }
@@ -134,17 +134,32 @@ private slots:
         for (const QString& out : {fresh, earlier}) {
             h.dialogs->fileAnswers = {out};
             h.window->RunCommand(IDM_SAVE_INCLUDE);
-            ProcessEventsUntil(*h.window, [&] { return h.window->Work()->Progress().Now().objectsWritten >= 2; });
-            QVERIFY2(h.window->Work()->Busy(), "the save ended before it could be cancelled");
-            QVERIFY(h.window->Work()->CancelButton()->isEnabled());
-            h.window->Work()->CancelButton()->click();
+            ProcessEventsUntil(*h.window, [&] { return h.window->Session().Work()->Progress().Now().objectsWritten >= 2; });
+            QVERIFY2(h.window->Session().Work()->Busy(), "the save ended before it could be cancelled");
+            QVERIFY(h.window->Session().Work()->CancelButton()->isEnabled());
+            h.window->Session().Work()->CancelButton()->click();
             WaitForWork(*h.window);
             QCOMPARE(Listing(dir_.path()), before);
-            QCOMPARE(h.window->StatusLine(), "Save cancelled: " + QDir::toNativeSeparators(out) + " was not written" +
+            QCOMPARE(h.window->Status().Line(), "Save cancelled: " + QDir::toNativeSeparators(out) + " was not written" +
                                                  (out == earlier ? "; the earlier file is kept." : "."));
         }
         QCOMPARE(ReadAll(earlier), QByteArray("earlier"));
         QVERIFY(h.dialogs->errors.empty());
+    }
+
+    // The window goes while a save runs: the work stops before the scene it writes goes, so
+    // the save leaves no file, and the wait cursor is taken back.
+    void theWindowGoesWhileASaveRuns() {
+        Harness h;
+        h.Open(large_);
+        const QStringList before = Listing(dir_.path());
+        h.dialogs->fileAnswers = {dir_.filePath("gone.h")};
+        h.window->RunCommand(IDM_SAVE_INCLUDE);
+        ProcessEventsUntil(*h.window, [&] { return h.window->Session().Work()->Progress().Now().objectsWritten >= 2; });
+        QVERIFY2(h.window->Session().Work()->Busy(), "the save ended before the window could go");
+        h.window.reset();
+        QCOMPARE(Listing(dir_.path()), before);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // Work that lasts shows the indicator after half a second, with its figures and the
@@ -154,7 +169,7 @@ private slots:
         Harness h;
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-        BackgroundWork* work = h.window->Work();
+        BackgroundWork* work = h.window->Session().Work();
         std::optional<IoStatus> ended;
         work->Start(
             BackgroundWork::Kind::Writing, "ship.h",
@@ -177,7 +192,7 @@ private slots:
         QVERIFY(!work->Busy());
         QVERIFY(!work->Indicator()->isVisible());
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QVERIFY(h.window->MenuAction(IDM_OPEN)->isEnabled());
+        QVERIFY(h.window->Commands().MenuAction(IDM_OPEN)->isEnabled());
     }
 
     // A load cancelled part-way leaves the scene on screen, its title and its rows; while it
@@ -188,18 +203,18 @@ private slots:
         const QString title = h.window->windowTitle();
         h.dialogs->fileAnswers = {large_};
         h.window->RunCommand(IDM_OPEN);
-        ProcessEventsUntil(*h.window, [&] { return h.window->Work()->Progress().Now().objectsRead >= 1; });
-        QVERIFY2(h.window->Work()->Busy(), "the load ended before it could be cancelled");
+        ProcessEventsUntil(*h.window, [&] { return h.window->Session().Work()->Progress().Now().objectsRead >= 1; });
+        QVERIFY2(h.window->Session().Work()->Busy(), "the load ended before it could be cancelled");
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
-        h.window->Work()->CancelButton()->click();
+        h.window->Session().Work()->CancelButton()->click();
         WaitForWork(*h.window);
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
         QCOMPARE(h.window->windowTitle(), title);
-        QCOMPARE(h.window->Store().ObjectCount, 3);
-        QCOMPARE(h.window->StatusLine(),
+        QCOMPARE(h.window->Session().Store().ObjectCount, 3);
+        QCOMPARE(h.window->Status().Line(),
                  "Cancelled: did not open " + QDir::toNativeSeparators(large_) + "; the scene on screen stays as it was.");
         QVERIFY(h.dialogs->errors.empty());
-        QVERIFY(h.window->RecentFiles().first() != large_);
+        QVERIFY(RecentFiles().first() != large_);
     }
 };
 

@@ -24,12 +24,12 @@ QString Info(const Harness& h) {
 // Everything the user can see of the scene, one line per item: title, General Info, totals,
 // the unsaved mark, the default name of a save, what Undo offers, every cell with its font.
 QStringList VisibleState(Harness& h) {
-    QStringList state = {"title " + h.window->windowTitle(), "info " + Info(h), "totals " + h.window->TotalsLine(),
-                         QString("unsaved %1").arg(h.window->HasUnsavedChanges())};
+    QStringList state = {"title " + h.window->windowTitle(), "info " + Info(h), "totals " + h.window->Status().Totals(),
+                         QString("unsaved %1").arg(h.window->Session().HasUnsavedChanges())};
     h.dialogs->fileAnswers.push_back(QString());  // cancelled: only the offered name counts
     RunAndWait(*h.window, IDM_SAVE_ZEB);
     state << "save as " + h.dialogs->fileRequests.back().initialName;
-    state << "undo " + h.window->MenuAction(IDM_UNDO)->text();
+    state << "undo " + h.window->Commands().MenuAction(IDM_UNDO)->text();
     for (int r = 0; r < h.model()->rowCount(); ++r) {
         QStringList row;
         for (int c = 0; c < OBJECT_LIST_COLUMN_COUNT; ++c) row << h.Cell(r, c);
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(h.dialogs->owners[0], static_cast<QWidget*>(h.window.get()));
 
         QVERIFY(h.dialogs->errors.empty());
-        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.window->Session().Store().FileLoaded, 1);
         QCOMPARE(h.window->windowTitle(), "ZEB Data Translation -  " + path);
         QCOMPARE(h.model()->rowCount(), 9);
         QCOMPARE(h.Cell(0, 0), QString("Box01"));
@@ -90,8 +90,8 @@ private slots:
         h.dialogs->fileAnswers.push_back(QString());
         RunAndWait(*h.window, IDM_OPEN);
         QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
-        QCOMPARE(h.window->Store().FileLoaded, 0);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->Session().Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), QString("No Loaded File"));
         QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(1));
@@ -139,7 +139,7 @@ private slots:
         h.SelectRows({1, 2});
         h.ClickHeader(COLUMN_WRAP);
         QVERIFY(h.model()->setData(h.model()->index(0, COLUMN_NAME), "Hull"));
-        PreviewWindow* preview = ShowObjectPreview(h.window.get(), *h.window->ObjectModel(), 2);
+        PreviewWindow* preview = ShowObjectPreview(h.window.get(), h.window->Session().Model(), 2);
         QVERIFY(preview);
         const QStringList before = VisibleState(h);
 
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(VisibleState(h), before);
-        QVERIFY(h.window->StatusLine().startsWith("Could not open " + path + ": " + message));
+        QVERIFY(h.window->Status().Line().startsWith("Could not open " + path + ": " + message));
         QCOMPARE(h.SelectedRows(), (std::vector<int>{1, 2}));
         QCOMPARE(preview->windowTitle(), QString("Gamma"));
 
@@ -169,8 +169,8 @@ private slots:
     void failedFirstOpenLeavesNothingToSave() {
         Harness h;
         h.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(h.window->Store().FileLoaded, 0);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->Session().Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), QString("No Loaded File"));
         QCOMPARE(h.window->windowTitle(), QString("3DS to ZEB Data Translation"));
         QCOMPARE(h.model()->rowCount(), 0);
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
@@ -188,8 +188,8 @@ private slots:
 
         h.Open(longPath);
         QCOMPARE(h.dialogs->errors, std::vector<QString>{"File name too long"});
-        QCOMPARE(QString(h.window->Store().LoadedFileName), threeMeshes_);
-        QCOMPARE(h.window->Store().ObjectCount, 3);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), threeMeshes_);
+        QCOMPARE(h.window->Session().Store().ObjectCount, 3);
 
         const QString includePath = dir_.filePath("kept.h");
         h.dialogs->fileAnswers = {includePath, longPath};
@@ -197,18 +197,18 @@ private slots:
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QCOMPARE(h.dialogs->errors.size(), std::size_t(2));
         QCOMPARE(h.dialogs->errors[1], QString("File name too long"));
-        QCOMPARE(QString(h.window->Store().IncludeFileName), includePath);
+        QCOMPARE(QString(h.window->Session().Store().IncludeFileName), includePath);
         QVERIFY(!QFileInfo::exists(longPath));
 
         h.Open(fitting);  // fits, but there is no such file: the scene shown stays
-        QCOMPARE(QString(h.window->Store().LoadedFileName), threeMeshes_);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), threeMeshes_);
         QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
 
         // Bytes, not characters, count: 100 two-byte characters make 200 bytes.
         Harness wide;
         wide.Open(QString(100, QChar(0x00E9)));
         QCOMPARE(wide.dialogs->errors, std::vector<QString>{"File name too long"});
-        QCOMPARE(wide.window->Store().FileLoaded, 0);
+        QCOMPARE(wide.window->Session().Store().FileLoaded, 0);
     }
 
     void saveBeforeAnyOpenDoesNothing() {
@@ -247,8 +247,8 @@ private slots:
         Harness h;
         // The default names come from the loaded path alone: the store records the path as a
         // load of it would.
-        QVERIFY(StorePath(h.window->Store().LoadedFileName, loaded.toStdString()));
-        h.window->Store().FileLoaded = 1;
+        QVERIFY(StorePath(h.window->Session().Store().LoadedFileName, loaded.toStdString()));
+        h.window->Session().Store().FileLoaded = 1;
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         RunAndWait(*h.window, IDM_SAVE_ZEB);
         QCOMPARE(h.dialogs->fileRequests.size(), std::size_t(2));
@@ -264,9 +264,9 @@ private slots:
         QCOMPARE(inc.initialName, include);
         QCOMPARE(zeb.initialName, binary);
         // Cancelled: the output paths stay empty.
-        QCOMPARE(QString(h.window->Store().IncludeFileName), QString());
-        QCOMPARE(QString(h.window->Store().BinaryFileName), QString());
-        QCOMPARE(QString(h.window->Store().LoadedFileName), loaded);
+        QCOMPARE(QString(h.window->Session().Store().IncludeFileName), QString());
+        QCOMPARE(QString(h.window->Session().Store().BinaryFileName), QString());
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), loaded);
     }
 
     // A save leaves the loaded path alone: General Info shows it whole and the next save
@@ -277,9 +277,9 @@ private slots:
         const QString first = dir_.filePath("first.h");
         h.dialogs->fileAnswers = {first, QString()};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(QString(h.window->Store().IncludeFileName), first);
+        QCOMPARE(QString(h.window->Session().Store().IncludeFileName), first);
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(QString(h.window->Store().IncludeFileName), first);
+        QCOMPARE(QString(h.window->Session().Store().IncludeFileName), first);
         QCOMPARE(h.dialogs->fileRequests[1].initialName, dir_.filePath("three.h"));
         QCOMPARE(h.dialogs->fileRequests[2].initialName, dir_.filePath("three.h"));
         QVERIFY(Info(h).startsWith(threeMeshes_ + "\n\n3 OBJECTS"));
@@ -311,8 +311,8 @@ private slots:
         h.ClickHeader(COLUMN_ADD);
         h.SelectRows({3});
         h.ClickHeader(COLUMN_UVMAP);
-        const bool uv3 = h.window->Store().Rows[3].UVMap != 0;
-        QCOMPARE(h.window->Store().Rows[2].UVMap, 1);
+        const bool uv3 = h.window->Session().Store().Rows[3].UVMap != 0;
+        QCOMPARE(h.window->Session().Store().Rows[2].UVMap, 1);
 
         const QString vertices0 = h.Cell(0, COLUMN_VERTICES), vertices2 = h.Cell(2, COLUMN_VERTICES);
 
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(ReadAll(guiH2), ReadAll(cliH2));
         // Seam splitting added vertices to the wrapped objects, yet the list keeps showing
         // the counts read at load.
-        const SceneStore& store = h.window->Store();
+        const SceneStore& store = h.window->Session().Store();
         QCOMPARE(h.Cell(0, COLUMN_VERTICES), vertices0);
         QCOMPARE(h.Cell(2, COLUMN_VERTICES), vertices2);
         if (splits) QVERIFY(store.Objects[0].NumVertex + store.Objects[2].NumVertex > vertices0.toInt() + vertices2.toInt());

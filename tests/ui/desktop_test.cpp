@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, keys);
         Harness h;
         ShowActive(h);
-        QAction* item = h.window->MenuAction(command);
+        QAction* item = h.window->Commands().MenuAction(command);
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(keys));
         QVERIFY(!item->statusTip().isEmpty());
@@ -176,12 +176,12 @@ private slots:
         QTest::keyClick(h.view(), Qt::Key_A);
         QCOMPARE(Switches(h, COLUMN_ADD), (QStringList{"No", "Yes", "No"}));
 
-        QAction* wrap = h.window->SwitchAction(COLUMN_WRAP);
-        QAction* uvmap = h.window->SwitchAction(COLUMN_UVMAP);
+        QAction* wrap = h.window->Commands().SwitchAction(COLUMN_WRAP);
+        QAction* uvmap = h.window->Commands().SwitchAction(COLUMN_UVMAP);
         QVERIFY(wrap->isCheckable() && wrap->isEnabled());
         QVERIFY(wrap->isChecked());    // both selected rows wrap
         QVERIFY(!uvmap->isChecked());  // one of them has no UVMap
-        QVERIFY(h.window->ObjectContextMenu()->actions().contains(wrap));
+        QVERIFY(h.window->Commands().ContextMenu()->actions().contains(wrap));
         QCOMPARE(wrap->shortcut(), QKeySequence("W"));
         wrap->trigger();
         QCOMPARE(Switches(h, COLUMN_WRAP), (QStringList{"No", "No", "No"}));
@@ -238,9 +238,9 @@ private slots:
         Harness h;
         ShowActive(h);
         h.Open(three_);
-        QAction* action = h.window->PreviewAction();
+        QAction* action = h.window->Commands().PreviewAction();
         QVERIFY(action);
-        QVERIFY(h.window->ObjectContextMenu()->actions().contains(action));
+        QVERIFY(h.window->Commands().ContextMenu()->actions().contains(action));
         QCOMPARE(action->text(), QString("&Preview\tEnter"));
         QSignalSpy triggered(action, &QAction::triggered);
 
@@ -286,7 +286,7 @@ private slots:
         h.view()->setFocus();
         h.view()->setCurrentIndex(h.model()->index(2, COLUMN_NAME));
         h.SelectRows({2});
-        QMenu* menu = h.window->ObjectContextMenu();
+        QMenu* menu = h.window->Commands().ContextMenu();
         QVERIFY(!menu->isVisible());
         const QRect row = h.view()->visualRect(h.model()->index(2, COLUMN_NAME));
         if (menuKey) {
@@ -299,7 +299,7 @@ private slots:
         // Beside the current row, with the switch items of the selection.
         const QPoint rowOnScreen = h.view()->viewport()->mapToGlobal(row.center());
         QVERIFY2(qAbs(menu->pos().y() - rowOnScreen.y()) <= row.height(), qPrintable(QString::number(menu->pos().y())));
-        QVERIFY(h.window->SwitchAction(COLUMN_WRAP)->isEnabled());
+        QVERIFY(h.window->Commands().SwitchAction(COLUMN_WRAP)->isEnabled());
         menu->close();
     }
 
@@ -307,8 +307,8 @@ private slots:
         Harness h;
         Drop(*h.window, {QUrl::fromLocalFile(three_)});
         QTRY_COMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), three_);
-        QCOMPARE(h.window->RecentFiles(), QStringList{three_});
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), three_);
+        QCOMPARE(RecentFiles(), QStringList{three_});
         QVERIFY(h.dialogs->warnings.empty());
 
         const QString text = dir_.filePath("notes.txt");
@@ -321,22 +321,22 @@ private slots:
         QTRY_COMPARE(h.dialogs->warnings.size(), std::size_t(3));
         QVERIFY(h.dialogs->warnings[0].text.contains("notes.txt is not a .3ds file"));
         QVERIFY(h.dialogs->warnings[1].text.contains("one file at a time"));
-        QVERIFY(h.window->StatusIsWarning());
-        QCOMPARE(QString(h.window->Store().LoadedFileName), three_);
+        QVERIFY(h.window->Status().IsWarning());
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), three_);
         QVERIFY(h.dialogs->errors.empty());
 
         Drop(*h.window, {QUrl::fromLocalFile(upper)});  // the extension in any case
-        QTRY_COMPARE(QString(h.window->Store().LoadedFileName), upper);
+        QTRY_COMPARE(QString(h.window->Session().Store().LoadedFileName), upper);
 
         // OBJ and glTF files are opened too.
         const QString obj = dir_.filePath("drop.OBJ");
         const std::string objText = "o dropped\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
         QVERIFY(WriteBytes(obj, std::vector<std::uint8_t>(objText.begin(), objText.end())));
         Drop(*h.window, {QUrl::fromLocalFile(obj)});
-        QTRY_COMPARE(QString(h.window->Store().LoadedFileName), obj);
+        QTRY_COMPARE(QString(h.window->Session().Store().LoadedFileName), obj);
         QCOMPARE(h.model()->rowCount(), 1);
-        QCOMPARE(QString(h.window->Store().Objects[0].Name), QString("dropped"));
-        QCOMPARE(h.window->RecentFiles().first(), obj);
+        QCOMPARE(QString(h.window->Session().Store().Objects[0].Name), QString("dropped"));
+        QCOMPARE(RecentFiles().first(), obj);
     }
 
     void commandLineNamesTheFileToOpen() {
@@ -346,11 +346,11 @@ private slots:
         QVERIFY(StartupFile({"trivert", "--", "-odd.3ds"}) == QString("-odd.3ds"));
 
         Harness h;
-        h.window->OpenPath(three_);
+        h.window->Session().OpenPath(three_);
         WaitForWork(*h.window);
         QCOMPARE(h.model()->rowCount(), 3);
         QVERIFY(h.dialogs->fileRequests.empty());
-        QCOMPARE(h.window->Store().FileLoaded, 1);
+        QCOMPARE(h.window->Session().Store().FileLoaded, 1);
         QCOMPARE(h.window->windowTitle(), "ZEB Data Translation -  " + three_);
     }
 
@@ -365,36 +365,36 @@ private slots:
         h.Open(dir_.filePath("missing.3ds"));  // a failed load is not remembered
         h.Open(paths[5]);                        // opened again: moves to the top
         const QStringList expected = {paths[5], paths[8], paths[7], paths[6], paths[4], paths[3], paths[2], paths[1]};
-        QCOMPARE(h.window->RecentFiles(), expected);
-        QList<QAction*> items = h.window->RecentFilesMenu()->actions();
+        QCOMPARE(RecentFiles(), expected);
+        QList<QAction*> items = h.window->Commands().RecentMenu()->actions();
         QCOMPARE(items[0]->text(), QString("&1 recent5.3ds"));
         QCOMPARE(items[7]->text(), QString("&8 recent1.3ds"));
 
         // Kept across runs.
         Harness::KeepSettings keep;
         Harness second;
-        QCOMPARE(second.window->RecentFiles(), expected);
+        QCOMPARE(RecentFiles(), expected);
 
         // Picking a file that has gone takes it off the list with a message, and loads nothing.
         QVERIFY(QFile::remove(paths[7]));
-        items = second.window->RecentFilesMenu()->actions();
+        items = second.window->Commands().RecentMenu()->actions();
         items[2]->trigger();
         QCOMPARE(second.dialogs->warnings.size(), std::size_t(1));
         QVERIFY(second.dialogs->warnings[0].text.contains("no longer exists"));
-        QCOMPARE(second.window->Store().FileLoaded, 0);
-        QVERIFY(!second.window->RecentFiles().contains(paths[7]));
-        QCOMPARE(second.window->RecentFiles().size(), 7);
-        QCOMPARE(second.window->RecentFilesMenu()->actions()[2]->text(), QString("&3 recent6.3ds"));
+        QCOMPARE(second.window->Session().Store().FileLoaded, 0);
+        QVERIFY(!RecentFiles().contains(paths[7]));
+        QCOMPARE(RecentFiles().size(), 7);
+        QCOMPARE(second.window->Commands().RecentMenu()->actions()[2]->text(), QString("&3 recent6.3ds"));
 
         // A recent file opens like the Open command, without a dialog.
-        second.window->RecentFilesMenu()->actions()[1]->trigger();
+        second.window->Commands().RecentMenu()->actions()[1]->trigger();
         WaitForWork(*second.window);
-        QCOMPARE(QString(second.window->Store().LoadedFileName), paths[8]);
+        QCOMPARE(QString(second.window->Session().Store().LoadedFileName), paths[8]);
         QVERIFY(second.dialogs->fileRequests.empty());
-        QCOMPARE(second.window->RecentFiles().first(), paths[8]);
+        QCOMPARE(RecentFiles().first(), paths[8]);
 
         second.window->RunCommand(IDM_CLEAR_RECENT);
-        QVERIFY(second.window->RecentFiles().isEmpty());
+        QVERIFY(RecentFiles().isEmpty());
     }
 
     // Names that repeat in the list carry the fewest last folders that tell them apart.
@@ -436,8 +436,8 @@ private slots:
         }
         Harness h;
         for (const QString& path : paths) h.Open(path);
-        QVERIFY(h.window->RecentFilesMenu()->toolTipsVisible());
-        const QList<QAction*> items = h.window->RecentFilesMenu()->actions();
+        QVERIFY(h.window->Commands().RecentMenu()->toolTipsVisible());
+        const QList<QAction*> items = h.window->Commands().RecentMenu()->actions();
         const QStringList texts = {"&1 a&&b.3ds", "&2 ship.3ds \u2014 \u2026/b", "&3 ship.3ds \u2014 \u2026/a"};
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(items[k]->text(), texts[k]);
@@ -518,36 +518,36 @@ private slots:
 
     void statusBarReportsLoadsAndSaves() {
         Harness h;
-        QCOMPARE(h.window->TotalsLine(), QString("No file loaded"));
+        QCOMPARE(h.window->Status().Totals(), QString("No file loaded"));
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(h.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
-        QVERIFY(h.window->StatusIsWarning());
+        QCOMPARE(h.window->Status().Line(), QString("Nothing to save: open a .3ds file first."));
+        QVERIFY(h.window->Status().IsWarning());
 
         h.Open(three_);
         const QString totals = QString("3 objects  \u00b7  1 material  \u00b7  11 vertices  \u00b7  5 faces");
-        QCOMPARE(h.window->TotalsLine(), totals);
-        QCOMPARE(h.window->StatusLine(), "Opened " + three_);
-        QVERIFY(!h.window->StatusIsWarning());
+        QCOMPARE(h.window->Status().Totals(), totals);
+        QCOMPARE(h.window->Status().Line(), "Opened " + three_);
+        QVERIFY(!h.window->Status().IsWarning());
 
         const QString zeb = dir_.filePath("status.zeb");
         h.dialogs->fileAnswers = {zeb};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
         const QString size = QLocale(QLocale::English, QLocale::UnitedStates).toString(QFileInfo(zeb).size());
-        QVERIFY2(h.window->StatusLine().startsWith("Saved " + zeb + ": " + size + " bytes in "),
-                 qPrintable(h.window->StatusLine()));
-        QVERIFY(h.window->StatusLine().endsWith(" ms"));
-        QVERIFY(!h.window->StatusIsWarning());
+        QVERIFY2(h.window->Status().Line().startsWith("Saved " + zeb + ": " + size + " bytes in "),
+                 qPrintable(h.window->Status().Line()));
+        QVERIFY(h.window->Status().Line().endsWith(" ms"));
+        QVERIFY(!h.window->Status().IsWarning());
 
         h.SelectRows({0, 1, 2});
-        h.window->HandleColumnClick(COLUMN_ADD);
+        h.window->List().HandleColumnClick(COLUMN_ADD);
         h.dialogs->fileAnswers = {zeb};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
-        QVERIFY(h.window->StatusLine().endsWith("No object is marked Add, so the file holds no mesh"));
-        QVERIFY(h.window->StatusIsWarning());
+        QVERIFY(h.window->Status().Line().endsWith("No object is marked Add, so the file holds no mesh"));
+        QVERIFY(h.window->Status().IsWarning());
 
         h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/x.zeb")};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
-        QCOMPARE(h.window->StatusLine(),
+        QCOMPARE(h.window->Status().Line(),
                  "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File (" +
                      qt_error_string(ENOENT) + ")");
 
@@ -555,17 +555,17 @@ private slots:
         // written either.
         Harness failed;
         failed.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(failed.window->StatusLine(),
+        QCOMPARE(failed.window->Status().Line(),
                  "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File (" + qt_error_string(ENOENT) + ")");
         const QString never = dir_.filePath("never.h");
         RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(failed.window->StatusLine(), QString("Nothing to save: open a .3ds file first."));
+        QCOMPARE(failed.window->Status().Line(), QString("Nothing to save: open a .3ds file first."));
         const QString materialsOnly = dir_.filePath("materials-only.3ds");
         QVERIFY(WriteBytes(materialsOnly, build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("Steel")})})})));
         failed.dialogs->fileAnswers = {materialsOnly, never};
         RunAndWait(*failed.window, IDM_OPEN);
         RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(failed.window->StatusLine(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
+        QCOMPARE(failed.window->Status().Line(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
         QVERIFY(!QFileInfo::exists(never));
 
         // What an OBJ or glTF load left out, and why a library refused a file, follow.
@@ -573,13 +573,13 @@ private slots:
         const std::string withLine = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 2\n";
         QVERIFY(WriteBytes(lines, std::vector<std::uint8_t>(withLine.begin(), withLine.end())));
         h.Open(lines);
-        QCOMPARE(h.window->StatusLine(), "Opened " + lines + "; left out 1 line segment");
-        QVERIFY(h.window->StatusIsWarning());
+        QCOMPARE(h.window->Status().Line(), "Opened " + lines + "; left out 1 line segment");
+        QVERIFY(h.window->Status().IsWarning());
         const QString broken = dir_.filePath("broken.gltf");
         QVERIFY(WriteBytes(broken, {'{', '"'}));
         h.Open(broken);
-        QVERIFY2(h.window->StatusLine().startsWith("Could not open " + broken + ": Can't open this File ("),
-                 qPrintable(h.window->StatusLine()));
+        QVERIFY2(h.window->Status().Line().startsWith("Could not open " + broken + ": Can't open this File ("),
+                 qPrintable(h.window->Status().Line()));
         QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
     }
 
@@ -592,9 +592,9 @@ private slots:
         const QString deep = dir_.filePath("a-folder-with-a-rather-long-name/and-another-one-below-it/out.zeb");
         h.dialogs->fileAnswers = {deep};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
-        const QString message = h.window->StatusLine();
+        const QString message = h.window->Status().Line();
         QVERIFY2(message.startsWith("Could not save " + deep), qPrintable(message));
-        ElidedLabel* line = h.window->StatusLineLabel();
+        ElidedLabel* line = h.window->Status().LineLabel();
         const QWidget* totals = h.window->findChild<QLabel*>("StatusTotals");
         for (const int width : {520, 800}) {
             h.window->resize(width, 400);
@@ -653,8 +653,8 @@ private slots:
             h.Open(path);
         }
         QCOMPARE(h.dialogs->errors, std::vector<QString>{box});
-        QCOMPARE(h.window->StatusLine(), QString("Could not %1 %2: %3").arg(save ? "save" : "open", path, why));
-        QVERIFY(h.window->StatusIsWarning());
+        QCOMPARE(h.window->Status().Line(), QString("Could not %1 %2: %3").arg(save ? "save" : "open", path, why));
+        QVERIFY(h.window->Status().IsWarning());
     }
 
     // Every name compiles now; after an include save the status bar says which constants
@@ -665,18 +665,18 @@ private slots:
         QVERIFY(WriteBytes(path, OddMaterials()));
         Harness h;
         h.Open(path);
-        QCOMPARE(h.window->Store().MaterialCount, 3);
+        QCOMPARE(h.window->Session().Store().MaterialCount, 3);
         const QString include = dir_.filePath("odd.h"), zeb = dir_.filePath("odd.zeb");
         h.dialogs->fileAnswers = {include, zeb};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY(ReadAll(include).contains("#define M_Rock_1_0 0"));
         QVERIFY(ReadAll(include).contains("int   Material_Alpha  = M_Rock_1_0;"));
-        QVERIFY(!h.window->StatusIsWarning());
+        QVERIFY(!h.window->Status().IsWarning());
         const QString note = "To compile as C, the include file names: material \"Rock=1\" is M_Rock_1_0";
-        QVERIFY2(h.window->StatusLine().endsWith(". " + note), qPrintable(h.window->StatusLine()));
-        QVERIFY(!h.window->StatusLine().contains("Old_iron"));  // the reader made that one valid
+        QVERIFY2(h.window->Status().Line().endsWith(". " + note), qPrintable(h.window->Status().Line()));
+        QVERIFY(!h.window->Status().Line().contains("Old_iron"));  // the reader made that one valid
         RunAndWait(*h.window, IDM_SAVE_ZEB);  // the binary file has no constants
-        QVERIFY(!h.window->StatusLine().contains(note));
+        QVERIFY(!h.window->Status().Line().contains(note));
 
         // Five objects of one name: four get other constants.
         using namespace build3ds;
@@ -687,10 +687,10 @@ private slots:
         h.Open(many);
         h.dialogs->fileAnswers = {dir_.filePath("many.h")};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        QVERIFY2(h.window->StatusLine().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
+        QVERIFY2(h.window->Status().Line().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
                                                  "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
-                 qPrintable(h.window->StatusLine()));
-        const QString tip = h.window->StatusLineLabel()->toolTip();
+                 qPrintable(h.window->Status().Line()));
+        const QString tip = h.window->Status().LineLabel()->toolTip();
         QVERIFY2(tip.endsWith("object \"part\" is PART_3; object \"part\" is PART_4"), qPrintable(tip));
         QVERIFY(tip.startsWith("Saved " + dir_.filePath("many.h")));
     }
@@ -791,7 +791,7 @@ private slots:
         QString command = QGuiApplication::clipboard()->text();
         QVERIFY2(command.startsWith("trivert-cli --wrap "), qPrintable(command));
         QVERIFY(command.contains("'" + saved[1] + "'"));  // the blank is quoted
-        QVERIFY(h.window->StatusLine().startsWith("Copied: trivert-cli"));
+        QVERIFY(h.window->Status().Line().startsWith("Copied: trivert-cli"));
         QVERIFY(h.dialogs->warnings.empty());
         command.replace(0, QString("trivert-cli").size(), ShellQuote(TRIVERT_CLI_PATH));
         const testing::ProcessResult run = testing::RunProcess({"/bin/sh", "-c", command.toStdString()});
@@ -803,7 +803,7 @@ private slots:
         QTemporaryDir out;
         Harness h;
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
-        QCOMPARE(h.window->StatusLine(), QString("Nothing to copy: open a .3ds file first."));
+        QCOMPARE(h.window->Status().Line(), QString("Nothing to copy: open a .3ds file first."));
 
         h.Open(three_);
         QGuiApplication::clipboard()->setText("untouched");
@@ -811,11 +811,11 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), "trivert-cli " + three_);
 
         h.SelectRows({1});
-        h.window->HandleColumnClick(COLUMN_ADD);
+        h.window->List().HandleColumnClick(COLUMN_ADD);
         h.dialogs->fileAnswers = {out.filePath("a.h"), out.filePath("b.zeb")};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         h.SelectRows({2});
-        h.window->HandleColumnClick(COLUMN_WRAP);  // between the two saves
+        h.window->List().HandleColumnClick(COLUMN_WRAP);  // between the two saves
         RunAndWait(*h.window, IDM_SAVE_ZEB);
         // The saves cannot both be repeated: the command of the current switches is copied,
         // with the save made with them, and the status bar names the save it leaves out.
@@ -823,13 +823,13 @@ private slots:
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  "trivert-cli --wrap Gamma --skip Beta --zeb " + out.filePath("b.zeb") + " " + three_);
-        QCOMPARE(h.window->StatusLine(), QString("Copied the command line of the current switches; it does not repeat "
+        QCOMPARE(h.window->Status().Line(), QString("Copied the command line of the current switches; it does not repeat "
                                                  "save 1 (a.h), made with other switches."));
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         const QString why = h.dialogs->warnings[0].text;
         QVERIFY2(why.contains("Between save 1 (a.h) and save 2 (b.zeb):"), qPrintable(why));
         QVERIFY(why.contains("Wrap of \"Gamma\" (object 2): No to Yes"));
-        QVERIFY(h.window->StatusIsWarning());
+        QVERIFY(h.window->Status().IsWarning());
 
         // A new load starts a new record; a change after the last save is named but the
         // saves are still copied.
@@ -837,7 +837,7 @@ private slots:
         h.dialogs->fileAnswers = {out.filePath("c.zeb")};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
         h.SelectRows({0});
-        h.window->HandleColumnClick(COLUMN_UVMAP);
+        h.window->List().HandleColumnClick(COLUMN_UVMAP);
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
         QCOMPARE(QGuiApplication::clipboard()->text(), "trivert-cli --zeb " + out.filePath("c.zeb") + " " + three_);
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(2));

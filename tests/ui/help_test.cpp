@@ -54,7 +54,7 @@ class HelpTest : public QObject {
 private slots:
     void initTestCase() {
         Harness h;
-        manual_ = FirstReadableFile(h.window->ManualPaths());
+        manual_ = FirstReadableFile(h.window->Help().ManualPaths());
         QVERIFY2(!manual_.isEmpty(), "the source tree's manual");
     }
 
@@ -113,13 +113,13 @@ private slots:
         QVERIFY(QDir::setCurrent(startup.path()));
         Harness h;
         QDir::setCurrent(previous);
-        if (helpFile) QVERIFY(WriteBytes(h.window->HelpFilePath(), {'h'}));
-        if (!manual) h.window->SetManualPaths({startup.filePath("docs/manual.html")});
+        if (helpFile) QVERIFY(WriteBytes(h.window->Help().HelpFilePath(), {'h'}));
+        if (!manual) h.window->Help().SetManualPaths({startup.filePath("docs/manual.html")});
         h.dialogs->helpOpens = desktopOpens;
 
         h.window->RunCommand(IDM_HELP);
         QCOMPARE(int(h.dialogs->helpPaths.size()), tried);
-        if (helpFile) QCOMPARE(h.dialogs->helpPaths[0], h.window->HelpFilePath());
+        if (helpFile) QCOMPARE(h.dialogs->helpPaths[0], h.window->Help().HelpFilePath());
         if (tried > 0 && !(helpFile && tried == 1)) QCOMPARE(h.dialogs->helpPaths.back(), manual_);
         QCOMPARE(h.dialogs->errors, errorBox ? std::vector<QString>{"Can't open the help file"} : std::vector<QString>{});
         HelpWindow* shown = ManualWindow(h.window.get());
@@ -128,9 +128,9 @@ private slots:
             QCOMPARE(shown->Browser()->source(), QUrl::fromLocalFile(manual_));
             QCOMPARE(shown->windowTitle(), QString("TRIVERT user manual"));
             QVERIFY(shown->Browser()->toPlainText().contains("Opening a scene"));
-            QVERIFY(h.window->StatusLine().contains("shown in a window here"));
+            QVERIFY(h.window->Status().Line().contains("shown in a window here"));
         }
-        if (errorBox) QVERIFY(h.window->StatusIsWarning());
+        if (errorBox) QVERIFY(h.window->Status().IsWarning());
     }
 
     // The manual's pictures are found beside it and fitted to the page; Esc closes the

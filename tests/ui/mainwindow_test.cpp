@@ -30,8 +30,8 @@ private slots:
         QVERIFY(!h.window->windowIcon().isNull());
         QCOMPARE(IconPixmap(IDI_MAIN).size(), QSize(32, 32));
         QCOMPARE(IconPixmap(IDI_ABOUT).size(), QSize(32, 32));
-        QCOMPARE(h.window->Store().FileLoaded, 0);
-        QCOMPARE(QString(h.window->Store().LoadedFileName), QString("No Loaded File"));
+        QCOMPARE(h.window->Session().Store().FileLoaded, 0);
+        QCOMPARE(QString(h.window->Session().Store().LoadedFileName), QString("No Loaded File"));
     }
 
     void menuHasThePopupsItemsIdsAndSeparators() {
@@ -61,6 +61,64 @@ private slots:
                 items << (item->isSeparator() ? QString("-") : item->text() + "=" + QString::number(item->data().toInt()));
             }
             QCOMPARE(items, expected[p]);
+        }
+    }
+
+    // What the user reads in each menu, top to bottom: each item's text and shortcut ("-" a
+    // separator, "Open &Recent >" the submenu), the same for Open Recent and the list's
+    // context menu, and the tooltip of every item that has a shortcut or stands on the
+    // toolbar ("Open 3DS File (Ctrl+O)").
+    void menusShowTheirItemsInOrderWithTheirKeys() {
+        Harness h;
+        const auto shown = [](const QMenu* menu) {
+            QStringList items;
+            for (const QAction* item : menu->actions()) {
+                if (item->isSeparator()) {
+                    items << "-";
+                } else if (item->menu() != nullptr) {
+                    items << item->text() + " >";
+                } else {
+                    QStringList keys;
+                    for (const QKeySequence& key : item->shortcuts()) keys << key.toString(QKeySequence::PortableText);
+                    items << item->text() + "|" + keys.join(", ");
+                }
+            }
+            return items;
+        };
+        const QList<QAction*> popups = h.window->menuBar()->actions();
+        QCOMPARE(popups.size(), 3);
+        QCOMPARE(shown(popups[0]->menu()),
+                 QStringList({"&Open 3DS File|Ctrl+O", "Open &Recent >", "&Reload|F5", "-", "Save as ZEB File|Ctrl+S",
+                              "&Save as C Include File|Ctrl+Shift+S", "-", "General Info|Ctrl+I", "-", "E&xit|Ctrl+Q"}));
+        QCOMPARE(shown(popups[1]->menu()),
+                 QStringList({"Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
+                              "Reset Wrap|", "Reset UV Map|", "Reset Add|", "Rese&t Switches|", "-", "&Undo|Ctrl+Z",
+                              "&Redo|Ctrl+Shift+Z, Ctrl+Y", "-", "&Wrap|W", "&UVMap|U", "&Add|A", "Re&name|F2", "-",
+                              "Sa&ve Switches|", "Copy &Command Line|Ctrl+Shift+C"}));
+        QCOMPARE(shown(popups[2]->menu()), QStringList({"Help|F1", "-", "&About...|"}));
+        QCOMPARE(shown(h.window->Commands().RecentMenu()), QStringList({"No recent files|", "-", "&Clear Recent Files|"}));
+        QCOMPARE(shown(h.window->Commands().ContextMenu()),
+                 QStringList({"&Wrap|W", "&UVMap|U", "&Add|A", "-", "Re&name|F2", "&Preview\tEnter|", "-",
+                              "Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
+                              "Copy &Command Line|Ctrl+Shift+C"}));
+
+        const struct {
+            int id;
+            const char* toolTip;
+        } tips[] = {
+            {IDM_OPEN, "Open 3DS File (Ctrl+O)"},          {IDM_SAVE_ZEB, "Save as ZEB File (Ctrl+S)"},
+            {IDM_SAVE_INCLUDE, "Save as C Include File (Ctrl+Shift+S)"}, {IDM_HELP, "Help (F1)"},
+            {IDM_RENAME, "Rename (F2)"},                    {IDM_COPY_COMMAND_LINE, "Copy Command Line (Ctrl+Shift+C)"},
+            {IDM_RESET_WRAP, "Reset Wrap"},                 {IDM_ABOUT, "About..."},
+        };
+        for (const auto& tip : tips) QCOMPARE(h.window->Commands().MenuAction(tip.id)->toolTip(), QString(tip.toolTip));
+        // The toolbar buttons show their menu item's tips.
+        for (const QAction* button : h.window->ToolBar()->actions()) {
+            if (button->isSeparator()) continue;
+            const QAction* item = h.window->Commands().MenuAction(button->data().toInt());
+            QCOMPARE(button->toolTip(), item->toolTip());
+            QCOMPARE(button->statusTip(), item->statusTip());
+            QVERIFY(!button->statusTip().isEmpty());
         }
     }
 
@@ -227,7 +285,7 @@ private slots:
         Harness h;
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         const QString expected = QDir(startup.path()).canonicalPath() + "/trivert.hlp";
-        QCOMPARE(QFileInfo(h.window->HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
+        QCOMPARE(QFileInfo(h.window->Help().HelpFilePath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
 
         h.window->RunCommand(IDM_HELP);  // no help file yet: the manual of the source tree
         QVERIFY(h.dialogs->errors.empty());

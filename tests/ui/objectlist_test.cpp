@@ -97,7 +97,7 @@ private slots:
     void headerClickFlipsTheSwitchOfEachSelectedRow() {
         auto h = Loaded();
         QVERIFY(h);
-        h->window->Store().Rows[2].Wrap = 1;
+        h->window->Session().Store().Rows[2].Wrap = 1;
         h->SelectRows({0, 1, 2});
         h->ClickHeader(COLUMN_WRAP);
         QCOMPARE(Column(*h, COLUMN_WRAP), QStringList({"Yes", "Yes", "No"}));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(Column(*h, COLUMN_UVMAP), QStringList({"No", "No", "Yes"}));
         h->ClickHeader(COLUMN_ADD);
         QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"No", "Yes", "No"}));
-        QCOMPARE(h->window->Store().Rows[0].Add, 0);
+        QCOMPARE(h->window->Session().Store().Rows[0].Add, 0);
         QCOMPARE(Column(*h, COLUMN_WRAP), QStringList({"Yes", "Yes", "No"}));
         // The selection itself is untouched by header clicks.
         QCOMPARE(h->SelectedRows(), std::vector<int>({0, 2}));
@@ -123,7 +123,7 @@ private slots:
     void clicksOnTheFirstFourHeadersNeitherChangeNorSort() {
         auto h = Loaded();
         QVERIFY(h);
-        h->window->Store().Rows[0].Wrap = 1;
+        h->window->Session().Store().Rows[0].Wrap = 1;
         h->SelectRows({0, 1, 2});
         for (int column = 0; column < 4; ++column) {
             h->ClickHeader(column);
@@ -139,7 +139,7 @@ private slots:
     void selectAllNoneAndInvert() {
         auto h = Loaded();
         QVERIFY(h);
-        h->window->Store().Rows[1].Wrap = 1;
+        h->window->Session().Store().Rows[1].Wrap = 1;
         auto* elsewhere = new QLineEdit(h->window->ClientArea());
         elsewhere->show();
         elsewhere->setFocus();
@@ -186,12 +186,12 @@ private slots:
         h->SelectRows({0});
         h->Open(dir_.filePath("missing.3ds"));
         QCOMPARE(h->dialogs->errors, std::vector<QString>({"Can't open this File"}));
-        QCOMPARE(h->window->Store().ObjectCount, 3);
+        QCOMPARE(h->window->Session().Store().ObjectCount, 3);
         QCOMPARE(h->model()->rowCount(), 3);
         QCOMPARE(Column(*h, COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
 
-        h->window->Store().Rows[1].Wrap = 1;
-        h->window->Store().Rows[0].UVMap = 0;
+        h->window->Session().Store().Rows[1].Wrap = 1;
+        h->window->Session().Store().Rows[0].UVMap = 0;
         h->window->RunCommand(IDM_RESET_WRAP);
         h->window->RunCommand(IDM_RESET_UVMAP);
         QCOMPARE(Column(*h, COLUMN_WRAP), QStringList({"No", "No", "No"}));
@@ -269,9 +269,9 @@ private slots:
         QTest::keyClick(editor, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QTRY_VERIFY(h->view()->findChild<QLineEdit*>() == nullptr);  // the editor closes
         QCOMPARE(h->Cell(1, 0), shown);
-        QCOMPARE(QString(h->window->Store().Rows[1].Name), shown);
+        QCOMPARE(QString(h->window->Session().Store().Rows[1].Name), shown);
         // The file's own name stays with the object.
-        QCOMPARE(QString(h->window->Store().Objects[1].Name), QString("Beta"));
+        QCOMPARE(QString(h->window->Session().Store().Objects[1].Name), QString("Beta"));
     }
 
     // A stored name never splits a multi-byte character.
@@ -331,7 +331,7 @@ private slots:
     void everyFlipAndResetReportsTheCellsItChanged() {
         auto h = Loaded();
         QVERIFY(h);
-        ObjectListModel* model = h->window->ObjectModel();
+        ObjectListModel* model = &h->window->Session().Model();
         QCOMPARE(h->model(), model);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         h->window->activateWindow();
@@ -348,7 +348,7 @@ private slots:
         const Step steps[] = {
             {"Wrap header", {0, 2}, [&] { h->ClickHeader(COLUMN_WRAP); }, {{0, 4}, {2, 4}}, COLUMN_WRAP, {"Yes", "No", "Yes"}},
             {"U key", {0, 1}, [&] { QTest::keyClick(h->view(), Qt::Key_U); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP, {"No", "Yes", "No"}},
-            {"Add item", {1, 2}, [&] { h->window->SwitchAction(COLUMN_ADD)->trigger(); }, {{1, 6}, {2, 6}}, COLUMN_ADD,
+            {"Add item", {1, 2}, [&] { h->window->Commands().SwitchAction(COLUMN_ADD)->trigger(); }, {{1, 6}, {2, 6}}, COLUMN_ADD,
              {"Yes", "No", "No"}},
             {"Reset UV Map", {0}, [&] { h->window->RunCommand(IDM_RESET_UVMAP); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP,
              {"Yes", "No", "No"}},
@@ -375,24 +375,24 @@ private slots:
         QVERIFY(WriteBytes(one, OneMesh()));
         auto h = Loaded();
         QVERIFY(h);
-        QPointer<ObjectListModel> model = h->window->ObjectModel();
+        QPointer<ObjectListModel> model = &h->window->Session().Model();
         PreviewWindow* preview = ShowObjectPreview(h->window.get(), *model, 0);
         QVERIFY(preview != nullptr);
         QCOMPARE(preview->windowTitle(), QString("Alpha"));
         h->SelectRows({0, 1});
         h->ClickHeader(COLUMN_ADD);
-        QVERIFY(h->window->SwitchAction(COLUMN_ADD)->isEnabled());
+        QVERIFY(h->window->Commands().SwitchAction(COLUMN_ADD)->isEnabled());
         QSignalSpy resets(model.data(), &QAbstractItemModel::modelReset);
 
         h->Open(one);
         QCOMPARE(resets.count(), 1);
         QVERIFY(model);
-        QCOMPARE(h->window->ObjectModel(), model.data());
+        QCOMPARE(&h->window->Session().Model(), model.data());
         QCOMPARE(h->view()->model(), model.data());
         QCOMPARE(Column(*h, COLUMN_NAME), QStringList({"Solo"}));
         QCOMPARE(Column(*h, COLUMN_ADD), QStringList({"Yes"}));
         QCOMPARE(h->SelectedRows(), std::vector<int>());
-        QVERIFY(!h->window->SwitchAction(COLUMN_ADD)->isEnabled());
+        QVERIFY(!h->window->Commands().SwitchAction(COLUMN_ADD)->isEnabled());
         QVERIFY(!preview->isVisible());
 
         h->Open(dir_.filePath("missing.3ds"));

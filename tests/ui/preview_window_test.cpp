@@ -185,7 +185,7 @@ private slots:
         h.ClickHeader(4);  // Wrap on; UVMap is on from the file
         QCOMPARE(h.Cell(0, 4), QString("Yes"));
         h.dialogs->fileAnswers.push_back(dir.filePath("out.h"));
-        h.window->SaveFileCommand(OutputKind::Include);
+        h.window->Session().SaveFile(OutputKind::Include);
         WaitForWork(*h.window);
         QVERIFY(QFile::exists(dir.filePath("out.h")));
 
@@ -209,7 +209,7 @@ private slots:
         preview->AsWrittenAction()->setChecked(true);
         h.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-        ObjectListModel* model = h.window->ObjectModel();
+        ObjectListModel* model = &h.window->Session().Model();
         const QString unsplit = "Vertices: 4   Faces: 2   Seam faces: 2   UV: from file";
         const QString split = "Vertices: 6   Faces: 2   Seam faces: 0   UV: from file";
         struct Step {
@@ -257,7 +257,7 @@ private slots:
             QVERIFY2(preview->windowTitle() == step.title, qPrintable(preview->windowTitle()));
             QVERIFY2((SeamPixels(Frame(preview)) > 100) == step.seamsMarked, step.what);
         }
-        QCOMPARE(h.window->Store().Objects[0].NumVertex, 3);  // only a save splits the store
+        QCOMPARE(h.window->Session().Store().Objects[0].NumVertex, 3);  // only a save splits the store
     }
 
     // Another scene moves the preview to the object of the same name (the same one of

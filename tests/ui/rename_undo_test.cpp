@@ -128,11 +128,11 @@ private slots:
         QTRY_VERIFY(Editor(*h) == nullptr);
         QCOMPARE(h->Cell(2, COLUMN_NAME), QString("Gamma"));
         QCOMPARE(h->Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
-        QVERIFY(!h->window->MenuAction(IDM_UNDO)->isEnabled());
+        QVERIFY(!h->window->Commands().MenuAction(IDM_UNDO)->isEnabled());
 
-        QAction* rename = h->window->MenuAction(IDM_RENAME);
+        QAction* rename = h->window->Commands().MenuAction(IDM_RENAME);
         QVERIFY(rename);
-        QVERIFY(h->window->ObjectContextMenu()->actions().contains(rename));
+        QVERIFY(h->window->Commands().ContextMenu()->actions().contains(rename));
         QCOMPARE(rename->shortcut(), QKeySequence("F2"));
         h->view()->setCurrentIndex(h->model()->index(0, COLUMN_MATERIAL));
         rename->trigger();
@@ -143,7 +143,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(Editor(*h) == nullptr);
         QCOMPARE(h->Cell(0, COLUMN_NAME), QString("Front"));
-        QCOMPARE(QString(h->window->Store().Objects[0].Name), QString("Alpha"));
+        QCOMPARE(QString(h->window->Session().Store().Objects[0].Name), QString("Alpha"));
     }
 
     // A renamed row shows in italics, with a tooltip naming what the include file calls the
@@ -173,8 +173,8 @@ private slots:
     void undoAndRedoTakeWholeUserActions() {
         auto h = Shown(TestData("assimp/test1.3ds"));
         QVERIFY(h);
-        QAction* undo = h->window->MenuAction(IDM_UNDO);
-        QAction* redo = h->window->MenuAction(IDM_REDO);
+        QAction* undo = h->window->Commands().MenuAction(IDM_UNDO);
+        QAction* redo = h->window->Commands().MenuAction(IDM_REDO);
         QVERIFY(undo && redo);
         QCOMPARE(undo->text(), QString("&Undo"));
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(wrapped.count("Yes"), 5);
         QVERIFY(h->model()->setData(h->model()->index(3, COLUMN_NAME), "Lid"));
         h->window->RunCommand(IDM_RESET_WRAP);
-        QCOMPARE(h->window->ObjectModel()->UndoStack()->count(), 3);
+        QCOMPARE(h->window->Session().Model().UndoStack()->count(), 3);
         QCOMPARE(undo->text(), QString("&Undo Reset Wrap"));
 
         QTest::keySequence(h->window.get(), QKeySequence("Ctrl+Z"));
@@ -209,7 +209,7 @@ private slots:
         // A load starts a new history.
         h->Open(three_);
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
-        QCOMPARE(h->window->ObjectModel()->UndoStack()->count(), 0);
+        QCOMPARE(h->window->Session().Model().UndoStack()->count(), 0);
     }
 };
 

@@ -61,8 +61,8 @@ private slots:
         QItemSelectionModel* selection = window.ObjectView()->selectionModel();
         selection->select(window.ObjectView()->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection->select(window.ObjectView()->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        window.HandleColumnClick(COLUMN_WRAP);
-        window.HandleColumnClick(COLUMN_ADD);
+        window.List().HandleColumnClick(COLUMN_WRAP);
+        window.List().HandleColumnClick(COLUMN_ADD);
 
         // The target exists already: the dialog asks before replacing it.
         const QString guiZeb = out.filePath("scene.zeb");

@@ -67,37 +67,37 @@ private slots:
         {
             Harness h;
             h.Open(scene);
-            QVERIFY(!h.window->UnsavedMark()->isVisibleTo(h.window.get()));
+            QVERIFY(!h.window->Status().UnsavedMark()->isVisibleTo(h.window.get()));
             EditThree(h);
-            QVERIFY(h.window->HasUnsavedChanges());
-            QVERIFY(h.window->UnsavedMark()->isVisibleTo(h.window.get()));
+            QVERIFY(h.window->Session().HasUnsavedChanges());
+            QVERIFY(h.window->Status().UnsavedMark()->isVisibleTo(h.window.get()));
             QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
-            QCOMPARE(h.window->StatusLine(), "Saved the switches to " + SwitchesOf(scene));
-            QVERIFY(!h.window->HasUnsavedChanges());
-            QVERIFY(!h.window->UnsavedMark()->isVisibleTo(h.window.get()));
+            QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene));
+            QVERIFY(!h.window->Session().HasUnsavedChanges());
+            QVERIFY(!h.window->Status().UnsavedMark()->isVisibleTo(h.window.get()));
             QCOMPARE(ReadAll(SwitchesOf(scene)),
                      QByteArray("# Switches of three.3ds for trivert-cli --switches and the TRIVERT desktop application.\n"
                                 "--wrap Alpha\n--skip Beta\n--rename Gamma 'Big G'\n"));
         }
         Harness h;
         h.Open(scene);
-        QCOMPARE(h.window->StatusLine(), "Opened " + scene + "; applied the switches of three.trivert");
-        QVERIFY(!h.window->StatusIsWarning());
+        QCOMPARE(h.window->Status().Line(), "Opened " + scene + "; applied the switches of three.trivert");
+        QVERIFY(!h.window->Status().IsWarning());
         QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "No", "Yes"}));
         QCOMPARE(h.Cell(2, COLUMN_NAME), QString("Big G"));
-        QVERIFY(!h.window->HasUnsavedChanges());
-        QCOMPARE(h.window->SwitchesFile(), SwitchesOf(scene));
-        QVERIFY(!h.window->MenuAction(IDM_UNDO)->isEnabled());  // applying it is part of the load
+        QVERIFY(!h.window->Session().HasUnsavedChanges());
+        QCOMPARE(h.window->Session().SwitchesFile(), SwitchesOf(scene));
+        QVERIFY(!h.window->Commands().MenuAction(IDM_UNDO)->isEnabled());  // applying it is part of the load
 
         h.window->RunCommand(IDM_RESET_SWITCHES);
         QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"No", "No", "No"}));
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
         QCOMPARE(h.Cell(2, COLUMN_NAME), QString("Gamma"));
-        QVERIFY(h.window->HasUnsavedChanges());
+        QVERIFY(h.window->Session().HasUnsavedChanges());
         h.window->RunCommand(IDM_UNDO);
         QCOMPARE(h.Cell(2, COLUMN_NAME), QString("Big G"));
-        QVERIFY(!h.window->HasUnsavedChanges());
+        QVERIFY(!h.window->Session().HasUnsavedChanges());
     }
 
     // A switches file with a bad line is not applied at all: the scene opens with its own
@@ -127,13 +127,13 @@ private slots:
         QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"No", "No", "No"}));
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
-        QVERIFY2(h.window->StatusLine().startsWith("Opened " + scene + "; did not apply the switches file: " + where),
-                 qPrintable(h.window->StatusLine()));
-        QVERIFY(h.window->StatusIsWarning());
+        QVERIFY2(h.window->Status().Line().startsWith("Opened " + scene + "; did not apply the switches file: " + where),
+                 qPrintable(h.window->Status().Line()));
+        QVERIFY(h.window->Status().IsWarning());
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         QVERIFY(h.dialogs->warnings[0].text.startsWith("The switches file beside the scene was not applied: " + where));
-        QVERIFY(h.window->SwitchesFile().isEmpty());
-        QVERIFY(!h.window->HasUnsavedChanges());
+        QVERIFY(h.window->Session().SwitchesFile().isEmpty());
+        QVERIFY(!h.window->Session().HasUnsavedChanges());
     }
 
     // The desktop's switches file gives trivert-cli the switches the desktop saved with.
@@ -187,15 +187,15 @@ private slots:
         QCOMPARE(QFile::exists(SwitchesOf(scene)), choice == UnsavedChoice::Save);
         const bool goesOn = choice != UnsavedChoice::Cancel;
         if (action == "open") {
-            QCOMPARE(QString(h.window->Store().LoadedFileName), goesOn ? other : scene);
+            QCOMPARE(QString(h.window->Session().Store().LoadedFileName), goesOn ? other : scene);
         }
         if (action == "reload") {
             // Saved changes are kept; dropped ones are gone; cancelled ones stay on screen.
             QCOMPARE(h.Cell(2, COLUMN_NAME), QString(choice == UnsavedChoice::Discard ? "Gamma" : "Big G"));
-            QCOMPARE(h.window->StatusLine().startsWith("Reloaded "), goesOn);
+            QCOMPARE(h.window->Status().Line().startsWith("Reloaded "), goesOn);
         }
         if (action == "quit") QCOMPARE(h.window->isVisible(), !goesOn);
-        if (!goesOn) QVERIFY(h.window->HasUnsavedChanges());
+        if (!goesOn) QVERIFY(h.window->Session().HasUnsavedChanges());
 
         // Nothing changed: nothing is asked.
         Harness quiet;
@@ -220,31 +220,31 @@ private slots:
         h.ClickHeader(COLUMN_WRAP);  // unsaved: Beta wraps
         QVERIFY(WriteBytes(scene, ThreeMeshesReworked()));
         h.dialogs->unsavedAnswers = {UnsavedChoice::Save};
-        QCOMPARE(h.window->MenuAction(IDM_RELOAD)->shortcut(), QKeySequence("F5"));
+        QCOMPARE(h.window->Commands().MenuAction(IDM_RELOAD)->shortcut(), QKeySequence("F5"));
         RunAndWait(*h.window, IDM_RELOAD);
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
         QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
         QCOMPARE(h.Column(COLUMN_UVMAP), QStringList({"No", "Yes", "No"}));
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"No", "Yes", "Yes"}));
-        QCOMPARE(h.window->StatusLine(), "Reloaded " + scene + "; no longer in the scene: Alpha");
-        QVERIFY(h.window->StatusIsWarning());
-        QCOMPARE(h.window->TotalsLine(), QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
-        QVERIFY(!h.window->MenuAction(IDM_UNDO)->isEnabled());  // a load starts a new history
+        QCOMPARE(h.window->Status().Line(), "Reloaded " + scene + "; no longer in the scene: Alpha");
+        QVERIFY(h.window->Status().IsWarning());
+        QCOMPARE(h.window->Status().Totals(), QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
+        QVERIFY(!h.window->Commands().MenuAction(IDM_UNDO)->isEnabled());  // a load starts a new history
         // The switches file still wraps Alpha, which is gone: it wants saving again, and then
         // holds what the list shows.
-        QVERIFY(h.window->HasUnsavedChanges());
+        QVERIFY(h.window->Session().HasUnsavedChanges());
         QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
         QCOMPARE(ReadAll(SwitchesOf(scene)),
                  QByteArray("# Switches of three.3ds for trivert-cli --switches and the TRIVERT desktop application.\n"
                             "--wrap Beta\n--skip Beta\n--rename Gamma 'Big G'\n"));
-        QVERIFY(!h.window->HasUnsavedChanges());
+        QVERIFY(!h.window->Session().HasUnsavedChanges());
 
         // A reload that fails changes nothing.
         QVERIFY(QFile::remove(scene));
         RunAndWait(*h.window, IDM_RELOAD);
         QCOMPARE(h.dialogs->errors, std::vector<QString>{"Can't open this File"});
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Big G", "Delta"}));
-        QVERIFY(h.window->StatusLine().startsWith("Could not reload " + scene + ": Can't open this File"));
+        QVERIFY(h.window->Status().Line().startsWith("Could not reload " + scene + ": Can't open this File"));
     }
 
     // When another program rewrites the open file, a bar offers Reload; the window does not
@@ -308,12 +308,12 @@ private slots:
         h.Open(scene);
         QVERIFY(h.dialogs->errors.empty());
         QCOMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(h.window->StatusLine(), QString("Opened %1, but the file ends after %2 of the %3 bytes its chunks announce; "
+        QCOMPARE(h.window->Status().Line(), QString("Opened %1, but the file ends after %2 of the %3 bytes its chunks announce; "
                                                  "the rest reads as zeros")
                                              .arg(scene)
                                              .arg(cut)
                                              .arg(whole.size()));
-        QVERIFY(h.window->StatusIsWarning());
+        QVERIFY(h.window->Status().IsWarning());
     }
 };
 

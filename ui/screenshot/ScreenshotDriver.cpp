@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/Commands.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
+#include "ui/ObjectListPanel.h"
+#include "ui/ObjectTableView.h"
 #include "ui/UserDialogs.h"
 
 namespace {
@@ -61,10 +64,10 @@ int main(int argc, char** argv) {
         };
         // Wrap and UVMap on for a few rows, one object left out of the export.
         select({2, 3, 8});
-        window.HandleColumnClick(trivert::COLUMN_WRAP);
-        window.HandleColumnClick(trivert::COLUMN_UVMAP);
+        window.List().HandleColumnClick(trivert::COLUMN_WRAP);
+        window.List().HandleColumnClick(trivert::COLUMN_UVMAP);
         select({13});
-        window.HandleColumnClick(trivert::COLUMN_ADD);
+        window.List().HandleColumnClick(trivert::COLUMN_ADD);
         select({2, 3, 8});
         selection->setCurrentIndex(view->model()->index(2, 0), QItemSelectionModel::NoUpdate);
         view->setFocus();
