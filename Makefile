@@ -37,6 +37,7 @@ build-tsan:
 .PHONY: build-tsan
 
 test: deps
+	$(MAKE) check-functions
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
 	scripts/package-test.sh $(BUILD_DIR)
@@ -86,10 +87,12 @@ screenshot: deps
 	scripts/screenshot.sh
 	scripts/screenshot_preview.sh
 
-# Lists the functions outside the tests over 60 lines; fails when there are any.
+# Lists the functions outside the tests over 60 lines and the classes with over 25 member
+# functions; fails when there are any.
 check-functions:
 	@scripts/install-deps.sh check
 	scripts/check-function-length.sh
+	scripts/check-class-size.sh
 
 # Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
 bench:
