@@ -13,7 +13,7 @@ declare -A GROUPS_PACKAGES=(
   # ARM64 (run by qemu-aarch64).
   [cross]="g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user"
   # The function length check (scripts/check-function-length.sh).
-  [check]="universal-ctags"
+  [check]="universal-ctags clang-format"
 )
 
 groups=("$@")
