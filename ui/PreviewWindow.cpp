@@ -298,9 +298,9 @@ bool PreviewWindow::DecodeUnlessKnown(const std::filesystem::path& file, Preview
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(file, error);
     const std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
-    if (!error && file == lastImage_.File && modified == lastImage_.Modified && size == lastImage_.Size) {
-        out = lastImage_.Texture;
-        return lastImage_.Ok;
+    if (!error && file == lastImage_.file && modified == lastImage_.modified && size == lastImage_.size) {
+        out = lastImage_.texture;
+        return lastImage_.ok;
     }
     lastImage_ = DecodedImage{};
     const bool ok = DecodeImage(file, out);
