@@ -84,22 +84,22 @@ FrameTimes TimeFrames(SceneStore& store, const Way& way, int width, int height, 
     static const PreviewTexture checker = PreviewTexture::Checker();
     store.Rows[0].Wrap = way.asWritten ? 1 : 0;
     PreviewOptions options;
-    options.Texture = way.textured ? &checker : nullptr;
-    options.AsWritten = way.asWritten;
-    options.PixelRatio = ratio;
+    options.texture = way.textured ? &checker : nullptr;
+    options.asWritten = way.asWritten;
+    options.pixelRatio = ratio;
     PreviewImage image;
     image.Resize(width, height);
     PreviewView view;
     (void)RenderObjectPreview(store, 0, view, options, image);  // buffers made, pages touched
     FrameTimes times;
     for (int f = 0; f < frames; ++f) {
-        view.Yaw += 0.01f;
+        view.yaw += 0.01f;
         const double cpu = ThreadMilliseconds();
         const Clock::time_point start = Clock::now();
         const PreviewStats stats = RenderObjectPreview(store, 0, view, options, image);
         times.elapsed.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         times.processor.push_back(ThreadMilliseconds() - cpu);
-        if (stats.Faces == 0) std::fprintf(stderr, "nothing drawn\n");
+        if (stats.faces == 0) std::fprintf(stderr, "nothing drawn\n");
     }
     std::sort(times.elapsed.begin(), times.elapsed.end());
     std::sort(times.processor.begin(), times.processor.end());
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const PreviewStats counts = CountPreviewStats(*store, 0);
-    std::printf("object: %d vertices, %d faces, %d seam faces; canvas %d x %d; %d frames each\n", counts.Vertices,
-                counts.Faces, counts.SeamFaces, options.width, options.height, options.frames);
+    std::printf("object: %d vertices, %d faces, %d seam faces; canvas %d x %d; %d frames each\n", counts.vertices,
+                counts.faces, counts.seamFaces, options.width, options.height, options.frames);
     std::printf("%-6s %-11s %-28s %9s %9s %9s %12s\n", "scale", "pixels", "drawn", "median", "fastest", "slowest",
                 "median CPU");
     const Way ways[] = {{"flat", false, false}, {"textured", true, false}, {"textured, as written (Wrap)", true, true}};

@@ -83,13 +83,13 @@ struct RenderSettings {
 // found (or why the checker stands in). Returns false when the picture was not written.
 bool RenderStep(const SceneStore& store, int object, const std::string& output, const RenderSettings& settings) {
     PreviewOptions options;
-    options.AsWritten = settings.asWritten;
-    options.MarkSeams = !settings.noSeams;
-    ObjectTexture texture;
+    options.asWritten = settings.asWritten;
+    options.markSeams = !settings.noSeams;
+    ObjectTexture objectTexture;
     if (settings.textured) {
-        texture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
-        options.Texture = &texture.Texture;
-        std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), texture.Status.c_str());
+        objectTexture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
+        options.texture = &objectTexture.texture;
+        std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), objectTexture.status.c_str());
         std::fflush(stdout);
     }
     PreviewImage image;

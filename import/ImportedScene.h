@@ -13,33 +13,33 @@
 namespace trivert {
 
 struct ImportedMaterial {
-    std::string Name;  // as the file gives it
-    float Ambient[3] = {};
-    float Diffuse[3] = {};
-    float Specular[3] = {};
-    float Shininess = 0.0f;     // 0 .. 1, as a 3D Studio shininess percentage
-    float Transparency = 0.0f;  // 0 opaque .. 1 invisible
-    std::int16_t Shading = 3;   // 3D Studio's shading modes: 1 flat, 2 Gouraud, 3 Phong
-    int AlphaMap = 0;           // 1: an opacity map
-    std::string TextureFile;    // the texture's file name, or the name of an embedded image
+    std::string name;  // as the file gives it
+    float ambient[3] = {};
+    float diffuse[3] = {};
+    float specular[3] = {};
+    float shininess = 0.0f;     // 0 .. 1, as a 3D Studio shininess percentage
+    float transparency = 0.0f;  // 0 opaque .. 1 invisible
+    std::int16_t shading = 3;   // 3D Studio's shading modes: 1 flat, 2 Gouraud, 3 Phong
+    int alphaMap = 0;           // 1: an opacity map
+    std::string textureFile;    // the texture's file name, or the name of an embedded image
 };
 
 // One object to be: the faces of one mesh group that use one material.
 struct ImportedMesh {
-    std::string Name;      // as the file gives it
-    std::string Material;  // as the file gives it; empty for none
-    std::vector<Vec3> Positions;
-    std::vector<TexCoord> UVs;  // empty, or one pair per position (v up)
-    std::vector<std::array<std::uint32_t, 3>> Triangles;  // indices into Positions
+    std::string name;      // as the file gives it
+    std::string material;  // as the file gives it; empty for none
+    std::vector<Vec3> positions;
+    std::vector<TexCoord> uvs;  // empty, or one pair per position (v up)
+    std::vector<std::array<std::uint32_t, 3>> triangles;  // indices into positions
 };
 
 struct ImportedScene {
-    std::vector<ImportedMaterial> Materials;
-    std::vector<ImportedMesh> Meshes;
-    std::vector<EmbeddedImage> Images;
+    std::vector<ImportedMaterial> materials;
+    std::vector<ImportedMesh> meshes;
+    std::vector<EmbeddedImage> images;
     // What the reader met but the store cannot hold, one short sentence each
     // ("12 line segments", "KHR_texture_transform"; import/LeftOut.h).
-    std::vector<std::string> LeftOut;
+    std::vector<std::string> leftOut;
 };
 
 }  // namespace trivert

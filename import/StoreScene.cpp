@@ -20,15 +20,15 @@ constexpr std::size_t kNamesListed = 5;
 
 void StoreMaterial(MaterialRecord& record, const ImportedMaterial& material) {
     record.ClearContents();
-    CopyText(record.MatName, MaterialName(material.Name));
-    CopyText(record.MatFile, material.TextureFile);
-    record.MatAlphaMap = material.AlphaMap;
-    std::copy(std::begin(material.Ambient), std::end(material.Ambient), record.MatAmbient);
-    std::copy(std::begin(material.Diffuse), std::end(material.Diffuse), record.MatDiffuse);
-    std::copy(std::begin(material.Specular), std::end(material.Specular), record.MatSpecular);
-    record.MatShininess = material.Shininess;
-    record.MatTransparency = material.Transparency;
-    record.MatShading = material.Shading;
+    CopyText(record.MatName, MaterialName(material.name));
+    CopyText(record.MatFile, material.textureFile);
+    record.MatAlphaMap = material.alphaMap;
+    std::copy(std::begin(material.ambient), std::end(material.ambient), record.MatAmbient);
+    std::copy(std::begin(material.diffuse), std::end(material.diffuse), record.MatDiffuse);
+    std::copy(std::begin(material.specular), std::end(material.specular), record.MatSpecular);
+    record.MatShininess = material.shininess;
+    record.MatTransparency = material.transparency;
+    record.MatShading = material.shading;
     record.ChunkOffset = 0;
 }
 
@@ -42,14 +42,14 @@ struct PartPlan {
 
 // Cuts the mesh's triangles, in their order, into runs that fit an object.
 std::vector<PartPlan> PlanParts(const ImportedMesh& mesh) {
-    const std::size_t faces = mesh.Triangles.size();
-    if (mesh.Positions.size() <= MAX_OBJECT_ENTRIES && faces <= MAX_OBJECT_ENTRIES) return {{0, faces, -1}};
+    const std::size_t faces = mesh.triangles.size();
+    if (mesh.positions.size() <= MAX_OBJECT_ENTRIES && faces <= MAX_OBJECT_ENTRIES) return {{0, faces, -1}};
     std::vector<PartPlan> parts;
-    VertexWeld weld(mesh.Positions.size());
+    VertexWeld weld(mesh.positions.size());
     weld.NextMesh();
     PartPlan part{0, 0, 0};
     for (std::size_t f = 0; f < faces; ++f) {
-        const auto& t = mesh.Triangles[f];
+        const auto& t = mesh.triangles[f];
         int fresh = 0;
         for (int k = 0; k < 3; ++k) {
             const bool repeat = (k > 0 && t[k] == t[0]) || (k > 1 && t[k] == t[1]);
@@ -96,15 +96,15 @@ Face MakeFace(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& plan, VertexWeld* weld) {
     const int faces = static_cast<int>(plan.faceEnd - plan.faceBegin);
     const bool whole = plan.vertices < 0;
-    const int vertices = whole ? static_cast<int>(mesh.Positions.size()) : plan.vertices;
+    const int vertices = whole ? static_cast<int>(mesh.positions.size()) : plan.vertices;
     if (!CreateArrays(object, vertices, faces)) return false;
-    const bool textured = !mesh.UVs.empty();
+    const bool textured = !mesh.uvs.empty();
     object.HasTexVerts = textured ? 1 : 0;
     if (whole) {
-        std::copy(mesh.Positions.begin(), mesh.Positions.end(), object.Vertex.get());
-        if (textured) std::copy(mesh.UVs.begin(), mesh.UVs.end(), object.UV.get());
+        std::copy(mesh.positions.begin(), mesh.positions.end(), object.Vertex.get());
+        if (textured) std::copy(mesh.uvs.begin(), mesh.uvs.end(), object.UV.get());
         for (int f = 0; f < faces; ++f) {
-            const auto& t = mesh.Triangles[plan.faceBegin + static_cast<std::size_t>(f)];
+            const auto& t = mesh.triangles[plan.faceBegin + static_cast<std::size_t>(f)];
             object.Faces[f] = MakeFace(t[0], t[1], t[2]);
         }
         return true;
@@ -112,7 +112,7 @@ bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& pla
     weld->NextMesh();
     std::uint32_t next = 0;
     for (int f = 0; f < faces; ++f) {
-        const auto& t = mesh.Triangles[plan.faceBegin + static_cast<std::size_t>(f)];
+        const auto& t = mesh.triangles[plan.faceBegin + static_cast<std::size_t>(f)];
         std::uint32_t corner[3];
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t v = t[k];
@@ -120,8 +120,8 @@ bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& pla
             corner[k] = weld->Find(v, VertexWeld::kNoTexcoord, next, fresh);
             if (!fresh) continue;
             ++next;
-            object.Vertex[corner[k]] = mesh.Positions[v];
-            if (textured) object.UV[corner[k]] = mesh.UVs[v];
+            object.Vertex[corner[k]] = mesh.positions[v];
+            if (textured) object.UV[corner[k]] = mesh.uvs[v];
         }
         object.Faces[f] = MakeFace(corner[0], corner[1], corner[2]);
     }
@@ -130,12 +130,12 @@ bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& pla
 
 // Drops the triangles with a corner that names no vertex; returns how many.
 std::size_t DropBadTriangles(ImportedMesh& mesh) {
-    const std::size_t n = mesh.Positions.size();
+    const std::size_t n = mesh.positions.size();
     const auto bad = [n](const std::array<std::uint32_t, 3>& t) { return t[0] >= n || t[1] >= n || t[2] >= n; };
-    const auto end = std::remove_if(mesh.Triangles.begin(), mesh.Triangles.end(), bad);
-    const auto dropped = static_cast<std::size_t>(mesh.Triangles.end() - end);
-    mesh.Triangles.erase(end, mesh.Triangles.end());
-    if (!mesh.UVs.empty() && mesh.UVs.size() != n) mesh.UVs.resize(n, TexCoord{0.0f, 0.0f});
+    const auto end = std::remove_if(mesh.triangles.begin(), mesh.triangles.end(), bad);
+    const auto dropped = static_cast<std::size_t>(mesh.triangles.end() - end);
+    mesh.triangles.erase(end, mesh.triangles.end());
+    if (!mesh.uvs.empty() && mesh.uvs.size() != n) mesh.uvs.resize(n, TexCoord{0.0f, 0.0f});
     return dropped;
 }
 
@@ -158,12 +158,12 @@ struct ObjectTally {
 bool StoreMeshes(SceneStore& store, std::vector<ImportedMesh>& meshes, ObjectTally& tally) {
     for (ImportedMesh& mesh : meshes) {
         tally.badFaces += DropBadTriangles(mesh);
-        if (mesh.Triangles.empty()) continue;
-        const std::string name = ObjectName(mesh.Name);
-        const std::string material = mesh.Material.empty() ? std::string("NULL") : MaterialName(mesh.Material);
+        if (mesh.triangles.empty()) continue;
+        const std::string name = ObjectName(mesh.name);
+        const std::string material = mesh.material.empty() ? std::string("NULL") : MaterialName(mesh.material);
         const std::vector<PartPlan> parts = PlanParts(mesh);
         std::unique_ptr<VertexWeld> weld;
-        if (parts.size() > 1 || parts[0].vertices >= 0) weld = std::make_unique<VertexWeld>(mesh.Positions.size());
+        if (parts.size() > 1 || parts[0].vertices >= 0) weld = std::make_unique<VertexWeld>(mesh.positions.size());
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const std::string partName = PartName(name, static_cast<int>(p + 1));
             if (store.ObjectCount >= MAX_OBJECTS) {
@@ -186,19 +186,19 @@ bool StoreMeshes(SceneStore& store, std::vector<ImportedMesh>& meshes, ObjectTal
 IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     store.ReleaseObjects();
     store.ObjectCount = 0;
-    std::vector<std::string> notes = scene.LeftOut;
+    std::vector<std::string> notes = scene.leftOut;
 
-    const std::size_t materials = std::min<std::size_t>(scene.Materials.size(), MAX_MATERIALS);
-    for (std::size_t m = 0; m < materials; ++m) StoreMaterial(store.Materials[m], scene.Materials[m]);
+    const std::size_t materials = std::min<std::size_t>(scene.materials.size(), MAX_MATERIALS);
+    for (std::size_t m = 0; m < materials; ++m) StoreMaterial(store.Materials[m], scene.materials[m]);
     store.MaterialCount = static_cast<int>(materials);
-    if (scene.Materials.size() > materials) {
+    if (scene.materials.size() > materials) {
         std::vector<std::string> names;
-        for (std::size_t m = materials; m < scene.Materials.size(); ++m) names.push_back(MaterialName(scene.Materials[m].Name));
+        for (std::size_t m = materials; m < scene.materials.size(); ++m) names.push_back(MaterialName(scene.materials[m].name));
         notes.push_back(NamesNote("material", names));
     }
 
     ObjectTally tally;
-    if (!StoreMeshes(store, scene.Meshes, tally)) {
+    if (!StoreMeshes(store, scene.meshes, tally)) {
         store.ReleaseObjects();
         store.ObjectCount = 0;
         return IoResult::Failure(IoError::NoMemory);
@@ -209,7 +209,7 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     }
 
     FinishLoad(store);
-    store.EmbeddedImages = std::move(scene.Images);
+    store.EmbeddedImages = std::move(scene.images);
     return IoResult::Success(LeftOutText(notes));
 }
 

@@ -95,7 +95,7 @@ ImportedMaterial ConvertMaterial(const tinygltf::Model& model, std::size_t index
     const tinygltf::Material& m = model.materials[index];
     const tinygltf::PbrMetallicRoughness& pbr = m.pbrMetallicRoughness;
     ImportedMaterial out;
-    out.Name = m.name.empty() ? "Material" + std::to_string(index) : m.name;
+    out.name = m.name.empty() ? "Material" + std::to_string(index) : m.name;
     double colour[4] = {1, 1, 1, 1};
     if (pbr.baseColorFactor.size() == 4) std::copy(pbr.baseColorFactor.begin(), pbr.baseColorFactor.end(), colour);
     double specular[3];
@@ -110,15 +110,15 @@ ImportedMaterial ConvertMaterial(const tinygltf::Model& model, std::size_t index
         texture = diffuseTexture.IsObject() ? IndexOf(Number(diffuseTexture.Get("index"), -1)) : -1;
     }
     for (int k = 0; k < 3; ++k) {
-        out.Diffuse[k] = out.Ambient[k] = Fraction(colour[k]);
-        out.Specular[k] = Fraction(specular[k]);
+        out.diffuse[k] = out.ambient[k] = Fraction(colour[k]);
+        out.specular[k] = Fraction(specular[k]);
     }
-    out.Shininess = Fraction(shininess);
-    out.Transparency = m.alphaMode == "BLEND" ? Fraction(1.0 - colour[3]) : 0.0f;
-    out.Shading = Extension(m.extensions, "KHR_materials_unlit") ? 1 : 3;
+    out.shininess = Fraction(shininess);
+    out.transparency = m.alphaMode == "BLEND" ? Fraction(1.0 - colour[3]) : 0.0f;
+    out.shading = Extension(m.extensions, "KHR_materials_unlit") ? 1 : 3;
     // Materials beyond the store's table show no image, so theirs are not kept.
-    if (index < MAX_MATERIALS) out.TextureFile = names.Name(model, texture, images);
-    out.AlphaMap = !out.TextureFile.empty() && m.alphaMode != "OPAQUE" ? 1 : 0;
+    if (index < MAX_MATERIALS) out.textureFile = names.Name(model, texture, images);
+    out.alphaMap = !out.textureFile.empty() && m.alphaMode != "OPAQUE" ? 1 : 0;
     return out;
 }
 
@@ -128,7 +128,7 @@ GltfMaterials ConvertMaterials(const tinygltf::Model& model) {
     GltfMaterials result;
     ImageNames names;
     for (std::size_t m = 0; m < model.materials.size(); ++m) {
-        result.Materials.push_back(ConvertMaterial(model, m, names, result.Images));
+        result.materials.push_back(ConvertMaterial(model, m, names, result.images));
     }
     return result;
 }

@@ -11,8 +11,8 @@
 namespace trivert {
 
 struct GltfMaterials {
-    std::vector<ImportedMaterial> Materials;  // one per glTF material, in file order
-    std::vector<EmbeddedImage> Images;        // the embedded images the materials name
+    std::vector<ImportedMaterial> materials;  // one per glTF material, in file order
+    std::vector<EmbeddedImage> images;        // the embedded images the materials name
 };
 
 // Diffuse and ambient: the base colour (or the diffuse factor of the specular-glossiness

@@ -172,13 +172,13 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
         if (why.empty()) why = "TEXCOORD_0 and POSITION differ in count";
         return false;
     }
-    const std::size_t base = out.Positions.size();
-    if (!uv.empty() && out.UVs.empty()) out.UVs.resize(base, TexCoord{0.0f, 0.0f});
-    for (std::size_t v = 0; v < count; ++v) out.Positions.push_back(ScenePoint(world, &p[3 * v]));
+    const std::size_t base = out.positions.size();
+    if (!uv.empty() && out.uvs.empty()) out.uvs.resize(base, TexCoord{0.0f, 0.0f});
+    for (std::size_t v = 0; v < count; ++v) out.positions.push_back(ScenePoint(world, &p[3 * v]));
     if (!uv.empty()) {
-        for (std::size_t v = 0; v < count; ++v) out.UVs.push_back(TexCoord{uv[2 * v], 1.0f - uv[2 * v + 1]});
-    } else if (!out.UVs.empty()) {
-        out.UVs.resize(out.Positions.size(), TexCoord{0.0f, 0.0f});
+        for (std::size_t v = 0; v < count; ++v) out.uvs.push_back(TexCoord{uv[2 * v], 1.0f - uv[2 * v + 1]});
+    } else if (!out.uvs.empty()) {
+        out.uvs.resize(out.positions.size(), TexCoord{0.0f, 0.0f});
     }
     // A mirroring transform turns the faces inside out; swapping two corners turns them back.
     const bool mirrored = Determinant3(world) < 0.0;
@@ -188,7 +188,7 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
             continue;
         }
         if (mirrored) std::swap(t[1], t[2]);
-        out.Triangles.push_back({static_cast<std::uint32_t>(base + t[0]), static_cast<std::uint32_t>(base + t[1]),
+        out.triangles.push_back({static_cast<std::uint32_t>(base + t[0]), static_cast<std::uint32_t>(base + t[1]),
                                  static_cast<std::uint32_t>(base + t[2])});
     }
     return true;
@@ -214,8 +214,8 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, c
         auto [it, inserted] = byMaterial.try_emplace(material);
         if (inserted) {
             order.push_back(material);
-            it->second.Name = InstanceName(model, node);
-            if (material >= 0) it->second.Material = materialNames[static_cast<std::size_t>(material)];
+            it->second.name = InstanceName(model, node);
+            if (material >= 0) it->second.material = materialNames[static_cast<std::size_t>(material)];
         }
         if (!AddPrimitive(model, primitive, instance.world, it->second, tally, why)) {
             why = "mesh " + std::to_string(node.mesh) + ": " + why;
@@ -223,15 +223,15 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, c
         }
     }
     for (int material : order) {
-        if (!byMaterial[material].Triangles.empty()) scene.Meshes.push_back(std::move(byMaterial[material]));
+        if (!byMaterial[material].triangles.empty()) scene.meshes.push_back(std::move(byMaterial[material]));
     }
     return true;
 }
 
 void NoteTally(const PrimitiveTally& tally, ImportedScene& scene) {
-    NoteDropped({tally.points, tally.segments, tally.badFaces}, scene.LeftOut);
+    NoteDropped({tally.points, tally.segments, tally.badFaces}, scene.leftOut);
     if (tally.withoutPositions > 0)
-        scene.LeftOut.push_back(Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
+        scene.leftOut.push_back(Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
 }
 
 // tinygltf reaches the files a .gltf names through these, and so through the OS layer.
@@ -297,7 +297,7 @@ bool GeometryReadable(const tinygltf::Model& model, ImportedScene& scene, std::s
             error = "the geometry is compressed with " + extension + ", which cannot be read";
             return false;
         }
-        if (extension != "KHR_mesh_quantization") scene.LeftOut.push_back("what the required extension " + extension + " adds");
+        if (extension != "KHR_mesh_quantization") scene.leftOut.push_back("what the required extension " + extension + " adds");
     }
     return true;
 }
@@ -319,11 +319,11 @@ bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& si
     try {
         tinygltf::Model model;
         if (!ParseModel(bytes, sideFiles, model, error) || !GeometryReadable(model, scene, error)) return false;
-        const GltfMaterials materials = ConvertMaterials(model);
-        scene.Materials = materials.Materials;
-        scene.Images = materials.Images;
+        const GltfMaterials converted = ConvertMaterials(model);
+        scene.materials = converted.materials;
+        scene.images = converted.images;
         std::vector<std::string> names;
-        for (const ImportedMaterial& m : materials.Materials) names.push_back(m.Name);
+        for (const ImportedMaterial& m : converted.materials) names.push_back(m.name);
 
         PrimitiveTally tally;
         for (const NodeInstance& instance : MeshNodes(model)) {

@@ -23,7 +23,7 @@ bool LooksLikeJson(std::span<const std::uint8_t> head);
 // Reads a glTF file from its bytes (binary when they begin with "glTF", JSON otherwise);
 // `sideFiles` reads the buffers a .gltf file names. False when tinygltf refuses the file or
 // its geometry cannot be read, with the reason in `error`. Points, lines and what else the
-// store cannot hold are listed in scene.LeftOut.
+// store cannot hold are listed in scene.leftOut.
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
                    std::string& error);
 

@@ -43,18 +43,18 @@ bool SideMaterialReader::operator()(const std::string& name, std::vector<tinyobj
 
 ImportedMaterial ConvertMaterial(const tinyobj::material_t& m) {
     ImportedMaterial out;
-    out.Name = m.name;
+    out.name = m.name;
     for (int k = 0; k < 3; ++k) {
-        out.Ambient[k] = m.ambient[k];
-        out.Diffuse[k] = m.diffuse[k];
-        out.Specular[k] = m.specular[k];
+        out.ambient[k] = m.ambient[k];
+        out.diffuse[k] = m.diffuse[k];
+        out.specular[k] = m.specular[k];
     }
     // Ns runs from 0 to 1000; 3D Studio's shininess is a fraction.
-    out.Shininess = Clamped01(m.shininess / 1000.0);
-    out.Transparency = Clamped01(1.0 - m.dissolve);
-    out.Shading = m.illum <= 0 ? 1 : (m.illum == 1 ? 2 : 3);
-    out.AlphaMap = m.alpha_texname.empty() ? 0 : 1;
-    out.TextureFile = std::string(os::LastPathComponent(m.diffuse_texname));
+    out.shininess = Clamped01(m.shininess / 1000.0);
+    out.transparency = Clamped01(1.0 - m.dissolve);
+    out.shading = m.illum <= 0 ? 1 : (m.illum == 1 ? 2 : 3);
+    out.alphaMap = m.alpha_texname.empty() ? 0 : 1;
+    out.textureFile = std::string(os::LastPathComponent(m.diffuse_texname));
     return out;
 }
 

@@ -56,26 +56,26 @@ void MeshBuilder::Build(const std::vector<std::size_t>& polygons, ImportedMesh& 
         for (const auto& t : triangles_) {
             std::array<std::uint32_t, 3> triangle{};
             for (std::size_t k = 0; k < 3; ++k) AddCorner(corners[t[k]], out, triangle[k], textured);
-            out.Triangles.push_back(triangle);
+            out.triangles.push_back(triangle);
         }
     }
-    if (!textured) out.UVs.clear();
+    if (!textured) out.uvs.clear();
 }
 
 void MeshBuilder::AddCorner(const ObjText::Corner& corner, ImportedMesh& out, std::uint32_t& index, bool& textured) {
     const std::size_t texcoords = text_.texcoords.size() / 2;
     const int vt = corner.vt >= 0 && static_cast<std::size_t>(corner.vt) < texcoords ? corner.vt : VertexWeld::kNoTexcoord;
     bool fresh = false;
-    index = weld_.Find(static_cast<std::uint32_t>(corner.v), vt, static_cast<std::uint32_t>(out.Positions.size()), fresh);
+    index = weld_.Find(static_cast<std::uint32_t>(corner.v), vt, static_cast<std::uint32_t>(out.positions.size()), fresh);
     if (!fresh) return;
     const float* p = &text_.positions[3 * static_cast<std::size_t>(corner.v)];
-    out.Positions.push_back(Vec3{p[0], -p[2], p[1]});  // Y up to Z up
+    out.positions.push_back(Vec3{p[0], -p[2], p[1]});  // Y up to Z up
     if (vt >= 0) {
         const float* t = &text_.texcoords[2 * static_cast<std::size_t>(vt)];
-        out.UVs.push_back(TexCoord{t[0], t[1]});
+        out.uvs.push_back(TexCoord{t[0], t[1]});
         textured = true;
     } else {
-        out.UVs.push_back(TexCoord{0.0f, 0.0f});
+        out.uvs.push_back(TexCoord{0.0f, 0.0f});
     }
 }
 
@@ -84,7 +84,7 @@ void MeshBuilder::AddCorner(const ObjText::Corner& corner, ImportedMesh& out, st
 std::size_t BuildMeshes(const ObjText& text, std::string_view stem, ImportedScene& scene) {
     std::map<std::pair<int, int>, std::size_t> meshOf;
     std::vector<std::vector<std::size_t>> polygonsOf;
-    const std::size_t first = scene.Meshes.size();
+    const std::size_t first = scene.meshes.size();
     for (std::size_t p = 0; p < text.polygons.size(); ++p) {
         const ObjText::Polygon& polygon = text.polygons[p];
         const bool known = polygon.material >= 0 && static_cast<std::size_t>(polygon.material) < text.materials.size();
@@ -94,15 +94,15 @@ std::size_t BuildMeshes(const ObjText& text, std::string_view stem, ImportedScen
             polygonsOf.emplace_back();
             ImportedMesh mesh;
             const std::string& name = text.groups[static_cast<std::size_t>(polygon.group)];
-            mesh.Name = name.empty() ? std::string(stem) : name;
-            if (material >= 0) mesh.Material = text.materials[static_cast<std::size_t>(material)].name;
-            scene.Meshes.push_back(std::move(mesh));
+            mesh.name = name.empty() ? std::string(stem) : name;
+            if (material >= 0) mesh.material = text.materials[static_cast<std::size_t>(material)].name;
+            scene.meshes.push_back(std::move(mesh));
         }
         polygonsOf[it->second].push_back(p);
     }
     MeshBuilder builder(text);
-    for (std::size_t m = 0; m < polygonsOf.size(); ++m) builder.Build(polygonsOf[m], scene.Meshes[first + m]);
-    std::erase_if(scene.Meshes, [](const ImportedMesh& mesh) { return mesh.Triangles.empty(); });
+    for (std::size_t m = 0; m < polygonsOf.size(); ++m) builder.Build(polygonsOf[m], scene.meshes[first + m]);
+    std::erase_if(scene.meshes, [](const ImportedMesh& mesh) { return mesh.triangles.empty(); });
     return builder.badFaces;
 }
 

@@ -21,8 +21,8 @@ namespace {
 // What the store cannot hold, and missing material files.
 void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const SideMaterialReader& mtl,
                  ImportedScene& scene) {
-    NoteDropped({counts.points, counts.segments, badFaces}, scene.LeftOut);
-    for (const std::string& name : mtl.missing) scene.LeftOut.push_back("the materials of " + name + ", which was not found");
+    NoteDropped({counts.points, counts.segments, badFaces}, scene.leftOut);
+    for (const std::string& name : mtl.missing) scene.leftOut.push_back("the materials of " + name + ", which was not found");
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sid
         text.polygons.reserve(counts.faces);
         text.corners.reserve(3 * counts.faces);
         if (!tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error)) return false;
-        for (const tinyobj::material_t& m : text.materials) scene.Materials.push_back(ConvertMaterial(m));
+        for (const tinyobj::material_t& m : text.materials) scene.materials.push_back(ConvertMaterial(m));
         const std::size_t badFaces = BuildMeshes(text, stem, scene);
         NoteLeftOut(counts, badFaces, mtl, scene);
     } catch (const std::bad_alloc&) {

@@ -19,9 +19,9 @@ constexpr double kFitShare = 0.47;
 
 PreviewStats BaseStats(const MeshObject& o) {
     PreviewStats stats;
-    stats.Vertices = o.NumVertex;
-    stats.Faces = o.NumFaces;
-    stats.UVFromFile = o.HasTexVerts != 0;
+    stats.vertices = o.NumVertex;
+    stats.faces = o.NumFaces;
+    stats.uvFromFile = o.HasTexVerts != 0;
     return stats;
 }
 
@@ -37,13 +37,13 @@ PreviewStats CountMesh(const MeshObject& o) {
     for (int f = 0; f < faces; ++f) {
         const Face& face = o.Faces[f];
         if (!CornersBelow(face, vertices)) {
-            ++stats.SkippedFaces;
+            ++stats.skippedFaces;
         } else if (IsSeam(o, face)) {
-            ++stats.SeamFaces;
+            ++stats.seamFaces;
         }
     }
     // Faces listed in NumFaces beyond the array are never drawn either.
-    stats.SkippedFaces += std::max(0, o.NumFaces - faces);
+    stats.skippedFaces += std::max(0, o.NumFaces - faces);
     return stats;
 }
 
@@ -65,8 +65,8 @@ struct Rotation {
     double m[3][3];
 
     explicit Rotation(const PreviewView& view) {
-        const double cy = std::cos(view.Yaw), sy = std::sin(view.Yaw);
-        const double cp = std::cos(view.Pitch), sp = std::sin(view.Pitch);
+        const double cy = std::cos(view.yaw), sy = std::sin(view.yaw);
+        const double cp = std::cos(view.pitch), sp = std::sin(view.pitch);
         // After yaw: right = (cy, -sy, 0)·p, depth = (sy, cy, 0)·p, up = z.
         // Pitch brings the top towards the viewer: depth' = depth·cp - up·sp,
         // up' = up·cp + depth·sp.
@@ -143,7 +143,7 @@ void ProjectVertices(const MeshObject& o, int count, const PreviewView& view, in
     const Vec3* vertex = o.Vertex.get();
     const Bounds b = MeshBounds(vertex, count);
     const double radius = b.radius > 0.0 && std::isfinite(b.radius) ? b.radius : 1.0;
-    double focal = kFitShare * std::min(w, h) * static_cast<double>(view.Zoom) *
+    double focal = kFitShare * std::min(w, h) * static_cast<double>(view.zoom) *
                    std::sqrt(PREVIEW_EYE_DISTANCE * PREVIEW_EYE_DISTANCE - 1.0);
     if (!std::isfinite(focal)) focal = 0.0;
 
@@ -172,10 +172,10 @@ namespace {
 // The texture level for a face: the one whose texels come closest to one per pixel,
 // judged by the face's area in texels against its area on screen.
 int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const PreviewTexture& texture) {
-    const double uvArea = std::fabs((static_cast<double>(b.U) - a.U) * (static_cast<double>(c.V) - a.V) -
-                                    (static_cast<double>(c.U) - a.U) * (static_cast<double>(b.V) - a.V));
-    const double screenArea = std::fabs((static_cast<double>(b.X) - a.X) * (static_cast<double>(c.Y) - a.Y) -
-                                        (static_cast<double>(c.X) - a.X) * (static_cast<double>(b.Y) - a.Y));
+    const double uvArea = std::fabs((static_cast<double>(b.u) - a.u) * (static_cast<double>(c.v) - a.v) -
+                                    (static_cast<double>(c.u) - a.u) * (static_cast<double>(b.v) - a.v));
+    const double screenArea = std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                                        (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y));
     const double texels = uvArea * texture.Width() * texture.Height();
     if (!(screenArea > 0.0) || !(texels > screenArea) || !std::isfinite(texels)) return 0;
     const double level = 0.5 * std::log2(texels / screenArea);
@@ -186,46 +186,46 @@ int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
 void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& options, const PreviewTexture* texture,
                const RasterTarget& target, const PreviewScratch& scratch, PreviewStats& stats) {
     const Light light;
-    const float ratio = std::isfinite(options.PixelRatio) ? std::clamp(options.PixelRatio, 1.0f, 8.0f) : 1.0f;
+    const float ratio = std::isfinite(options.pixelRatio) ? std::clamp(options.pixelRatio, 1.0f, 8.0f) : 1.0f;
     const int stripePeriod = static_cast<int>(std::lround(12.0f * ratio));
     const int stripeWidth = static_cast<int>(std::lround(4.0f * ratio));
     const int faceCount = UsableFaceCount(o);
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = o.Faces[f];
         if (!CornersBelow(face, vertexCount)) {
-            ++stats.SkippedFaces;
+            ++stats.skippedFaces;
             continue;
         }
         const bool seam = IsSeam(o, face);
-        if (seam) ++stats.SeamFaces;
-        if (target.Width <= 0 || target.Height <= 0) continue;
+        if (seam) ++stats.seamFaces;
+        if (target.width <= 0 || target.height <= 0) continue;
 
         const RasterVertex& a = scratch.screen[face.a];
         const RasterVertex& b = scratch.screen[face.b];
         const RasterVertex& c = scratch.screen[face.c];
         RasterShade shade;
-        shade.Light = FaceLight(&scratch.eye[3 * std::size_t{face.a}], &scratch.eye[3 * std::size_t{face.b}],
+        shade.light = FaceLight(&scratch.eye[3 * std::size_t{face.a}], &scratch.eye[3 * std::size_t{face.b}],
                                 &scratch.eye[3 * std::size_t{face.c}], light);
-        const bool marked = seam && options.MarkSeams;
+        const bool marked = seam && options.markSeams;
         if (texture != nullptr) {
-            shade.Texture = texture;
-            shade.Level = FaceLevel(a, b, c, *texture);
-            shade.Bilinear = options.Bilinear;
-            shade.Striped = marked;
-            shade.StripeColour = PREVIEW_SEAM_COLOUR;
-            shade.StripePeriod = stripePeriod;
-            shade.StripeWidth = stripeWidth;
+            shade.texture = texture;
+            shade.level = FaceLevel(a, b, c, *texture);
+            shade.bilinear = options.bilinear;
+            shade.striped = marked;
+            shade.stripeColour = PREVIEW_SEAM_COLOUR;
+            shade.stripePeriod = stripePeriod;
+            shade.stripeWidth = stripeWidth;
         } else {
-            shade.Colour = marked ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR;
+            shade.colour = marked ? PREVIEW_SEAM_COLOUR : PREVIEW_FACE_COLOUR;
         }
         FillTriangle(a, b, c, shade, target);
     }
 }
 
 void ClearTarget(const RasterTarget& target) {
-    for (int y = 0; y < target.Height; ++y) {
-        std::fill_n(target.Pixels + y * target.Stride, target.Width, PREVIEW_BACKGROUND);
-        std::fill_n(target.Depth + y * target.Stride, target.Width, 0.0f);
+    for (int y = 0; y < target.height; ++y) {
+        std::fill_n(target.pixels + y * target.stride, target.width, PREVIEW_BACKGROUND);
+        std::fill_n(target.depth + y * target.stride, target.width, 0.0f);
     }
 }
 
@@ -268,21 +268,21 @@ PreviewStats CountPreviewStats(const SceneStore& store, int object) {
 }
 
 PreviewStats CountPreviewStats(const SceneStore& store, int object, const PreviewOptions& options) {
-    if (!options.AsWritten) return CountPreviewStats(store, object);
+    if (!options.asWritten) return CountPreviewStats(store, object);
     auto copy = std::make_unique<MeshObject>();
     if (!CopyObjectAsWritten(store, object, *copy)) return PreviewStats{};
     PreviewStats stats = CountMesh(*copy);
-    stats.AsWritten = true;
-    stats.UVWritten = store.Rows[object].UVMap != 0;
+    stats.asWritten = true;
+    stats.uvWritten = store.Rows[object].UVMap != 0;
     return stats;
 }
 
 std::string PreviewStatsText(const PreviewStats& stats) {
     char text[160];
-    std::snprintf(text, sizeof text, "Vertices: %d   Faces: %d   Seam faces: %d   UV: %s", stats.Vertices,
-                  stats.Faces, stats.SeamFaces, stats.UVFromFile ? "from file" : "generated");
+    std::snprintf(text, sizeof text, "Vertices: %d   Faces: %d   Seam faces: %d   UV: %s", stats.vertices,
+                  stats.faces, stats.seamFaces, stats.uvFromFile ? "from file" : "generated");
     std::string result = text;
-    if (stats.SkippedFaces > 0) result += "   Faces not drawn: " + std::to_string(stats.SkippedFaces);
+    if (stats.skippedFaces > 0) result += "   Faces not drawn: " + std::to_string(stats.skippedFaces);
     return result;
 }
 
@@ -315,7 +315,7 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
     if (!IsLiveObject(store, object)) return PreviewStats{};
     const MeshObject* mesh = &store.Objects[object];
     bool uvWritten = true;
-    if (options.AsWritten) {
+    if (options.asWritten) {
         if (!scratch.written) scratch.written = std::make_unique<MeshObject>();
         CopyObjectAsWritten(store, object, *scratch.written);
         mesh = scratch.written.get();
@@ -323,14 +323,14 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
     }
     const MeshObject& o = *mesh;
     PreviewStats stats = BaseStats(o);
-    stats.AsWritten = options.AsWritten;
-    stats.UVWritten = uvWritten;
+    stats.asWritten = options.asWritten;
+    stats.uvWritten = uvWritten;
     const PreviewTexture* texture =
-        uvWritten && options.Texture != nullptr && !options.Texture->Empty() ? options.Texture : nullptr;
-    stats.Textured = texture != nullptr;
+        uvWritten && options.texture != nullptr && !options.texture->Empty() ? options.texture : nullptr;
+    stats.textured = texture != nullptr;
     const int vertexCount = UsableVertexCount(o);
-    stats.SkippedFaces = std::max(0, o.NumFaces - UsableFaceCount(o));
-    ProjectVertices(o, vertexCount, view, target.Width, target.Height, scratch);
+    stats.skippedFaces = std::max(0, o.NumFaces - UsableFaceCount(o));
+    ProjectVertices(o, vertexCount, view, target.width, target.height, scratch);
     DrawFaces(o, vertexCount, options, texture, target, scratch, stats);
     return stats;
 }

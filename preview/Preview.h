@@ -25,12 +25,12 @@ inline constexpr std::uint32_t PREVIEW_SEAM_COLOUR = 0xFFFF6A1Eu;
 inline constexpr float PREVIEW_AMBIENT = 0.3f;
 inline constexpr float PREVIEW_FULL_LIGHT = 1.0f;
 
-// How the object is turned and scaled. Yaw turns about the vertical axis (the file's z),
-// pitch tilts towards the viewer; both in radians. Zoom 1 fits the object into the image.
+// How the object is turned and scaled. yaw turns about the vertical axis (the file's z),
+// pitch tilts towards the viewer; both in radians. zoom 1 fits the object into the image.
 struct PreviewView {
-    float Yaw = 0.6f;
-    float Pitch = 0.45f;
-    float Zoom = 1.0f;
+    float yaw = 0.6f;
+    float pitch = 0.45f;
+    float zoom = 1.0f;
 };
 
 // The eye stands this many bounding-sphere radii from the object's centre.
@@ -39,28 +39,28 @@ inline constexpr double PREVIEW_EYE_DISTANCE = 3.5;
 // What is drawn and how.
 struct PreviewOptions {
     // The object's texture; null draws it flat-shaded.
-    const PreviewTexture* Texture = nullptr;
+    const PreviewTexture* texture = nullptr;
     // Seam faces in the seam colour (striped over the texture when textured).
-    bool MarkSeams = true;
+    bool markSeams = true;
     // The object as the next save writes it: seams split on a copy when its row has
     // UVMap and Wrap set, and untextured when UVMap is off (no coordinates are written).
-    bool AsWritten = false;
+    bool asWritten = false;
     // Bilinear sampling within the chosen level; else the nearest texel.
-    bool Bilinear = true;
+    bool bilinear = true;
     // Image pixels per pixel of the window it is shown in (2 on a screen scaled twice): the
     // seam stripes keep their width on screen.
-    float PixelRatio = 1.0f;
+    float pixelRatio = 1.0f;
 };
 
 struct PreviewStats {
-    int Vertices = 0;       // NumVertex as it stands (seam splitting raises it)
-    int Faces = 0;          // NumFaces
-    int SeamFaces = 0;      // faces that cross the texture seam
-    int SkippedFaces = 0;   // faces with a corner at or beyond NumVertex: never drawn
-    bool UVFromFile = false;  // texture coordinates read from the file, else generated
-    bool AsWritten = false;   // the counts of the object as the next save writes it
-    bool UVWritten = true;    // the save writes texture coordinates (the row's UVMap)
-    bool Textured = false;    // drawn with a texture
+    int vertices = 0;       // NumVertex as it stands (seam splitting raises it)
+    int faces = 0;          // NumFaces
+    int seamFaces = 0;      // faces that cross the texture seam
+    int skippedFaces = 0;   // faces with a corner at or beyond NumVertex: never drawn
+    bool uvFromFile = false;  // texture coordinates read from the file, else generated
+    bool asWritten = false;   // the counts of the object as the next save writes it
+    bool uvWritten = true;    // the save writes texture coordinates (the row's UVMap)
+    bool textured = false;    // drawn with a texture
 };
 
 // The counts for object `object`; an index outside 0 .. ObjectCount-1 gives all zeros.
@@ -107,7 +107,7 @@ private:
 // Draws object `object` into `image` (at its current size) and returns its counts. Each
 // face is lit by its own normal (both sides alike), seen in perspective from
 // PREVIEW_EYE_DISTANCE radii. The object is centred on its bounding box and fitted so
-// that it stays inside the image at any rotation when Zoom is 1. Faces with a corner at
+// that it stays inside the image at any rotation when zoom is 1. Faces with a corner at
 // or beyond NumVertex are skipped; an object without faces or vertices, or an index
 // outside the scene, leaves the background. Without options: flat, seams marked, as
 // it stands in the store.

@@ -21,7 +21,7 @@ struct Edges {
     double inv;  // 1 / (twice the area)
 
     Edges(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, double area) {
-        const double x0 = p0.X, y0 = p0.Y, x1 = p1.X, y1 = p1.Y, x2 = p2.X, y2 = p2.Y;
+        const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
         a[0] = y1 - y2, b[0] = x2 - x1, c[0] = x1 * y2 - x2 * y1;  // opposite p0
         a[1] = y2 - y0, b[1] = x0 - x2, c[1] = x2 * y0 - x0 * y2;  // opposite p1
         a[2] = y0 - y1, b[2] = x1 - x0, c[2] = x0 * y1 - x1 * y0;  // opposite p2
@@ -46,8 +46,8 @@ Box ClippedBox(const RasterVertex& p0, const RasterVertex& p1, const RasterVerte
     const float fw = static_cast<float>(width), fh = static_cast<float>(height);
     const auto low = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
     const auto high = [](float v, float limit, int last) { return std::min(static_cast<int>(std::clamp(v, 0.0f, limit)), last); };
-    return {low(std::min({p0.X, p1.X, p2.X}), fw), high(std::max({p0.X, p1.X, p2.X}), fw, width - 1),
-            low(std::min({p0.Y, p1.Y, p2.Y}), fh), high(std::max({p0.Y, p1.Y, p2.Y}), fh, height - 1)};
+    return {low(std::min({p0.x, p1.x, p2.x}), fw), high(std::max({p0.x, p1.x, p2.x}), fw, width - 1),
+            low(std::min({p0.y, p1.y, p2.y}), fh), high(std::max({p0.y, p1.y, p2.y}), fh, height - 1)};
 }
 
 // Calls span(y, first, last) for each row's run of covered pixel centres, which comes
@@ -94,7 +94,7 @@ std::uint32_t Scale(std::uint32_t colour, std::uint32_t light) {
 
 // Thin diagonal stripes, a third of the surface, so that the texture stays readable.
 bool Stripe(const RasterShade& shade, int x, int y) {
-    return shade.StripePeriod > 0 && (x + y) % shade.StripePeriod < shade.StripeWidth;
+    return shade.stripePeriod > 0 && (x + y) % shade.stripePeriod < shade.stripeWidth;
 }
 
 }  // namespace
@@ -122,10 +122,10 @@ struct ScreenTriangle {
 bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, ScreenTriangle& t) {
     t = {&a, &b, &c, 0.0};
     for (const RasterVertex* p : {t.p0, t.p1, t.p2}) {
-        if (!std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->Q)) return false;
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->q)) return false;
     }
-    t.area = (static_cast<double>(t.p1->X) - t.p0->X) * (static_cast<double>(t.p2->Y) - t.p0->Y) -
-             (static_cast<double>(t.p1->Y) - t.p0->Y) * (static_cast<double>(t.p2->X) - t.p0->X);
+    t.area = (static_cast<double>(t.p1->x) - t.p0->x) * (static_cast<double>(t.p2->y) - t.p0->y) -
+             (static_cast<double>(t.p1->y) - t.p0->y) * (static_cast<double>(t.p2->x) - t.p0->x);
     if (!(std::fabs(t.area) > 1e-12) || !std::isfinite(t.area)) return false;
     if (t.area < 0.0) {
         std::swap(t.p1, t.p2);
@@ -137,17 +137,17 @@ bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVert
 // Pixels in the shade's colour (or its stripes) where the triangle is nearer than the
 // depth buffer; `q` is 1/w on screen.
 void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterShade& shade, const RasterTarget& target) {
-    const std::uint32_t flat = ShadeColour(shade.Colour, shade.Light);
-    const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
+    const std::uint32_t flat = ShadeColour(shade.colour, shade.light);
+    const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
     ForEachSpan(edges, box, [&](int y, int first, int last) {
-        std::uint32_t* row = target.Pixels + y * target.Stride;
-        float* zrow = target.Depth + y * target.Stride;
+        std::uint32_t* row = target.pixels + y * target.stride;
+        float* zrow = target.depth + y * target.stride;
         const double py = y + 0.5;
         for (int x = first; x <= last; ++x) {
             const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
             if (z > zrow[x]) {
                 zrow[x] = z;
-                row[x] = shade.Striped && Stripe(shade, x, y) ? stripe : flat;
+                row[x] = shade.striped && Stripe(shade, x, y) ? stripe : flat;
             }
         }
     });
@@ -157,16 +157,16 @@ void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterSh
 // than the depth buffer.
 void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, const Plane& q,
                   const RasterShade& shade, const PreviewTexture& texture, const RasterTarget& target) {
-    const std::uint32_t stripe = ShadeColour(shade.StripeColour, shade.Light);
-    const auto light = static_cast<std::uint32_t>(std::clamp(shade.Light, 0.0f, 1.0f) * 256.0f + 0.5f);
+    const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
+    const auto light = static_cast<std::uint32_t>(std::clamp(shade.light, 0.0f, 1.0f) * 256.0f + 0.5f);
     // u/w and v/w are affine on screen; dividing by 1/w gives u and v.
-    const Plane uq = edges.Interpolate(static_cast<double>(t.p0->U) * t.p0->Q, static_cast<double>(t.p1->U) * t.p1->Q,
-                                       static_cast<double>(t.p2->U) * t.p2->Q);
-    const Plane vq = edges.Interpolate(static_cast<double>(t.p0->V) * t.p0->Q, static_cast<double>(t.p1->V) * t.p1->Q,
-                                       static_cast<double>(t.p2->V) * t.p2->Q);
+    const Plane uq = edges.Interpolate(static_cast<double>(t.p0->u) * t.p0->q, static_cast<double>(t.p1->u) * t.p1->q,
+                                       static_cast<double>(t.p2->u) * t.p2->q);
+    const Plane vq = edges.Interpolate(static_cast<double>(t.p0->v) * t.p0->q, static_cast<double>(t.p1->v) * t.p1->q,
+                                       static_cast<double>(t.p2->v) * t.p2->q);
     ForEachSpan(edges, box, [&](int y, int first, int last) {
-        std::uint32_t* row = target.Pixels + y * target.Stride;
-        float* zrow = target.Depth + y * target.Stride;
+        std::uint32_t* row = target.pixels + y * target.stride;
+        float* zrow = target.depth + y * target.stride;
         const double py = y + 0.5;
         for (int x = first; x <= last; ++x) {
             const double px = x + 0.5;
@@ -174,7 +174,7 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
             const auto z = static_cast<float>(w);
             if (!(z > zrow[x])) continue;
             zrow[x] = z;
-            if (shade.Striped && Stripe(shade, x, y)) {
+            if (shade.striped && Stripe(shade, x, y)) {
                 row[x] = stripe;
                 continue;
             }
@@ -182,7 +182,7 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
             const double u = (uq.dx * px + uq.dy * py + uq.c) * inv;
             const double v = (vq.dx * px + vq.dy * py + vq.c) * inv;
             const std::uint32_t texel =
-                texture.Sample(static_cast<float>(u), static_cast<float>(v), shade.Level, shade.Bilinear);
+                texture.Sample(static_cast<float>(u), static_cast<float>(v), shade.level, shade.bilinear);
             row[x] = Scale(texel, light);
         }
     });
@@ -192,16 +192,16 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
 
 void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterShade& shade,
                   const RasterTarget& target) {
-    if (target.Width <= 0 || target.Height <= 0 || target.Pixels == nullptr || target.Depth == nullptr) return;
+    if (target.width <= 0 || target.height <= 0 || target.pixels == nullptr || target.depth == nullptr) return;
     ScreenTriangle t;
     if (!OrderCorners(a, b, c, t)) return;
-    const Box box = ClippedBox(*t.p0, *t.p1, *t.p2, target.Width, target.Height);
+    const Box box = ClippedBox(*t.p0, *t.p1, *t.p2, target.width, target.height);
     if (box.minX > box.maxX || box.minY > box.maxY) return;
 
     const Edges edges(*t.p0, *t.p1, *t.p2, t.area);
-    const Plane q = edges.Interpolate(t.p0->Q, t.p1->Q, t.p2->Q);
-    if (shade.Texture != nullptr && !shade.Texture->Empty()) {
-        FillTextured(edges, box, t, q, shade, *shade.Texture, target);
+    const Plane q = edges.Interpolate(t.p0->q, t.p1->q, t.p2->q);
+    if (shade.texture != nullptr && !shade.texture->Empty()) {
+        FillTextured(edges, box, t, q, shade, *shade.texture, target);
     } else {
         FillFlat(edges, box, q, shade, target);
     }

@@ -14,34 +14,34 @@ namespace trivert {
 // the next (stride >= width), and a depth buffer laid out alike. The depth buffer holds
 // 1/w of the nearest face drawn so far, 0 where nothing is: greater is nearer.
 struct RasterTarget {
-    std::uint32_t* Pixels = nullptr;
-    float* Depth = nullptr;
-    int Width = 0;
-    int Height = 0;
-    std::ptrdiff_t Stride = 0;
+    std::uint32_t* pixels = nullptr;
+    float* depth = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
 };
 
-// A corner on screen: x right and y down in pixels, Q = 1/w (w the distance along the
+// A corner on screen: x right and y down in pixels, q = 1/w (w the distance along the
 // view direction, positive), and its texture coordinates.
 struct RasterVertex {
-    float X, Y, Q;
-    float U, V;
+    float x, y, q;
+    float u, v;
 };
 
-// How a triangle is coloured: `Colour` scaled by `Light` when there is no texture, else
-// the texture sampled at `Level` and scaled by `Light`. With `Striped`, diagonal stripes
-// of `StripeColour` (also lit) cross the texture: `StripeWidth` pixels of every
-// `StripePeriod` along a row.
+// How a triangle is coloured: `colour` scaled by `light` when there is no texture, else
+// the texture sampled at `level` and scaled by `light`. With `striped`, diagonal stripes
+// of `stripeColour` (also lit) cross the texture: `stripeWidth` pixels of every
+// `stripePeriod` along a row.
 struct RasterShade {
-    std::uint32_t Colour = 0xFFFFFFFFu;
-    float Light = 1.0f;
-    const PreviewTexture* Texture = nullptr;
-    int Level = 0;
-    bool Bilinear = true;
-    bool Striped = false;
-    std::uint32_t StripeColour = 0;
-    int StripePeriod = 12;
-    int StripeWidth = 4;
+    std::uint32_t colour = 0xFFFFFFFFu;
+    float light = 1.0f;
+    const PreviewTexture* texture = nullptr;
+    int level = 0;
+    bool bilinear = true;
+    bool striped = false;
+    std::uint32_t stripeColour = 0;
+    int stripePeriod = 12;
+    int stripeWidth = 4;
 };
 
 // `colour`'s red, green and blue scaled by `light`, rounded and clamped; alpha set.

@@ -40,22 +40,22 @@ constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".g
 
 TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
     TextureLocation found;
-    found.Name = std::string(name);
+    found.name = std::string(name);
     const std::string_view file = os::LastPathComponent(name);
     if (file.empty() || file == "." || file == "..") return found;
-    found.How = TextureFind::Missing;
+    found.how = TextureFind::Missing;
 
     const std::vector<std::string> files = FolderFiles(folder);
     if (std::find(files.begin(), files.end(), file) != files.end()) {
-        found.How = TextureFind::Exact;
-        found.Path = folder / os::PathFromUtf8(file);
+        found.how = TextureFind::Exact;
+        found.path = folder / os::PathFromUtf8(file);
         return found;
     }
     const std::string lower = Lower(file);
     for (const std::string& candidate : files) {
         if (Lower(candidate) == lower) {
-            found.How = TextureFind::OtherCase;
-            found.Path = folder / os::PathFromUtf8(candidate);
+            found.how = TextureFind::OtherCase;
+            found.path = folder / os::PathFromUtf8(candidate);
             return found;
         }
     }
@@ -63,8 +63,8 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
     for (const char* extension : kImageExtensions) {
         for (const std::string& candidate : files) {
             if (Lower(candidate) == stem + extension) {
-                found.How = TextureFind::OtherExtension;
-                found.Path = folder / os::PathFromUtf8(candidate);
+                found.how = TextureFind::OtherExtension;
+                found.path = folder / os::PathFromUtf8(candidate);
                 return found;
             }
         }
@@ -91,17 +91,17 @@ const EmbeddedImage* FindEmbeddedImage(const SceneStore& store, std::string_view
 }
 
 std::string TextureStatusText(const TextureLocation& location, bool decoded) {
-    const std::string shown = os::Utf8FromPath(location.Path.filename());
-    switch (location.How) {
+    const std::string shown = os::Utf8FromPath(location.path.filename());
+    switch (location.how) {
         case TextureFind::NoName: return "no image in the material — checker";
-        case TextureFind::Missing: return location.Name + ": not found — checker";
+        case TextureFind::Missing: return location.name + ": not found — checker";
         case TextureFind::Embedded:
-            return location.Name + (decoded ? ": embedded in the file" : ": embedded in the file, cannot be read — checker");
+            return location.name + (decoded ? ": embedded in the file" : ": embedded in the file, cannot be read — checker");
         default: break;
     }
-    if (!decoded) return location.Name + ": found as " + shown + ", cannot be read — checker";
-    if (location.How == TextureFind::Exact) return location.Name + ": found";
-    return location.Name + ": found as " + shown;
+    if (!decoded) return location.name + ": found as " + shown + ", cannot be read — checker";
+    if (location.how == TextureFind::Exact) return location.name + ": found";
+    return location.name + ": found as " + shown;
 }
 
 ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const TextureDecoder& decode,
@@ -111,16 +111,16 @@ ObjectTexture LoadObjectTexture(const SceneStore& store, int object, const Textu
     TextureLocation location;
     bool decoded = false;
     if (const EmbeddedImage* image = FindEmbeddedImage(store, name)) {
-        location.How = TextureFind::Embedded;
-        location.Name = name;
-        decoded = decodeBytes && decodeBytes(image->Bytes, result.Texture) && !result.Texture.Empty();
+        location.how = TextureFind::Embedded;
+        location.name = name;
+        decoded = decodeBytes && decodeBytes(image->Bytes, result.texture) && !result.texture.Empty();
     } else {
         location = FindTextureFile(LoadedFileFolder(store), name);
-        decoded = !location.Path.empty() && decode && decode(location.Path, result.Texture) && !result.Texture.Empty();
+        decoded = !location.path.empty() && decode && decode(location.path, result.texture) && !result.texture.Empty();
     }
-    result.FromFile = decoded;
-    if (!decoded) result.Texture = PreviewTexture::Checker();
-    result.Status = TextureStatusText(location, decoded);
+    result.fromFile = decoded;
+    if (!decoded) result.texture = PreviewTexture::Checker();
+    result.status = TextureStatusText(location, decoded);
     return result;
 }
 

@@ -27,9 +27,9 @@ enum class TextureFind {
 };
 
 struct TextureLocation {
-    TextureFind How = TextureFind::NoName;
-    std::string Name;            // the name as the material gives it
-    std::filesystem::path Path;  // the file found; empty unless found
+    TextureFind how = TextureFind::NoName;
+    std::string name;            // the name as the material gives it
+    std::filesystem::path path;  // the file found; empty unless found
 };
 
 // Looks `name` up in `folder`. Only the last component of the name counts (a name may
@@ -54,9 +54,9 @@ using TextureDecoder = std::function<bool(const std::filesystem::path& file, Pre
 using ImageBytesDecoder = std::function<bool(std::span<const std::uint8_t> bytes, PreviewTexture& out)>;
 
 struct ObjectTexture {
-    PreviewTexture Texture;
-    bool FromFile = false;  // else the checker stands in
-    std::string Status;     // "CWALL02.JPG: found as CWALL02.jpg", "TEST.GIF: not found — checker"
+    PreviewTexture texture;
+    bool fromFile = false;  // else the checker stands in
+    std::string status;     // "CWALL02.JPG: found as CWALL02.jpg", "TEST.GIF: not found — checker"
 };
 
 // The texture of object `object`: its material's image, embedded in the loaded file and

@@ -225,11 +225,11 @@ TEST(GltfImport, ThePreviewShowsAnEmbeddedImage) {
         return true;
     };
     const ObjectTexture texture = LoadObjectTexture(*l.store, 0, {}, decode);
-    EXPECT_TRUE(texture.FromFile);
-    EXPECT_EQ(texture.Status, "image0.png: embedded in the file");
+    EXPECT_TRUE(texture.fromFile);
+    EXPECT_EQ(texture.status, "image0.png: embedded in the file");
     EXPECT_EQ(seen, png);
     // Without a decoder for bytes the checker stands in, and says why.
-    EXPECT_EQ(LoadObjectTexture(*l.store, 0, {}).Status, "image0.png: embedded in the file, cannot be read — checker");
+    EXPECT_EQ(LoadObjectTexture(*l.store, 0, {}).status, "image0.png: embedded in the file, cannot be read — checker");
 }
 
 TEST(GltfImport, SanitisesNamesAsThe3dsLoaderDoes) {

@@ -82,10 +82,10 @@ TEST(PreviewRender, CubeShowsFaceColourWhereItIsAndBackgroundElsewhere) {
     PreviewImage image;
     image.Resize(200, 160);
     const PreviewStats stats = RenderObjectPreview(*store, 0, PreviewView{}, image);
-    EXPECT_EQ(stats.Vertices, 8);
-    EXPECT_EQ(stats.Faces, 12);
-    EXPECT_EQ(stats.SeamFaces, 0);
-    EXPECT_TRUE(stats.UVFromFile);
+    EXPECT_EQ(stats.vertices, 8);
+    EXPECT_EQ(stats.faces, 12);
+    EXPECT_EQ(stats.seamFaces, 0);
+    EXPECT_TRUE(stats.uvFromFile);
 
     EXPECT_TRUE(IsShadeOf(image.Pixel(100, 80), PREVIEW_FACE_COLOUR));
     EXPECT_TRUE(IsShadeOf(image.Pixel(90, 70), PREVIEW_FACE_COLOUR));
@@ -150,7 +150,7 @@ TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
     PreviewImage image;
     image.Resize(100, 100);
     const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, image);
-    EXPECT_EQ(stats.SeamFaces, 1);
+    EXPECT_EQ(stats.seamFaces, 1);
     EXPECT_TRUE(IsShadeOf(image.Pixel(65, 65), PREVIEW_FACE_COLOUR));  // lower right
     EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_SEAM_COLOUR));  // upper left
     EXPECT_EQ(image.Pixel(50, 5), PREVIEW_BACKGROUND);
@@ -158,7 +158,7 @@ TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
     // Once a save has split the seam, the same face is drawn as an ordinary one.
     store->Rows[0].Wrap = 1;
     SplitWrapSeams(*store);
-    EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).SeamFaces, 0);
+    EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).seamFaces, 0);
     EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_FACE_COLOUR));
 }
 
@@ -169,8 +169,8 @@ TEST(PreviewRender, SeamStripesKeepTheirWidthOnScreenAtEveryPixelRatio) {
     const PreviewTexture checker = PreviewTexture::Checker();
     for (const auto& [ratio, width] : {std::pair{1.0f, 4}, std::pair{1.5f, 6}, std::pair{2.0f, 8}}) {
         PreviewOptions options;
-        options.Texture = &checker;
-        options.PixelRatio = ratio;
+        options.texture = &checker;
+        options.pixelRatio = ratio;
         PreviewImage image;
         const int side = static_cast<int>(100 * ratio);
         image.Resize(side, side);
@@ -201,7 +201,7 @@ TEST(PreviewRender, NearerFacesHideFartherOnesInEitherOrder) {
         auto store = LoadedStore(File({Mdata({Mesh("Two", {PointArray(v), TexVerts(uv), FaceArray(faces)})})}));
         PreviewImage image;
         image.Resize(100, 100);
-        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).SeamFaces, 2);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).seamFaces, 2);
         EXPECT_TRUE(IsShadeOf(image.Pixel(50, 50), PREVIEW_SEAM_COLOUR)) << "near first: " << nearFirst;
         // Turned half round, the other square is in front.
         RenderObjectPreview(*store, 0, PreviewView{3.14159265f, 0, 1}, image);
@@ -242,41 +242,41 @@ TEST(PreviewStats, SeamFaceCountFollowsTheSavesThatSplitSeams) {
     auto store = LoadedStore(ManySeamFacesFile(460));
     ASSERT_EQ(store->Rows[0].UVMap, 1);
     const MeshObject& o = store->Objects[0];
-    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 460);
+    EXPECT_EQ(CountPreviewStats(*store, 0).seamFaces, 460);
     EXPECT_EQ(SpreadSeamFaces(o), 460);
 
     // Wrap alone, or UVMap alone, changes nothing.
     store->Rows[0].UVMap = 0;
     store->Rows[0].Wrap = 1;
     SplitWrapSeams(*store);
-    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 460);
+    EXPECT_EQ(CountPreviewStats(*store, 0).seamFaces, 460);
 
     // One save splits the first 451 seam faces, the next one the rest.
     store->Rows[0].UVMap = 1;
     SplitWrapSeams(*store);
     PreviewStats stats = CountPreviewStats(*store, 0);
-    EXPECT_EQ(stats.SeamFaces, SpreadSeamFaces(o));
-    EXPECT_EQ(stats.SeamFaces, 9);
-    EXPECT_EQ(stats.Vertices, 1380 + 451);  // the store as it stands, not the row's count
-    EXPECT_EQ(stats.Faces, 464);
+    EXPECT_EQ(stats.seamFaces, SpreadSeamFaces(o));
+    EXPECT_EQ(stats.seamFaces, 9);
+    EXPECT_EQ(stats.vertices, 1380 + 451);  // the store as it stands, not the row's count
+    EXPECT_EQ(stats.faces, 464);
     PreviewImage image;
     image.Resize(64, 48);
-    EXPECT_EQ(RenderObjectPreview(*store, 0, PreviewView{}, image).SeamFaces, 9);
+    EXPECT_EQ(RenderObjectPreview(*store, 0, PreviewView{}, image).seamFaces, 9);
 
     SplitWrapSeams(*store);
-    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 0);
+    EXPECT_EQ(CountPreviewStats(*store, 0).seamFaces, 0);
     EXPECT_EQ(SpreadSeamFaces(o), 0);
 }
 
 TEST(PreviewStats, TextGivesTheCountsAndWhereTheUVsCameFrom) {
     PreviewStats stats;
-    stats.Vertices = 26;
-    stats.Faces = 12;
-    stats.SeamFaces = 3;
-    stats.UVFromFile = true;
+    stats.vertices = 26;
+    stats.faces = 12;
+    stats.seamFaces = 3;
+    stats.uvFromFile = true;
     EXPECT_EQ(PreviewStatsText(stats), "Vertices: 26   Faces: 12   Seam faces: 3   UV: from file");
-    stats.UVFromFile = false;
-    stats.SkippedFaces = 2;
+    stats.uvFromFile = false;
+    stats.skippedFaces = 2;
     EXPECT_EQ(PreviewStatsText(stats), "Vertices: 26   Faces: 12   Seam faces: 3   UV: generated   Faces not drawn: 2");
 }
 
@@ -304,13 +304,13 @@ TEST(PreviewRender, ObjectsWithoutFacesOrVerticesRenderEmpty) {
         PreviewImage image;
         image.Resize(40, 30);
         const PreviewStats stats = RenderObjectPreview(*store, c.object, PreviewView{}, image);
-        EXPECT_EQ(stats.Vertices, c.vertices);
-        EXPECT_EQ(stats.Faces, c.faces);
-        EXPECT_EQ(stats.SkippedFaces, c.skipped);
-        EXPECT_EQ(stats.SeamFaces, 0);
+        EXPECT_EQ(stats.vertices, c.vertices);
+        EXPECT_EQ(stats.faces, c.faces);
+        EXPECT_EQ(stats.skippedFaces, c.skipped);
+        EXPECT_EQ(stats.seamFaces, 0);
         const PreviewStats counted = CountPreviewStats(*store, c.object);
-        EXPECT_EQ(counted.SkippedFaces, c.skipped);
-        EXPECT_EQ(counted.Vertices, c.vertices);
+        EXPECT_EQ(counted.skippedFaces, c.skipped);
+        EXPECT_EQ(counted.vertices, c.vertices);
         EXPECT_TRUE(std::all_of(image.Pixels(), image.Pixels() + 40 * 30,
                                 [](std::uint32_t p) { return p == PREVIEW_BACKGROUND; }));
     }
@@ -327,7 +327,7 @@ TEST(PreviewRender, HostilePositionsAndEmptyImagesAreSafe) {
     PreviewImage image;
     for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 50}, std::pair{64, 64}}) {
         image.Resize(w, h);
-        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).Faces, 5);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).faces, 5);
     }
 }
 
@@ -338,10 +338,10 @@ TEST(PreviewStats, RealFileCounts) {
     PreviewImage image;
     image.Resize(160, 120);
     const PreviewStats stats = RenderObjectPreview(*store, 0, PreviewView{}, image);
-    EXPECT_EQ(stats.Vertices, 6518);
-    EXPECT_EQ(stats.Faces, 12796);
-    EXPECT_TRUE(stats.UVFromFile);
-    EXPECT_EQ(stats.SeamFaces, SpreadSeamFaces(store->Objects[0]));
+    EXPECT_EQ(stats.vertices, 6518);
+    EXPECT_EQ(stats.faces, 12796);
+    EXPECT_TRUE(stats.uvFromFile);
+    EXPECT_EQ(stats.seamFaces, SpreadSeamFaces(store->Objects[0]));
     EXPECT_TRUE(IsShadeOf(image.Pixel(80, 60), PREVIEW_FACE_COLOUR) || IsShadeOf(image.Pixel(80, 60), PREVIEW_SEAM_COLOUR));
 }
 

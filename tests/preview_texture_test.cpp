@@ -79,11 +79,11 @@ TEST_F(TextureLookup, MatchesCaseInsensitivelyThenTriesOtherImageExtensions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TextureLocation found = FindTextureFile(dir, c.name);
-        EXPECT_EQ(found.How, c.how);
-        EXPECT_EQ(found.Name, c.name);
-        EXPECT_EQ(found.Path, *c.found ? dir / c.found : fs::path());
+        EXPECT_EQ(found.how, c.how);
+        EXPECT_EQ(found.name, c.name);
+        EXPECT_EQ(found.path, *c.found ? dir / c.found : fs::path());
     }
-    EXPECT_EQ(FindTextureFile(dir / "no such folder", "exact.bmp").How, TextureFind::Missing);
+    EXPECT_EQ(FindTextureFile(dir / "no such folder", "exact.bmp").how, TextureFind::Missing);
 }
 
 TEST(TextureStatus, SaysWhatWasFoundOrWhyTheCheckerStandsIn) {
@@ -137,11 +137,11 @@ TEST_F(ObjectTextures, DecodedImageOrCheckerWithTheReason) {
         SCOPED_TRACE(c.image);
         auto store = ObjectNaming(dir, c.image);
         ASSERT_EQ(ObjectTextureName(*store, 0), c.image);
-        const ObjectTexture texture = LoadObjectTexture(*store, 0, DecodeImageFile);
-        EXPECT_EQ(texture.FromFile, c.fromFile);
-        EXPECT_EQ(texture.Status, c.status);
-        ASSERT_FALSE(texture.Texture.Empty());
-        EXPECT_EQ(texture.Texture.Width() == checker.Width() && texture.Texture.Texel(0, 5, 5) == checker.Texel(0, 5, 5),
+        const ObjectTexture found = LoadObjectTexture(*store, 0, DecodeImageFile);
+        EXPECT_EQ(found.fromFile, c.fromFile);
+        EXPECT_EQ(found.status, c.status);
+        ASSERT_FALSE(found.texture.Empty());
+        EXPECT_EQ(found.texture.Width() == checker.Width() && found.texture.Texel(0, 5, 5) == checker.Texel(0, 5, 5),
                   !c.fromFile);
     }
 }
@@ -151,15 +151,15 @@ TEST(ObjectTexturesReal, SharedTestFilesFindTheirImages) {
     auto store = std::make_unique<SceneStore>();
     testing::LoadPath(*store, testing::TestDataPath("assimp/test1.3ds"));
     ASSERT_GE(store->ObjectCount, 2);
-    ObjectTexture texture = LoadObjectTexture(*store, 1, DecodeImageFile);
-    EXPECT_EQ(texture.Status, "CWALL02.JPG: found as CWALL02.jpg");
-    EXPECT_TRUE(texture.FromFile);
-    EXPECT_GT(texture.Texture.Width(), 8);
+    ObjectTexture found = LoadObjectTexture(*store, 1, DecodeImageFile);
+    EXPECT_EQ(found.status, "CWALL02.JPG: found as CWALL02.jpg");
+    EXPECT_TRUE(found.fromFile);
+    EXPECT_GT(found.texture.Width(), 8);
 
     testing::LoadPath(*store, testing::TestDataPath("assimp/cube_with_diffuse_texture.3DS"));
-    texture = LoadObjectTexture(*store, 0, DecodeImageFile);
-    EXPECT_EQ(texture.Status, "TEST.PNG: found as test.png");
-    EXPECT_TRUE(texture.FromFile);
+    found = LoadObjectTexture(*store, 0, DecodeImageFile);
+    EXPECT_EQ(found.status, "TEST.PNG: found as test.png");
+    EXPECT_TRUE(found.fromFile);
 }
 
 TEST(PreviewTextureSampling, UAcrossVUpRepeatingNearestAndBilinear) {
@@ -224,14 +224,14 @@ TEST(PreviewTexturing, FaceOnSquareShowsEachTexelInItsQuadrant) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 2);  // rows from the top
     PreviewOptions options;
-    options.Texture = &texture;
-    options.Bilinear = false;
-    options.MarkSeams = false;
+    options.texture = &texture;
+    options.bilinear = false;
+    options.markSeams = false;
     PreviewImage image;
     image.Resize(120, 100);
     const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, options, image);
-    EXPECT_TRUE(stats.Textured);
-    EXPECT_EQ(stats.SeamFaces, 2);
+    EXPECT_TRUE(stats.textured);
+    EXPECT_EQ(stats.seamFaces, 2);
     const Extent e = DrawnExtent(image);
     ASSERT_GT(e.right - e.left, 40);
     const double midX = (e.left + e.right + 1) * 0.5, midY = (e.top + e.bottom + 1) * 0.5;
@@ -259,9 +259,9 @@ TEST(PreviewTexturing, InterpolationIsPerspectiveCorrect) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     const PreviewTexture texture = Texture({kRed, kBlue}, 1);  // red above v = 0.5
     PreviewOptions options;
-    options.Texture = &texture;
-    options.Bilinear = false;
-    options.MarkSeams = false;
+    options.texture = &texture;
+    options.bilinear = false;
+    options.markSeams = false;
     PreviewImage image;
     image.Resize(200, 200);
     RenderObjectPreview(*store, 0, PreviewView{0.0f, -0.8f, 1.0f}, options, image);
@@ -297,29 +297,29 @@ TEST(PreviewTexturing, SeamFaceBeforeAndAfterTheSplitOnACopy) {
     auto store = LoadedStore(SquareFile({{0.8f, 0}, {0.2f, 0}, {0.2f, 1}, {0.8f, 1}}));
     const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 4);
     PreviewOptions options;
-    options.Texture = &texture;
-    options.Bilinear = false;
-    options.MarkSeams = false;
+    options.texture = &texture;
+    options.bilinear = false;
+    options.markSeams = false;
     using Colours = std::pair<std::uint32_t, std::uint32_t>;
     EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen));  // u 0.65, 0.35
 
     const MeshObject& o = store->Objects[0];
     const std::vector<TexCoord> uvBefore(o.UV.get(), o.UV.get() + o.VertexCapacity);
     const std::vector<Face> facesBefore(o.Faces.get(), o.Faces.get() + o.FaceCapacity);
-    options.AsWritten = true;
+    options.asWritten = true;
     EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen)) << "Wrap off: written as loaded";
     store->Rows[0].Wrap = 1;
     EXPECT_EQ(QuarterColours(*store, options), Colours(kWhite, kRed));  // u 0.95, 1.05
-    EXPECT_EQ(CountPreviewStats(*store, 0, options).Vertices, 6);
-    EXPECT_EQ(CountPreviewStats(*store, 0, options).SeamFaces, 0);
+    EXPECT_EQ(CountPreviewStats(*store, 0, options).vertices, 6);
+    EXPECT_EQ(CountPreviewStats(*store, 0, options).seamFaces, 0);
 
     // Nothing of the store moved: the same counts, coordinates and faces as loaded.
     EXPECT_EQ(o.NumVertex, 4);
     EXPECT_EQ(o.SplitCount, 0);
     EXPECT_EQ(0, std::memcmp(uvBefore.data(), o.UV.get(), uvBefore.size() * sizeof(TexCoord)));
     EXPECT_EQ(0, std::memcmp(facesBefore.data(), o.Faces.get(), facesBefore.size() * sizeof(Face)));
-    EXPECT_EQ(CountPreviewStats(*store, 0).SeamFaces, 2);
-    options.AsWritten = false;
+    EXPECT_EQ(CountPreviewStats(*store, 0).seamFaces, 2);
+    options.asWritten = false;
     EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen));
 
     // The copy is what a save writes: after a real split the as-loaded view matches.
@@ -332,15 +332,15 @@ TEST(PreviewTexturing, AsWrittenWithoutUVMapIsUntextured) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 2);
     PreviewOptions options;
-    options.Texture = &texture;
-    options.AsWritten = true;
-    options.MarkSeams = false;
+    options.texture = &texture;
+    options.asWritten = true;
+    options.markSeams = false;
     store->Rows[0].UVMap = 0;
     PreviewImage image;
     image.Resize(100, 100);
     const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, options, image);
-    EXPECT_FALSE(stats.Textured);
-    EXPECT_FALSE(stats.UVWritten);
+    EXPECT_FALSE(stats.textured);
+    EXPECT_FALSE(stats.uvWritten);
     const Extent e = DrawnExtent(image);
     EXPECT_EQ(image.Pixel(e.left + 2, e.top + 2), image.Pixel(e.right - 2, e.bottom - 2));
     EXPECT_EQ(image.Pixel(e.left + 2, e.top + 2), ShadeColour(PREVIEW_FACE_COLOUR, PREVIEW_AMBIENT + (1 - PREVIEW_AMBIENT) * 0.75f / std::sqrt(0.35f * 0.35f + 0.55f * 0.55f + 0.75f * 0.75f)));
@@ -355,8 +355,8 @@ TEST(PreviewTexturing, SmallFacesUseCoarserLevels) {
     const PreviewTexture texture = Texture(texels, 64);
     auto store = LoadedStore(SquareFile({{0, 0}, {8, 0}, {8, 8}, {0, 8}}));  // 512 texels across
     PreviewOptions options;
-    options.Texture = &texture;
-    options.MarkSeams = false;
+    options.texture = &texture;
+    options.markSeams = false;
     PreviewImage image;
     image.Resize(64, 64);
     RenderObjectPreview(*store, 0, kFront, options, image);
@@ -386,7 +386,7 @@ struct GuardedTarget {
         int touched = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             const int y = static_cast<int>(i / stride) - kMargin, x = static_cast<int>(i % stride) - kMargin;
-            const bool inside = x >= 0 && x < target.Width && y >= 0 && y < target.Height;
+            const bool inside = x >= 0 && x < target.width && y >= 0 && y < target.height;
             touched += !inside && (pixels[i] != kGuard || depth[i] != -1.0f);
         }
         return touched;
@@ -421,16 +421,16 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
             SCOPED_TRACE(::testing::Message() << c.what << (textured ? " textured" : " flat"));
             GuardedTarget g(50, 40);
             for (int y = 0; y < 40; ++y) {
-                std::fill_n(g.target.Pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
-                std::fill_n(g.target.Depth + y * g.stride, 50, 0.0f);
+                std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
+                std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
             }
             RasterShade shade;
-            shade.Colour = kWhite;
-            shade.Texture = textured ? &texture : nullptr;
+            shade.colour = kWhite;
+            shade.texture = textured ? &texture : nullptr;
             FillTriangle(c.a, c.b, c.c, shade, g.target);
             EXPECT_EQ(g.TouchedGuards(), 0);
             if (c.x >= 0) {
-                EXPECT_NE(g.target.Pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
+                EXPECT_NE(g.target.pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
             }
         }
     }
@@ -451,7 +451,7 @@ TEST(PreviewClipping, ZoomedAndHostileObjectsStayInsideTheTarget) {
             for (const PreviewTexture* t : {static_cast<const PreviewTexture*>(nullptr), &texture}) {
                 GuardedTarget g(50, 40);
                 PreviewOptions options;
-                options.Texture = t;
+                options.texture = t;
                 RenderObjectPreview(*store, 0, PreviewView{0.3f, 0.2f, zoom}, options, g.target, scratch);
                 EXPECT_EQ(g.TouchedGuards(), 0) << "zoom " << zoom;
             }
@@ -461,7 +461,7 @@ TEST(PreviewClipping, ZoomedAndHostileObjectsStayInsideTheTarget) {
     GuardedTarget g(50, 40);
     RenderObjectPreview(*square, 0, PreviewView{0, 0, 3.0f}, PreviewOptions{}, g.target, scratch);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{49, 0}, std::pair{0, 39}, std::pair{49, 39}}) {
-        EXPECT_NE(g.target.Pixels[y * g.stride + x], PREVIEW_BACKGROUND) << x << "," << y;
+        EXPECT_NE(g.target.pixels[y * g.stride + x], PREVIEW_BACKGROUND) << x << "," << y;
     }
 }
 

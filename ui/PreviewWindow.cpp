@@ -36,9 +36,9 @@ const char* const kPreviewObjectName = "ObjectPreview";
 constexpr QSize kPreviewSize(640, 520);
 
 bool SameStats(const PreviewStats& a, const PreviewStats& b) {
-    return a.Vertices == b.Vertices && a.Faces == b.Faces && a.SeamFaces == b.SeamFaces &&
-           a.SkippedFaces == b.SkippedFaces && a.UVFromFile == b.UVFromFile && a.AsWritten == b.AsWritten &&
-           a.UVWritten == b.UVWritten && a.Textured == b.Textured;
+    return a.vertices == b.vertices && a.faces == b.faces && a.seamFaces == b.seamFaces &&
+           a.skippedFaces == b.skippedFaces && a.uvFromFile == b.uvFromFile && a.asWritten == b.asWritten &&
+           a.uvWritten == b.uvWritten && a.textured == b.textured;
 }
 
 // Decodes an image with Qt's readers (PNG, JPEG, BMP and GIF built in; TGA, TIFF and
@@ -127,8 +127,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     const RasterTarget target{reinterpret_cast<std::uint32_t*>(frame_.bits()), depth_.data(), pixels.width(),
                               pixels.height(), frame_.bytesPerLine() / 4};
     PreviewOptions options = options_;
-    options.Texture = options_.Texture != nullptr ? &texture_ : nullptr;
-    options.PixelRatio = static_cast<float>(ratio);
+    options.texture = options_.texture != nullptr ? &texture_ : nullptr;
+    options.pixelRatio = static_cast<float>(ratio);
     const PreviewStats stats = RenderObjectPreview(*store_, object_, view_, options, target, scratch_);
     frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
@@ -150,8 +150,8 @@ void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QPoint delta = pos - lastPos_;
     lastPos_ = pos;
-    view_.Yaw = std::remainder(view_.Yaw + delta.x() * kRadiansPerPixel, 2.0f * std::numbers::pi_v<float>);
-    view_.Pitch = std::clamp(view_.Pitch + delta.y() * kRadiansPerPixel, -kPitchLimit, kPitchLimit);
+    view_.yaw = std::remainder(view_.yaw + delta.x() * kRadiansPerPixel, 2.0f * std::numbers::pi_v<float>);
+    view_.pitch = std::clamp(view_.pitch + delta.y() * kRadiansPerPixel, -kPitchLimit, kPitchLimit);
     update();
 }
 
@@ -169,17 +169,17 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 void PreviewCanvas::Zoom(float factor) {
-    view_.Zoom = std::clamp(view_.Zoom * factor, kMinZoom, kMaxZoom);
+    view_.zoom = std::clamp(view_.zoom * factor, kMinZoom, kMaxZoom);
     update();
 }
 
 void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
     const float pi = std::numbers::pi_v<float>;
     switch (event->key()) {
-        case Qt::Key_Left: view_.Yaw = std::remainder(view_.Yaw - kKeyTurn, 2.0f * pi); break;
-        case Qt::Key_Right: view_.Yaw = std::remainder(view_.Yaw + kKeyTurn, 2.0f * pi); break;
-        case Qt::Key_Up: view_.Pitch = std::clamp(view_.Pitch - kKeyTurn, -kPitchLimit, kPitchLimit); break;
-        case Qt::Key_Down: view_.Pitch = std::clamp(view_.Pitch + kKeyTurn, -kPitchLimit, kPitchLimit); break;
+        case Qt::Key_Left: view_.yaw = std::remainder(view_.yaw - kKeyTurn, 2.0f * pi); break;
+        case Qt::Key_Right: view_.yaw = std::remainder(view_.yaw + kKeyTurn, 2.0f * pi); break;
+        case Qt::Key_Up: view_.pitch = std::clamp(view_.pitch - kKeyTurn, -kPitchLimit, kPitchLimit); break;
+        case Qt::Key_Down: view_.pitch = std::clamp(view_.pitch + kKeyTurn, -kPitchLimit, kPitchLimit); break;
         case Qt::Key_Plus:
         case Qt::Key_Equal: Zoom(kZoomStep); return;
         case Qt::Key_Minus: Zoom(1.0f / kZoomStep); return;
@@ -249,9 +249,9 @@ void PreviewWindow::MakeToolBar(QWidget* parent) {
 void PreviewWindow::OptionsChanged() {
     PreviewOptions options;
     static const PreviewTexture kMarker;  // only says "textured"; the canvas has the texture
-    options.Texture = textured_->isChecked() ? &kMarker : nullptr;
-    options.AsWritten = asWritten_->isChecked();
-    options.MarkSeams = seams_->isChecked();
+    options.texture = textured_->isChecked() ? &kMarker : nullptr;
+    options.asWritten = asWritten_->isChecked();
+    options.markSeams = seams_->isChecked();
     canvas_->SetOptions(options);
     ShowStats(CountPreviewStats(*store_, object_, options));
     ShowTextureText();
@@ -277,13 +277,13 @@ void PreviewWindow::ShowObject(int object) {
 void PreviewWindow::Refresh() {
     canvas_->SetObject(object_);
     if (IsLiveObject(*store_, object_)) {
-        ObjectTexture texture = LoadObjectTexture(
+        ObjectTexture found = LoadObjectTexture(
             *store_, object_,
             [this](const std::filesystem::path& file, PreviewTexture& out) { return DecodeUnlessKnown(file, out); },
             DecodeEmbeddedImage);
-        textureStatus_ = QString::fromStdString(texture.Status);
-        fromFile_ = texture.FromFile;
-        canvas_->SetTexture(std::move(texture.Texture));
+        textureStatus_ = QString::fromStdString(found.status);
+        fromFile_ = found.fromFile;
+        canvas_->SetTexture(std::move(found.texture));
     }
     Redraw();
 }
@@ -298,9 +298,9 @@ bool PreviewWindow::DecodeUnlessKnown(const std::filesystem::path& file, Preview
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(file, error);
     const std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
-    if (!error && file == lastImage_.File && modified == lastImage_.Modified && size == lastImage_.Size) {
-        out = lastImage_.Texture;
-        return lastImage_.Ok;
+    if (!error && file == lastImage_.file && modified == lastImage_.modified && size == lastImage_.size) {
+        out = lastImage_.texture;
+        return lastImage_.ok;
     }
     lastImage_ = DecodedImage{};
     const bool ok = DecodeImage(file, out);

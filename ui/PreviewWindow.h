@@ -134,11 +134,11 @@ private:
     // The last image decoded, kept while its file stays the same: the window refreshes on
     // every activation, and decoding a large image each time makes switching windows lag.
     struct DecodedImage {
-        std::filesystem::path File;
-        std::filesystem::file_time_type Modified{};
-        std::uintmax_t Size = 0;
-        bool Ok = false;
-        PreviewTexture Texture;
+        std::filesystem::path file;
+        std::filesystem::file_time_type modified{};
+        std::uintmax_t size = 0;
+        bool ok = false;
+        PreviewTexture texture;
     } lastImage_;
 };
 

@@ -311,7 +311,7 @@ private slots:
                 continue;
             }
             QCOMPARE(preview->windowTitle(), h.Cell(c.shown, COLUMN_NAME));
-            QCOMPARE(preview->Canvas()->View().Yaw, turned.Yaw);
+            QCOMPARE(preview->Canvas()->View().yaw, turned.yaw);
             QVERIFY(!AllBackground(Frame(preview)));
         }
     }
@@ -437,25 +437,25 @@ private slots:
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         QTest::mouseMove(canvas, QPoint(150, 80));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(150, 80));
-        QVERIFY(qAbs(canvas->View().Yaw - (start.Yaw + 0.5f)) < 1e-4f);
-        QVERIFY(qAbs(canvas->View().Pitch - (start.Pitch - 0.2f)) < 1e-4f);
+        QVERIFY(qAbs(canvas->View().yaw - (start.yaw + 0.5f)) < 1e-4f);
+        QVERIFY(qAbs(canvas->View().pitch - (start.pitch - 0.2f)) < 1e-4f);
         QVERIFY(Frame(&preview) != before);
         // Moving without a button held does not turn it.
         QTest::mouseMove(canvas, QPoint(10, 10));
-        QVERIFY(qAbs(canvas->View().Yaw - (start.Yaw + 0.5f)) < 1e-4f);
+        QVERIFY(qAbs(canvas->View().yaw - (start.yaw + 0.5f)) < 1e-4f);
 
         const QPointF at(200, 150);
         QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(canvas, &wheel);
-        QVERIFY(qAbs(canvas->View().Zoom - 1.44f) < 1e-4f);
+        QVERIFY(qAbs(canvas->View().zoom - 1.44f) < 1e-4f);
 
         // The same object again keeps the view; another one starts afresh.
         preview.ShowObject(0);
-        QVERIFY(qAbs(canvas->View().Zoom - 1.44f) < 1e-4f);
+        QVERIFY(qAbs(canvas->View().zoom - 1.44f) < 1e-4f);
         preview.ShowObject(1);
-        QCOMPARE(canvas->View().Zoom, PreviewView{}.Zoom);
-        QCOMPARE(canvas->View().Yaw, PreviewView{}.Yaw);
+        QCOMPARE(canvas->View().zoom, PreviewView{}.zoom);
+        QCOMPARE(canvas->View().yaw, PreviewView{}.yaw);
     }
 
     void keysTurnZoomAndReset() {
@@ -480,9 +480,9 @@ private slots:
         for (const Step& step : steps) {
             QTest::keyClick(canvas, step.key);
             const PreviewView v = canvas->View();
-            QVERIFY2(qAbs(v.Yaw - (start.Yaw + step.yaw)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
-            QVERIFY2(qAbs(v.Pitch - (start.Pitch + step.pitch)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
-            QVERIFY2(qAbs(v.Zoom - step.zoom) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+            QVERIFY2(qAbs(v.yaw - (start.yaw + step.yaw)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+            QVERIFY2(qAbs(v.pitch - (start.pitch + step.pitch)) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
+            QVERIFY2(qAbs(v.zoom - step.zoom) < 1e-4f, qPrintable(QKeySequence(step.key).toString()));
         }
     }
 
