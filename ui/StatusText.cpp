@@ -98,6 +98,15 @@ StatusMessage ReloadedStatus(const QString& path, const std::vector<std::string>
     return {text, !vanished.empty() || result.CutShortFile().has_value()};
 }
 
+namespace {
+
+// A save of either kind, or of the switches, that failed: `shown` is the path as the user reads it.
+StatusMessage CouldNotSave(const QString& shown, const QString& failure) {
+    return {QStringLiteral("Could not save %1: %2").arg(shown, failure), true};
+}
+
+}  // namespace
+
 StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, const IoResult& result) {
     const QString path = Native(outcome.path);
     const int objects = LiveObjectCount(store);
@@ -107,7 +116,7 @@ StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, co
                                    : QStringLiteral("Save cancelled: %1 was not written.").arg(path),
                 true};
     }
-    if (!result.Ok()) return {QStringLiteral("Could not save %1: %2").arg(path, outcome.failure), true};
+    if (!result.Ok()) return CouldNotSave(path, outcome.failure);
     const double ms = outcome.milliseconds;
     const QString time = ms < 10 ? QString::number(ms, 'f', 1) : QString::number(qRound64(ms));
     StatusMessage message{QStringLiteral("Saved %1: %2 bytes in %3 ms").arg(path, Grouped(outcome.fileSize), time)};
@@ -143,7 +152,7 @@ StatusMessage SwitchesSavedStatus(const QString& path) {
 }
 
 StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure) {
-    return {QStringLiteral("Could not save %1: %2").arg(Native(path), failure), true};
+    return CouldNotSave(Native(path), failure);
 }
 
 StatusMessage SwitchesResetStatus() {
