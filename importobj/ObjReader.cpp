@@ -3,6 +3,7 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -10,13 +11,17 @@
 #include "importobj/MemoryStream.h"
 #include "importobj/MtlReader.h"
 #include "importobj/ObjCallbacks.h"
-#include "importobj/ObjDetect.h"
 #include "importobj/ObjLineScanner.h"
 #include "importobj/ObjMeshes.h"
 
 namespace trivert {
 
 namespace {
+
+// How much of the file's beginning is looked at for bytes no text holds.
+constexpr std::size_t kBinaryCheckBytes = 65536;
+// Most bytes of a skipped line quoted in the note.
+constexpr std::size_t kQuotedBytes = 40;
 
 // What the store cannot hold, and missing material files.
 void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const SideMaterialReader& mtl,
@@ -25,28 +30,76 @@ void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const Side
     for (const std::string& name : mtl.missing) scene.LeftOut.push_back("the materials of " + name + ", which was not found");
 }
 
+// The line as quoted in a note: control characters as '?', cut after kQuotedBytes (not
+// inside a UTF-8 character) with "..." for the rest.
+std::string Quoted(std::string_view line) {
+    std::size_t cut = line.size();
+    if (cut > kQuotedBytes) {
+        cut = kQuotedBytes;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string quoted(line.substr(0, cut));
+    for (char& c : quoted) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return "\"" + quoted + (cut < line.size() ? "...\"" : "\"");
+}
+
+// "skipped 1 line it could not read: line 13 "$ Contributed...""
+std::string SkippedNote(const SkippedLines& skipped) {
+    const std::string where = "line " + std::to_string(skipped.firstLine) + " " + Quoted(skipped.firstText);
+    if (skipped.count == 1) return "skipped 1 line it could not read: " + where;
+    return "skipped " + std::to_string(skipped.count) + " lines it could not read, the first: " + where;
+}
+
+// Why the bytes are no OBJ text at all; empty when they are.
+std::string NotObjReason(std::span<const std::uint8_t> bytes, const PreparedObj& prepared) {
+    if (!prepared.utf16) {
+        const std::size_t head = std::min(bytes.size(), kBinaryCheckBytes);
+        const void* zero = std::memchr(bytes.data(), 0, head);
+        if (zero != nullptr) {
+            const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
+            return "not Wavefront OBJ text: a zero byte at byte " + std::to_string(at) +
+                   " (binary data, or UTF-16 text without a byte-order mark)";
+        }
+    }
+    if (prepared.statements == 0) return "not Wavefront OBJ text: none of its lines is an OBJ statement";
+    return {};
+}
+
+// Parses the prepared text with tinyobjloader into `text`.
+bool Parse(const PreparedObj& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
+    text.positions.reserve(3 * prepared.counts.positions);
+    text.texcoords.reserve(2 * prepared.counts.texcoords);
+    text.polygons.reserve(prepared.counts.faces);
+    text.corners.reserve(3 * prepared.counts.faces);
+    std::string warnings;
+    if (mtl.inlineMaterials.empty()) {
+        MemoryStream stream({reinterpret_cast<const std::uint8_t*>(prepared.text.data()), prepared.text.size()});
+        return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
+    }
+    // The file's own materials are read first, as if a .mtl file named on its first line.
+    const std::string withMaterials = std::string("mtllib ") + kInlineMaterials + "\n" + prepared.text;
+    MemoryStream stream({reinterpret_cast<const std::uint8_t*>(withMaterials.data()), withMaterials.size()});
+    return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
+}
+
 }  // namespace
 
 bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
                   ImportedScene& scene, std::string& error) {
-    if (!LooksLikeObj(bytes.first(std::min<std::size_t>(bytes.size(), 65536)))) {
-        error = "not Wavefront OBJ text: no OBJ statement before the first 64 KB end";
-        return false;
-    }
-    const StatementCounts counts = CountStatements(bytes);
-    ObjText text;
-    std::string warnings;
-    MemoryStream stream(bytes);
-    SideMaterialReader mtl(sideFiles);
     try {
-        text.positions.reserve(3 * counts.positions);
-        text.texcoords.reserve(2 * counts.texcoords);
-        text.polygons.reserve(counts.faces);
-        text.corners.reserve(3 * counts.faces);
-        if (!tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error)) return false;
+        PreparedObj prepared = PrepareObjText(bytes);
+        error = NotObjReason(bytes, prepared);
+        if (!error.empty()) return false;
+        ObjText text;
+        SideMaterialReader mtl(sideFiles);
+        mtl.inlineMaterials = std::move(prepared.inlineMaterials);
+        if (!Parse(prepared, mtl, text, error)) return false;
         for (const tinyobj::material_t& m : text.materials) scene.Materials.push_back(ConvertMaterial(m));
         const std::size_t badFaces = BuildMeshes(text, stem, scene);
-        NoteLeftOut(counts, badFaces, mtl, scene);
+        NoteLeftOut(prepared.counts, badFaces, mtl, scene);
+        if (prepared.skipped.count > 0) scene.Notes.push_back(SkippedNote(prepared.skipped));
     } catch (const std::bad_alloc&) {
         error = "not enough memory to read the file";
         return false;
