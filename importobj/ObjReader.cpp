@@ -30,13 +30,15 @@ void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const Side
     for (const std::string& name : mtl.missing) scene.LeftOut.push_back("the materials of " + name + ", which was not found");
 }
 
-// The line as quoted in a note: control characters as '?', cut after kQuotedBytes (not
-// inside a UTF-8 character) with "..." for the rest.
+// The line as quoted in a note: control characters as '?'; a longer line cut at its last
+// blank within kQuotedBytes (else after them, not inside a UTF-8 character), "..." for the rest.
 std::string Quoted(std::string_view line) {
     std::size_t cut = line.size();
     if (cut > kQuotedBytes) {
-        cut = kQuotedBytes;
+        const std::size_t blank = line.find_last_of(" \t", kQuotedBytes);
+        cut = blank != std::string_view::npos && blank >= kQuotedBytes / 2 ? blank : kQuotedBytes;
         while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (line[cut - 1] == ' ' || line[cut - 1] == '\t')) --cut;
     }
     std::string quoted(line.substr(0, cut));
     for (char& c : quoted) {
