@@ -1,7 +1,6 @@
 #include "importobj/ObjLineScanner.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace trivert {
 
@@ -100,57 +99,55 @@ std::string_view Trimmed(std::string_view line) {
 // the blanks around a line are dropped, and empty lines are passed over.
 class StatementLines {
 public:
-    explicit StatementLines(std::string_view text) : rest_(text) {}
+    explicit StatementLines(std::string_view text) : next_(text.data()), stop_(text.data() + text.size()) {}
 
     // The next statement; `number` is the file's line where it starts (1-based). `spaced`
     // tells that a blank followed its last word in the file (before any comment).
     bool Next(std::string_view& line, std::size_t& number, bool& spaced);
 
 private:
-    std::string_view NextPhysical();
+    // The next line as the file has it, up to its LF, CRLF or CR; `hash` is where its first
+    // '#' is, or npos.
+    std::string_view NextPhysical(std::size_t& hash);
 
-    std::string_view rest_;
-    const char* lf_ = nullptr;  // the next '\n' (or the end), found once for every line before it
+    const char* next_;
+    const char* stop_;
     std::size_t lineNumber_ = 0;
     std::string joined_;
 };
 
-std::string_view StatementLines::NextPhysical() {
+std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     ++lineNumber_;
-    const char* begin = rest_.data();
-    const char* stop = begin + rest_.size();
-    if (lf_ == nullptr || lf_ < begin) {
-        const void* lf = std::memchr(begin, '\n', rest_.size());
-        lf_ = lf ? static_cast<const char*>(lf) : stop;
+    const char* begin = next_;
+    const char* hashAt = nullptr;
+    const char* p = begin;
+    while (p < stop_ && *p != '\n' && *p != '\r') {
+        if (*p == '#' && hashAt == nullptr) hashAt = p;
+        ++p;
     }
-    std::size_t end = static_cast<std::size_t>(lf_ - begin);
-    std::size_t next = end + (lf_ < stop ? 1 : 0);
-    const void* cr = std::memchr(begin, '\r', end);
-    if (cr && static_cast<const char*>(cr) - begin + 1 < static_cast<std::ptrdiff_t>(end)) {
-        end = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);  // a line ended by CR alone
-        next = end + 1;
-    }
-    const std::string_view line = rest_.substr(0, end);
-    rest_.remove_prefix(next);
-    return line;
+    hash = hashAt ? static_cast<std::size_t>(hashAt - begin) : std::string_view::npos;
+    next_ = p < stop_ ? p + 1 : p;
+    if (p < stop_ && *p == '\r' && next_ < stop_ && *next_ == '\n') ++next_;
+    return {begin, static_cast<std::size_t>(p - begin)};
 }
 
 bool StatementLines::Next(std::string_view& line, std::size_t& number, bool& spaced) {
-    while (!rest_.empty()) {
+    while (next_ < stop_) {
         number = lineNumber_ + 1;
-        line = NextPhysical();
+        std::size_t hash = 0;
+        line = NextPhysical(hash);
         std::string_view trimmed = Trimmed(line);
         if (trimmed.ends_with('\\')) {
             joined_.assign(trimmed.substr(0, trimmed.size() - 1));
-            while (!rest_.empty()) {
-                trimmed = Trimmed(NextPhysical());
+            while (next_ < stop_) {
+                trimmed = Trimmed(NextPhysical(hash));
                 const bool more = trimmed.ends_with('\\');
                 joined_.append(" ").append(trimmed.substr(0, trimmed.size() - (more ? 1 : 0)));
                 if (!more) break;
             }
             line = joined_;
+            hash = line.find('#');
         }
-        const std::size_t hash = line.find('#');
         if (hash != std::string_view::npos) line = line.substr(0, hash);
         spaced = !line.empty() && IsObjBlank(line.back());
         line = Trimmed(line);
@@ -186,6 +183,10 @@ void Count(std::string_view word, std::string_view line, StatementCounts& counts
 // The line with one space between its keyword and the rest: tinyobjloader takes a name
 // (usemtl, newmtl, o) as all that follows the keyword's first blank.
 void AppendStatement(std::string_view word, std::string_view line, std::string& out) {
+    if (line.size() > word.size() + 1 && line[word.size()] == ' ' && !IsBlank(line[word.size() + 1])) {
+        out.append(line).push_back('\n');  // written so already
+        return;
+    }
     std::size_t start = word.size();
     while (start < line.size() && IsBlank(line[start])) ++start;
     out.append(word);
