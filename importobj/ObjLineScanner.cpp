@@ -95,26 +95,7 @@ std::string_view Trimmed(std::string_view line) {
     return line;
 }
 
-// Lines of text as statements: a trailing '\' joins the next line, '#' starts a comment,
-// the blanks around a line are dropped, and empty lines are passed over.
-class StatementLines {
-public:
-    explicit StatementLines(std::string_view text) : next_(text.data()), stop_(text.data() + text.size()) {}
-
-    // The next statement; `number` is the file's line where it starts (1-based). `spaced`
-    // tells that a blank followed its last word in the file (before any comment).
-    bool Next(std::string_view& line, std::size_t& number, bool& spaced);
-
-private:
-    // The next line as the file has it, up to its LF, CRLF or CR; `hash` is where its first
-    // '#' is, or npos.
-    std::string_view NextPhysical(std::size_t& hash);
-
-    const char* next_;
-    const char* stop_;
-    std::size_t lineNumber_ = 0;
-    std::string joined_;
-};
+}  // namespace
 
 std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     ++lineNumber_;
@@ -155,6 +136,8 @@ bool StatementLines::Next(std::string_view& line, std::size_t& number, bool& spa
     }
     return false;
 }
+
+namespace {
 
 std::string_view Keyword(std::string_view line) {
     std::size_t end = 0;
@@ -214,21 +197,22 @@ void NoteSkipped(std::string_view line, std::size_t number, SkippedLines& skippe
 }
 
 // Adds one statement to the prepared text.
-void Take(std::string_view line, std::size_t number, bool spaced, PreparedObj& out, bool& inMaterial) {
+void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& out, std::string& text,
+          bool& inMaterial) {
     const std::string_view word = Keyword(line);
     switch (KindOf(word, inMaterial)) {
     case LineKind::Parsed:
         ++out.statements;
         Count(word, line, out.counts);
         if (word == "mtllib" && line.size() > word.size()) {
-            AppendMtllib(line, out.text);
+            AppendMtllib(line, text);
             return;
         }
         if (spaced && line.size() == word.size()) {
-            out.text.append(word).append(" \n");  // "g " starts a group of no name
+            text.append(word).append(" \n");  // "g " starts a group of no name
             return;
         }
-        AppendStatement(word, line, out.text);
+        AppendStatement(word, line, text);
         return;
     case LineKind::Other:
         ++out.statements;
@@ -246,17 +230,52 @@ void Take(std::string_view line, std::size_t number, bool spaced, PreparedObj& o
 
 }  // namespace
 
-PreparedObj PrepareObjText(std::span<const std::uint8_t> bytes) {
-    PreparedObj out;
-    std::string converted;
-    StatementLines lines(DecodedText(bytes, converted, out.utf16));
-    out.text.reserve(bytes.size() + bytes.size() / 16);
+// Blocks of about this many bytes are handed to tinyobjloader at a time.
+constexpr std::size_t kBlockBytes = 65536;
+
+PreparedObjText::PreparedObjText(std::span<const std::uint8_t> bytes)
+    : text_(DecodedText(bytes, converted_, utf16_)), lines_(text_) {
+    block_.reserve(kBlockBytes + 1024);
+}
+
+StatementCounts PreparedObjText::LookAhead(std::string& inlineMaterials) const {
+    StatementCounts room;
+    bool newmtl = text_.find('\n') == std::string_view::npos;  // one line, or lines ended by CR alone
+    ObjLineScanner scanner(text_);
     std::string_view line;
+    while (scanner.Next(line)) {
+        if (line.size() < 2) continue;
+        room.positions += line[0] == 'v' && IsObjBlank(line[1]);
+        room.texcoords += line[0] == 'v' && line[1] == 't' && line.size() > 2 && IsObjBlank(line[2]);
+        room.faces += line[0] == 'f' && IsObjBlank(line[1]);
+        newmtl = newmtl || (line[0] == 'n' && line.starts_with("newmtl"));
+    }
+    if (!newmtl) return room;
+    StatementLines lines(text_);
+    ObjTextFacts facts;
+    std::string discarded;
     std::size_t number = 0;
     bool spaced = false;
     bool inMaterial = false;
-    while (lines.Next(line, number, spaced)) Take(line, number, spaced, out, inMaterial);
-    return out;
+    while (lines.Next(line, number, spaced)) {
+        Take(line, number, spaced, facts, discarded, inMaterial);
+        discarded.clear();
+    }
+    inlineMaterials = std::move(facts.inlineMaterials);
+    return room;
+}
+
+PreparedObjText::int_type PreparedObjText::underflow() {
+    if (started_) block_.clear();
+    started_ = true;
+    std::string_view line;
+    std::size_t number = 0;
+    bool spaced = false;
+    while (block_.size() < kBlockBytes && lines_.Next(line, number, spaced))
+        Take(line, number, spaced, facts_, block_, inMaterial_);
+    if (block_.empty()) return traits_type::eof();
+    setg(block_.data(), block_.data(), block_.data() + block_.size());
+    return traits_type::to_int_type(block_[0]);
 }
 
 std::string PrepareMtlText(std::span<const std::uint8_t> bytes) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,24 +66,70 @@ struct SkippedLines {
     std::string firstText;      // as the file has it, without its comment
 };
 
-// An OBJ file made ready for tinyobjloader.
-struct PreparedObj {
-    // One statement a line, each ended by '\n', only the statements tinyobjloader reads (v,
-    // vt, vn, f, g, o, usemtl, mtllib), without comments or the blanks around them. An
-    // mtllib line names one file, the whole rest of the line, its spaces and backslashes
-    // escaped ("mtllib a\ b.mtl") so that tinyobjloader hands it on as one name.
-    std::string text;
-    // The material statements (newmtl, Kd, map_Kd, ...) written in the OBJ file itself, as
-    // a .mtl file would hold them.
-    std::string inlineMaterials;
+// Lines of text as statements: a trailing '\' joins the next line, '#' starts a comment,
+// the blanks around a line are dropped, and empty lines are passed over.
+class StatementLines {
+public:
+    explicit StatementLines(std::string_view text) : next_(text.data()), stop_(text.data() + text.size()) {}
+
+    // The next statement; `number` is the file's line where it starts (1-based). `spaced`
+    // tells that a blank followed its last word in the file (before any comment).
+    bool Next(std::string_view& line, std::size_t& number, bool& spaced);
+
+private:
+    // The next line as the file has it, up to its LF, CRLF or CR; `hash` is where its first
+    // '#' is, or npos.
+    std::string_view NextPhysical(std::size_t& hash);
+
+    const char* next_;
+    const char* stop_;
+    std::size_t lineNumber_ = 0;
+    std::string joined_;
+};
+
+// What the pass over an OBJ file found.
+struct ObjTextFacts {
     StatementCounts counts;
     SkippedLines skipped;
     std::size_t statements = 0;  // the OBJ statements met, whether tinyobjloader reads them or not
-    bool utf16 = false;          // the file was UTF-16 text (with its byte-order mark)
+    // The material statements (newmtl, Kd, map_Kd, ...) written in the OBJ file itself, as
+    // a .mtl file would hold them.
+    std::string inlineMaterials;
 };
 
-// Makes the text tinyobjloader reads out of the file's bytes, in one pass.
-PreparedObj PrepareObjText(std::span<const std::uint8_t> bytes);
+// The text tinyobjloader reads, made from the file's bytes a block at a time while it reads
+// (the file is not copied whole): one statement a line, each ended by '\n', only the
+// statements tinyobjloader reads (v, vt, vn, f, g, o, usemtl, mtllib), one space between
+// keyword and rest. An mtllib line names one file, the whole rest of the line, its spaces
+// and backslashes escaped ("mtllib a\ b.mtl") so that tinyobjloader hands it on as one name.
+class PreparedObjText : public std::streambuf {
+public:
+    explicit PreparedObjText(std::span<const std::uint8_t> bytes);
+
+    bool Utf16() const { return utf16_; }
+    // A quick look over the file's lines ahead of the parse: the statements tinyobjloader
+    // reads, counted for the lists' room (lines ended by CR alone are not told apart here),
+    // and the materials written in the file itself (by a pass of their own, only when a line
+    // starts with "newmtl").
+    StatementCounts LookAhead(std::string& inlineMaterials) const;
+    // Text read before the file's own.
+    void Prepend(std::string text) { block_ = std::move(text); }
+    // What the pass found; whole once the text has been read to its end.
+    const ObjTextFacts& Facts() const { return facts_; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    std::string converted_;  // the file's text when it was UTF-16
+    bool utf16_ = false;
+    std::string_view text_;
+    StatementLines lines_;
+    ObjTextFacts facts_;
+    bool inMaterial_ = false;
+    bool started_ = false;
+    std::string block_;
+};
 
 // A .mtl file made ready for tinyobjloader the same way: every line that is not empty once
 // its comment and the blanks around it are gone, joined as a trailing '\' asks.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <istream>
 #include <stdexcept>
 
 #include "import/LeftOut.h"
@@ -54,35 +55,27 @@ std::string SkippedNote(const SkippedLines& skipped) {
     return "skipped " + std::to_string(skipped.count) + " lines it could not read, the first: " + where;
 }
 
-// Why the bytes are no OBJ text at all; empty when they are.
-std::string NotObjReason(std::span<const std::uint8_t> bytes, const PreparedObj& prepared) {
-    if (!prepared.utf16) {
-        const std::size_t head = std::min(bytes.size(), kBinaryCheckBytes);
-        const void* zero = std::memchr(bytes.data(), 0, head);
-        if (zero != nullptr) {
-            const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
-            return "not Wavefront OBJ text: a zero byte at byte " + std::to_string(at) +
-                   " (binary data, or UTF-16 text without a byte-order mark)";
-        }
-    }
-    if (prepared.statements == 0) return "not Wavefront OBJ text: none of its lines is an OBJ statement";
-    return {};
+// Binary data rather than text: a zero byte near the start (UTF-16 text was converted).
+std::string BinaryReason(std::span<const std::uint8_t> bytes) {
+    const std::size_t head = std::min(bytes.size(), kBinaryCheckBytes);
+    const void* zero = std::memchr(bytes.data(), 0, head);
+    if (zero == nullptr) return {};
+    const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
+    return "not Wavefront OBJ text: a zero byte at byte " + std::to_string(at) +
+           " (binary data, or UTF-16 text without a byte-order mark)";
 }
 
-// Parses the prepared text with tinyobjloader into `text`.
-bool Parse(const PreparedObj& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
-    text.positions.reserve(3 * prepared.counts.positions);
-    text.texcoords.reserve(2 * prepared.counts.texcoords);
-    text.polygons.reserve(prepared.counts.faces);
-    text.corners.reserve(3 * prepared.counts.faces);
+// Parses the prepared text with tinyobjloader into `text`; the file's own materials are
+// read first, as if a .mtl file were named on its first line.
+bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
+    const StatementCounts room = prepared.LookAhead(mtl.inlineMaterials);
+    text.positions.reserve(3 * room.positions);
+    text.texcoords.reserve(2 * room.texcoords);
+    text.polygons.reserve(room.faces);
+    text.corners.reserve(3 * room.faces);
+    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + kInlineMaterials + "\n");
+    std::istream stream(&prepared);
     std::string warnings;
-    if (mtl.inlineMaterials.empty()) {
-        MemoryStream stream({reinterpret_cast<const std::uint8_t*>(prepared.text.data()), prepared.text.size()});
-        return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
-    }
-    // The file's own materials are read first, as if a .mtl file named on its first line.
-    const std::string withMaterials = std::string("mtllib ") + kInlineMaterials + "\n" + prepared.text;
-    MemoryStream stream({reinterpret_cast<const std::uint8_t*>(withMaterials.data()), withMaterials.size()});
     return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
 }
 
@@ -91,17 +84,21 @@ bool Parse(const PreparedObj& prepared, SideMaterialReader& mtl, ObjText& text, 
 bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
                   ImportedScene& scene, std::string& error) {
     try {
-        PreparedObj prepared = PrepareObjText(bytes);
-        error = NotObjReason(bytes, prepared);
+        PreparedObjText prepared(bytes);
+        if (!prepared.Utf16()) error = BinaryReason(bytes);
         if (!error.empty()) return false;
         ObjText text;
         SideMaterialReader mtl(sideFiles);
-        mtl.inlineMaterials = std::move(prepared.inlineMaterials);
         if (!Parse(prepared, mtl, text, error)) return false;
+        const ObjTextFacts& facts = prepared.Facts();
+        if (facts.statements == 0) {
+            error = "not Wavefront OBJ text: none of its lines is an OBJ statement";
+            return false;
+        }
         for (const tinyobj::material_t& m : text.materials) scene.Materials.push_back(ConvertMaterial(m));
         const std::size_t badFaces = BuildMeshes(text, stem, scene);
-        NoteLeftOut(prepared.counts, badFaces, mtl, scene);
-        if (prepared.skipped.count > 0) scene.Notes.push_back(SkippedNote(prepared.skipped));
+        NoteLeftOut(facts.counts, badFaces, mtl, scene);
+        if (facts.skipped.count > 0) scene.Notes.push_back(SkippedNote(facts.skipped));
     } catch (const std::bad_alloc&) {
         error = "not enough memory to read the file";
         return false;
