@@ -1,6 +1,7 @@
 #include "importobj/ObjLineScanner.h"
 
 #include <algorithm>
+#include <array>
 
 namespace trivert {
 
@@ -95,6 +96,13 @@ std::string_view Trimmed(std::string_view line) {
     return line;
 }
 
+// The characters a line's scan stops at: its end, and where a comment starts.
+constexpr auto kLineStop = [] {
+    std::array<bool, 256> stop{};
+    stop['\n'] = stop['\r'] = stop['#'] = true;
+    return stop;
+}();
+
 }  // namespace
 
 std::string_view StatementLines::NextPhysical(std::size_t& hash) {
@@ -102,7 +110,9 @@ std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     const char* begin = next_;
     const char* hashAt = nullptr;
     const char* p = begin;
-    while (p < stop_ && *p != '\n' && *p != '\r') {
+    for (;;) {
+        while (p < stop_ && !kLineStop[static_cast<unsigned char>(*p)]) ++p;
+        if (p == stop_ || *p == '\n' || *p == '\r') break;
         if (*p == '#' && hashAt == nullptr) hashAt = p;
         ++p;
     }
@@ -200,6 +210,16 @@ void NoteSkipped(std::string_view line, std::size_t number, SkippedLines& skippe
 void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& out, std::string& text,
           bool& inMaterial) {
     const std::string_view word = Keyword(line);
+    // The statements that make up nearly all of a large file, written on at once.
+    const bool vertex = word[0] == 'v' && (word.size() == 1 || (word.size() == 2 && (word[1] == 't' || word[1] == 'n')));
+    if ((vertex || (word.size() == 1 && word[0] == 'f')) && line.size() > word.size()) {
+        ++out.statements;
+        out.counts.positions += word.size() == 1 && word[0] == 'v';
+        out.counts.texcoords += word.size() == 2 && word[1] == 't';
+        out.counts.faces += word[0] == 'f';
+        AppendStatement(word, line, text);
+        return;
+    }
     switch (KindOf(word, inMaterial)) {
     case LineKind::Parsed:
         ++out.statements;
