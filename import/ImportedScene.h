@@ -40,6 +40,9 @@ struct ImportedScene {
     // What the reader met but the store cannot hold, one short sentence each
     // ("12 line segments", "KHR_texture_transform"; import/LeftOut.h).
     std::vector<std::string> leftOut;
+    // Other things the user should know of the load, whole sentences put after the notes of
+    // what was left out ("skipped 1 line it could not read: line 13 \"$ Contributed...\"").
+    std::vector<std::string> notes;
 };
 
 }  // namespace trivert

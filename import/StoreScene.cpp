@@ -210,7 +210,9 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
 
     FinishLoad(store);
     store.EmbeddedImages = std::move(scene.images);
-    return IoResult::Success(LeftOutText(notes));
+    std::string detail = LeftOutText(notes);
+    for (const std::string& note : scene.notes) detail += (detail.empty() ? "" : "; ") + note;
+    return IoResult::Success(std::move(detail));
 }
 
 }  // namespace trivert

@@ -17,7 +17,8 @@ inline constexpr int MAX_OBJECT_ENTRIES = 65535;
 // Replaces the store's objects, materials and embedded images with the scene's (the scene's
 // arrays are moved or consumed). On success the result's Detail() says what was left out:
 // what the reader listed, objects and materials beyond the capacities, faces whose corners
-// name no vertex. IoError::NoMemory when an array cannot be had; the store then holds no objects.
+// name no vertex; then the reader's other notes. IoError::NoMemory when an array cannot be had;
+// the store then holds no objects.
 IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene);
 
 }  // namespace trivert

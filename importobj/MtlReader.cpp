@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "importobj/MemoryStream.h"
+#include "importobj/ObjLineScanner.h"
 #include "os/Path.h"
 
 namespace trivert {
@@ -15,13 +16,33 @@ float Clamped01(double value) { return static_cast<float>(std::clamp(value, 0.0,
 
 bool SideMaterialReader::operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                                     std::map<std::string, int>* names, std::string* warn, std::string* err) {
+    if (name == kInlineMaterials) {
+        const auto* text = reinterpret_cast<const std::uint8_t*>(inlineMaterials.data());
+        return Parse({text, inlineMaterials.size()}, materials, names, warn, err);
+    }
     std::vector<std::uint8_t> bytes;
-    if (!sideFiles_(name, bytes)) {
+    if (sideFiles_(name, bytes)) return Parse(bytes, materials, names, warn, err);
+    std::vector<std::string> parts;
+    SplitMtllibNames(name, parts);
+    if (parts.size() == 1 && parts[0] == name) {
         missing.push_back(name);
         return false;
     }
+    for (const std::string& part : parts) {
+        if (!sideFiles_(part, bytes)) {
+            missing.push_back(part);
+        } else if (Parse(bytes, materials, names, warn, err)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SideMaterialReader::Parse(std::span<const std::uint8_t> bytes, std::vector<tinyobj::material_t>* materials,
+                               std::map<std::string, int>* names, std::string* warn, std::string* err) {
     const std::size_t first = materials->size();
-    MemoryStream stream(bytes);
+    const std::string text = PrepareMtlText(bytes);
+    MemoryStream stream({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     tinyobj::LoadMtl(names, materials, &stream, warn, err);
     // tinyobjloader adds a nameless material for a file without "newmtl"; such a file
     // counts as not read (the parser hands on the list only when it holds some).
@@ -30,9 +51,8 @@ bool SideMaterialReader::operator()(const std::string& name, std::vector<tinyobj
         names->erase(std::string());
     }
     if (materials->size() == first) return false;
-    // tinyobjloader takes a whole "newmtl" line as the name but only the first word of a
-    // "usemtl" line; exporters write names with spaces ("usemtl 2 - Default"), so such a
-    // name is also known by its first word, unless another material is.
+    // Names with spaces ("usemtl 2 - Default") are also known by their first word, unless
+    // another material is: some exporters write only that word after usemtl.
     for (std::size_t m = first; m < materials->size(); ++m) {
         const std::string& name = (*materials)[m].name;
         const std::size_t space = name.find_first_of(" \t");

@@ -5,6 +5,7 @@
 #include <tiny_obj_loader.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,13 @@
 
 namespace trivert {
 
+// The name under which the materials written in the OBJ file itself are asked for: '#'
+// starts a comment, so no mtllib line of a file hands it on.
+inline constexpr const char* kInlineMaterials = "#inline";
+
 // Hands tinyobjloader the .mtl files the OBJ file names; remembers the ones that are missing.
+// A name is the whole rest of an mtllib line: when no file has that name, its parts apart by
+// spaces are tried in turn, up to the first that holds materials.
 class SideMaterialReader : public tinyobj::MaterialReader {
 public:
     explicit SideMaterialReader(const SideFileReader& sideFiles) : sideFiles_(sideFiles) {}
@@ -22,8 +29,13 @@ public:
                     std::map<std::string, int>* names, std::string* warn, std::string* err) override;
 
     std::vector<std::string> missing;
+    std::string inlineMaterials;  // read as kInlineMaterials
 
 private:
+    // Parses one material file's text; false when it holds no material.
+    static bool Parse(std::span<const std::uint8_t> bytes, std::vector<tinyobj::material_t>* materials,
+                      std::map<std::string, int>* names, std::string* warn, std::string* err);
+
     const SideFileReader& sideFiles_;
 };
 

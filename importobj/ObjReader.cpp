@@ -3,20 +3,26 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <istream>
 #include <stdexcept>
 
 #include "import/LeftOut.h"
 #include "importobj/MemoryStream.h"
 #include "importobj/MtlReader.h"
 #include "importobj/ObjCallbacks.h"
-#include "importobj/ObjDetect.h"
 #include "importobj/ObjLineScanner.h"
 #include "importobj/ObjMeshes.h"
 
 namespace trivert {
 
 namespace {
+
+// How much of the file's beginning is looked at for bytes no text holds.
+constexpr std::size_t kBinaryCheckBytes = 65536;
+// Most bytes of a skipped line quoted in the note.
+constexpr std::size_t kQuotedBytes = 40;
 
 // What the store cannot hold, and missing material files.
 void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const SideMaterialReader& mtl,
@@ -25,28 +31,74 @@ void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const Side
     for (const std::string& name : mtl.missing) scene.leftOut.push_back("the materials of " + name + ", which was not found");
 }
 
+// The line as quoted in a note: control characters as '?'; a longer line cut at its last
+// blank within kQuotedBytes (else after them, not inside a UTF-8 character), "..." for the rest.
+std::string Quoted(std::string_view line) {
+    std::size_t cut = line.size();
+    if (cut > kQuotedBytes) {
+        const std::size_t blank = line.find_last_of(" \t", kQuotedBytes);
+        cut = blank != std::string_view::npos && blank >= kQuotedBytes / 2 ? blank : kQuotedBytes;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (line[cut - 1] == ' ' || line[cut - 1] == '\t')) --cut;
+    }
+    std::string quoted(line.substr(0, cut));
+    for (char& c : quoted) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return "\"" + quoted + (cut < line.size() ? "...\"" : "\"");
+}
+
+// "skipped 1 line it could not read: line 13 "$ Contributed...""
+std::string SkippedNote(const SkippedLines& skipped) {
+    const std::string where = "line " + std::to_string(skipped.firstLine) + " " + Quoted(skipped.firstText);
+    if (skipped.count == 1) return "skipped 1 line it could not read: " + where;
+    return "skipped " + std::to_string(skipped.count) + " lines it could not read, the first: " + where;
+}
+
+// Binary data rather than text: a zero byte near the start (UTF-16 text was converted).
+std::string BinaryReason(std::span<const std::uint8_t> bytes) {
+    const std::size_t head = std::min(bytes.size(), kBinaryCheckBytes);
+    const void* zero = std::memchr(bytes.data(), 0, head);
+    if (zero == nullptr) return {};
+    const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
+    return "not Wavefront OBJ text: a zero byte at byte " + std::to_string(at) +
+           " (binary data, or UTF-16 text without a byte-order mark)";
+}
+
+// Parses the prepared text with tinyobjloader into `text`; the file's own materials are
+// read first, as if a .mtl file were named on its first line.
+bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
+    const StatementCounts room = prepared.LookAhead(mtl.inlineMaterials);
+    text.positions.reserve(3 * room.positions);
+    text.texcoords.reserve(2 * room.texcoords);
+    text.polygons.reserve(room.faces);
+    text.corners.reserve(3 * room.faces);
+    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + kInlineMaterials + "\n");
+    std::istream stream(&prepared);
+    std::string warnings;
+    return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
+}
+
 }  // namespace
 
 bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
                   ImportedScene& scene, std::string& error) {
-    if (!LooksLikeObj(bytes.first(std::min<std::size_t>(bytes.size(), 65536)))) {
-        error = "not Wavefront OBJ text: no OBJ statement before the first 64 KB end";
-        return false;
-    }
-    const StatementCounts counts = CountStatements(bytes);
-    ObjText text;
-    std::string warnings;
-    MemoryStream stream(bytes);
-    SideMaterialReader mtl(sideFiles);
     try {
-        text.positions.reserve(3 * counts.positions);
-        text.texcoords.reserve(2 * counts.texcoords);
-        text.polygons.reserve(counts.faces);
-        text.corners.reserve(3 * counts.faces);
-        if (!tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error)) return false;
+        PreparedObjText prepared(bytes);
+        if (!prepared.Utf16()) error = BinaryReason(bytes);
+        if (!error.empty()) return false;
+        ObjText text;
+        SideMaterialReader mtl(sideFiles);
+        if (!Parse(prepared, mtl, text, error)) return false;
+        const ObjTextFacts& facts = prepared.Facts();
+        if (facts.statements == 0) {
+            error = "not Wavefront OBJ text: none of its lines is an OBJ statement";
+            return false;
+        }
         for (const tinyobj::material_t& m : text.materials) scene.materials.push_back(ConvertMaterial(m));
         const std::size_t badFaces = BuildMeshes(text, stem, scene);
-        NoteLeftOut(counts, badFaces, mtl, scene);
+        NoteLeftOut(facts.counts, badFaces, mtl, scene);
+        if (facts.skipped.count > 0) scene.notes.push_back(SkippedNote(facts.skipped));
     } catch (const std::bad_alloc&) {
         error = "not enough memory to read the file";
         return false;

@@ -320,6 +320,20 @@ TEST_F(CliFiles, CutShortFilesWarnWithoutChangingTheExitStatus) {
     }
 }
 
+// What an OBJ load skipped or left out is one line on standard error; the file still
+// converts and the exit status stays 0.
+TEST_F(CliFiles, ObjNotesGoToStandardErrorAsOneLine) {
+    const std::string obj = (dir / "model.obj").string();
+    testing::WriteText(obj, "# model\nhello there\nv 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nf 1 2 3 # note\n$ junk\n");
+    const std::string out = (dir / "out.zeb").string();
+    const ProcessResult r = Cli({"--info", "--zeb", out, obj});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, obj + "\n\n1 OBJECTS    0 MATERIALS    3 VERTICES    1 FACES\n");
+    EXPECT_EQ(r.err, "trivert-cli: " + obj +
+                         ": left out 1 line segment; skipped 2 lines it could not read, the first: line 2 \"hello there\"\n");
+    EXPECT_TRUE(fs::exists(out));
+}
+
 TEST_F(CliFiles, UVMapSwitchReachesTheIncludeFile) {
     const std::string out = (dir / "out.h").string();
     const ProcessResult r = Cli({"--no-uvmap", "all", "--uvmap", "Box02", "--include", out, "assimp/test1.3ds"});

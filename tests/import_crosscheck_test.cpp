@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "import3ds/Load3ds.h"
 #include "os/Path.h"
 #include "os/ProcessId.h"
+#include "support/Assimp.h"
 #include "support/LoadHelpers.h"
 #include "support/Process.h"
 
@@ -186,20 +186,6 @@ std::string CrossCheck(const CrossCase& c, const SceneStore& direct, const Scene
     return {};
 }
 
-// assimp's command-line program, found on PATH; empty when it is not installed.
-std::string AssimpProgram() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path candidate = fs::path(folders.substr(start, end - start)) / "assimp";
-        std::error_code error;
-        if (end > start && fs::is_regular_file(candidate, error)) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
 class CrossCheckWithAssimp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -211,7 +197,7 @@ protected:
 };
 
 TEST_F(CrossCheckWithAssimp, RealScenesComeBackFromObjAndGltf) {
-    const std::string assimp = AssimpProgram();
+    const std::string assimp = testing::AssimpProgram();
     ASSERT_FALSE(assimp.empty()) << "assimp (Debian's assimp-utils) is needed: scripts/install-deps.sh installs it";
     for (const CrossCase& c : kCases) {
         const std::string source = testing::TestDataPath(c.file);
