@@ -1,6 +1,7 @@
 #include "ui/CommandMenus.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -9,9 +10,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/CommandTable.h"
-#include "ui/MainWindow.h"
 #include "ui/ObjectList.h"
-#include "ui/ObjectTableView.h"
 #include "ui/RecentFilesMenu.h"
 
 namespace trivert {
@@ -43,7 +42,9 @@ bool RunsWhileBusy(int id) {
 
 }  // namespace
 
-CommandMenus::CommandMenus(MainWindow& window, QUndoStack* undo) : QObject(&window), window_(window) {
+CommandMenus::CommandMenus(QMainWindow& window, QToolBar* toolBar, QWidget* listView, QUndoStack* undo,
+                           CommandTarget& target)
+    : QObject(&window), window_(window), toolBar_(toolBar), listView_(listView), target_(target) {
     int switchCount = 0;
     for (int m = 0; m < 3; ++m) {
         QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(MENU_TITLES[m]));
@@ -57,7 +58,7 @@ CommandMenus::CommandMenus(MainWindow& window, QUndoStack* undo) : QObject(&wind
     const CommandRow& previewRow = CommandOfKind(ItemKind::Preview);
     preview_ = new QAction(QString::fromLatin1(previewRow.text), &window);
     preview_->setStatusTip(QString::fromLatin1(previewRow.tip));
-    connect(preview_, &QAction::triggered, this, [this, &previewRow] { previewRow.run(window_); });
+    connect(preview_, &QAction::triggered, this, [this, &previewRow] { previewRow.run(target_); });
     BuildToolBar();
     BuildContextMenu();
 }
@@ -76,13 +77,13 @@ QAction* CommandMenus::MakeItem(const CommandRow& row, QMenu* menu, QUndoStack* 
             action = new QAction(QString::fromLatin1(row.text), menu);
             action->setCheckable(row.kind == ItemKind::Switch);
             const int id = row.id;
-            connect(action, &QAction::triggered, this, [this, id] { window_.RunCommand(id); });
+            connect(action, &QAction::triggered, this, [this, id] { RunCommand(target_, id); });
         }
     }
     action->setData(row.id);
     Dress(action, row);
     menu->addAction(action);
-    if (row.kind == ItemKind::Switch || row.kind == ItemKind::ListCommand) window_.ObjectView()->addAction(action);
+    if (row.kind == ItemKind::Switch || row.kind == ItemKind::ListCommand) listView_->addAction(action);
     return action;
 }
 
@@ -91,23 +92,22 @@ void CommandMenus::BuildToolBar() {
     for (const CommandRow& row : CommandTable()) {
         if (row.toolbarSlot != NOT_PLACED) places[row.toolbarSlot] = &row;
     }
-    QToolBar* toolBar = window_.ToolBar();
-    for (const CommandRow* row : places) {
+        for (const CommandRow* row : places) {
         if (row == nullptr) {
-            toolBar->addSeparator();
+            toolBar_->addSeparator();
             continue;
         }
         // Image only, no text; drawn sharp for every screen scale. The tips are the menu
         // item's; the shortcut stays with the menu item.
-        auto* action = new QAction(ToolbarIcon(row->toolbarImage), QString(), toolBar);
+        auto* action = new QAction(ToolbarIcon(row->toolbarImage), QString(), toolBar_);
         action->setData(row->id);
         action->setProperty("image", row->toolbarImage);
         const int id = row->id;
-        connect(action, &QAction::triggered, this, [this, id] { window_.RunCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(target_, id); });
         const QAction* item = MenuAction(id);
         action->setToolTip(item->toolTip());
         action->setStatusTip(item->statusTip());
-        toolBar->addAction(action);
+        toolBar_->addAction(action);
     }
 }
 
@@ -149,7 +149,7 @@ void CommandMenus::ShowBusy(bool busy) {
         offWhileBusy_.clear();
         return;
     }
-    QList<QAction*> actions = window_.ToolBar()->actions() + context_->actions() + window_.ObjectView()->actions();
+    QList<QAction*> actions = toolBar_->actions() + context_->actions() + listView_->actions();
     for (QAction* popup : window_.menuBar()->actions()) {
         if (popup->menu() != nullptr) actions += popup->menu()->actions();
     }

@@ -7,21 +7,24 @@
 #include <QObject>
 
 class QAction;
+class QMainWindow;
 class QMenu;
+class QToolBar;
 class QUndoStack;
 
 namespace trivert {
 
-class MainWindow;
+class CommandTarget;
 class RecentFilesMenu;
 struct CommandRow;
 
 class CommandMenus : public QObject {
     Q_OBJECT
 public:
-    // Fills the window's menu bar and toolbar and makes the context menu; each item runs its
-    // command through the window's dispatcher.
-    CommandMenus(MainWindow& window, QUndoStack* undo);
+    // Fills the window's menu bar and `toolBar` and makes the context menu; each item runs its
+    // command on `target` through the dispatcher (RunCommand). `listView` takes the keys of
+    // the switch and list commands.
+    CommandMenus(QMainWindow& window, QToolBar* toolBar, QWidget* listView, QUndoStack* undo, CommandTarget& target);
 
     // The menu item of command `id` (the toolbar has its own actions), or null.
     QAction* MenuAction(int id) const;
@@ -43,7 +46,10 @@ private:
     void BuildToolBar();
     void BuildContextMenu();
 
-    MainWindow& window_;
+    QMainWindow& window_;
+    QToolBar* toolBar_;
+    QWidget* listView_;
+    CommandTarget& target_;
     QAction* switches_[3] = {};
     QAction* preview_ = nullptr;
     RecentFilesMenu* recent_ = nullptr;

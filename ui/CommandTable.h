@@ -8,9 +8,30 @@
 #include <QList>
 #include <span>
 
+class QWidget;
+
 namespace trivert {
 
-class MainWindow;
+class HelpLauncher;
+class ObjectListPanel;
+class ObjectTableView;
+class SceneSession;
+
+// What the command handlers act on: the main window gives them these parts of itself.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+
+    virtual SceneSession& Session() const = 0;
+    virtual ObjectListPanel& List() const = 0;
+    virtual ObjectTableView* ObjectView() const = 0;
+    virtual HelpLauncher& Help() const = 0;
+    // The window itself: Exit closes it, and it is the About box's parent.
+    virtual QWidget& Window() = 0;
+    virtual void OpenFileCommand() = 0;
+    virtual void ShowGeneralInfo() = 0;
+    virtual void ClearRecentFilesCommand() = 0;
+};
 
 enum class MenuPlace { None, File, Options, Help };
 
@@ -44,7 +65,7 @@ struct CommandRow {
     int toolbarImage;  // image of the toolbar strip
     int contextSlot;   // place in the list's context menu; the other places are separators
     bool whileBusy;    // runs while a load or a save is busy
-    void (*run)(MainWindow& window);
+    void (*run)(CommandTarget& target);
 };
 
 // The rows in menu order.
@@ -56,6 +77,11 @@ const CommandRow& CommandOfKind(ItemKind kind);
 // The places of the toolbar and of the context menu.
 inline constexpr int TOOLBAR_SLOTS = 10;
 inline constexpr int CONTEXT_SLOTS = 12;
+
+// Runs command `id` on `target`; false (and nothing done) for ids the tool does not have.
+// While a load or a save is busy only the commands that run then are run; the others are
+// refused through the session and count as run.
+bool RunCommand(CommandTarget& target, int id);
 
 // The row's keys, the first of them the one shown.
 QList<QKeySequence> CommandKeys(const CommandRow& row);

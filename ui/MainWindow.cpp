@@ -43,7 +43,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
       client_(new ClientAreaWidget(this)),
       list_(new ObjectListPanel(client_->View(), session_->Model(), this)),
       status_(std::make_unique<StatusArea>(statusBar())),
-      commands_(new CommandMenus(*this, session_->Model().UndoStack())),
+      commands_(new CommandMenus(*this, client_->ToolBar(), client_->View(), session_->Model().UndoStack(), *this)),
       help_(new HelpLauncher(session_->Dialogs(), this)) {
     setObjectName(QString::fromLatin1(MAIN_WINDOW_CLASS));
     setWindowTitle(QString::fromLatin1(MAIN_WINDOW_TITLE));
@@ -88,13 +88,7 @@ QWidget* MainWindow::ClientArea() const { return client_; }
 
 QWidget* MainWindow::FileChangedBar() const { return client_->ChangedBar(); }
 
-bool MainWindow::RunCommand(int id) {
-    const CommandRow* row = FindCommand(id);
-    if ((row == nullptr || !row->whileBusy) && session_->RefusedWhileBusy()) return true;
-    if (row == nullptr) return false;
-    row->run(*this);
-    return true;
-}
+bool MainWindow::RunCommand(int id) { return trivert::RunCommand(*this, id); }
 
 void MainWindow::SceneShown() {
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(session_->Store().LoadedFileName)));

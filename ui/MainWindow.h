@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "ui/CommandTable.h"
 #include "ui/UserDialogs.h"
 
 class QToolBar;
@@ -34,7 +35,7 @@ class ObjectTableView;
 class SceneSession;
 class StatusArea;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
     // `dialogs` answers the file dialogs and message boxes; null means Qt's own.
@@ -44,22 +45,23 @@ public:
     // Runs the command with this id; false (and nothing done) for ids the tool does not have.
     bool RunCommand(int id);
 
-    SceneSession& Session() const { return *session_; }
-    ObjectListPanel& List() const { return *list_; }
+    SceneSession& Session() const override { return *session_; }
+    ObjectListPanel& List() const override { return *list_; }
     CommandMenus& Commands() const { return *commands_; }
     StatusArea& Status() const { return *status_; }
-    HelpLauncher& Help() const { return *help_; }
-    ObjectTableView* ObjectView() const;
+    HelpLauncher& Help() const override { return *help_; }
+    ObjectTableView* ObjectView() const override;
+    QWidget& Window() override { return *this; }
     QToolBar* ToolBar() const;
     QWidget* ClientArea() const;
     // The bar that offers Reload when the open file changed on disk; hidden otherwise.
     QWidget* FileChangedBar() const;
 
     // File > Open: asks for a file and loads it.
-    void OpenFileCommand();
+    void OpenFileCommand() override;
     // File > General Info: the loaded file's path and its counts.
-    void ShowGeneralInfo();
-    void ClearRecentFilesCommand();
+    void ShowGeneralInfo() override;
+    void ClearRecentFilesCommand() override;
 
 protected:
     // Closing the main window ends the program, whatever other windows are open.
