@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTargetRatio = 3.0;
+constexpr double TARGET_RATIO = 3.0;
 
 using trivert::bench::TimeProcess;
 
@@ -101,12 +101,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double ratio = assimp / ours;
-        const bool ok = ratio >= kTargetRatio;
+        const bool ok = ratio >= TARGET_RATIO;
         pass = pass && ok;
         std::printf("%s  %.2f M triangles, %.0f MB: trivert %.2f s (median of %d), assimp info %.2f s (median of %d): "
                     "%.1f x faster (target >= %.0f x) %s\n",
                     extension + 1, triangles / 1e6, double(fs::file_size(path)) / 1e6, ours, o.runs, assimp,
-                    o.baselineRuns, ratio, kTargetRatio, ok ? "PASS" : "FAIL");
+                    o.baselineRuns, ratio, TARGET_RATIO, ok ? "PASS" : "FAIL");
         std::fflush(stdout);
     }
     return pass ? 0 : 1;

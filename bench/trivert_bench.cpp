@@ -313,7 +313,7 @@ Timing LoadFloor() {
 
 // The write floor: the include file's size written beside it from memory, then renamed.
 Timing WriteFloor() {
-    const std::size_t block = trivert::kPipelineBlockBytes;
+    const std::size_t block = trivert::PIPELINE_BLOCK_BYTES;
     std::vector<char> buffer(block, ' ');
     const std::string target = g_outputBase + ".h";
     const std::string temporary = g_outputBase + ".h.floor.tmp";

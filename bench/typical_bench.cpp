@@ -38,9 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kSumTarget = 1.3;
-constexpr double kFileTarget = 1.6;
-constexpr double kApolloTarget = 1.3;
+constexpr double SUM_TARGET = 1.3;
+constexpr double FILE_TARGET = 1.6;
+constexpr double APOLLO_TARGET = 1.3;
 
 struct Options {
     std::string cli;
@@ -53,7 +53,7 @@ struct Options {
 };
 
 // The three commands timed on each file.
-enum Command { kConversion, kFloor, kLib3ds, kCommands };
+enum Command { CONVERSION, FLOOR, LIB3DS, COMMAND_COUNT };
 
 struct Subject {
     std::string name;  // as printed
@@ -64,16 +64,16 @@ struct Subject {
     std::uintmax_t includeBytes = 0;
     std::uintmax_t zebBytes = 0;
     bool lib3dsLoads = false;
-    std::array<std::vector<double>, kCommands> seconds = {};
+    std::array<std::vector<double>, COMMAND_COUNT> seconds = {};
 };
 
 using trivert::bench::TimeProcess;
 
 std::vector<std::string> CommandLine(const Options& o, const Subject& s, Command command) {
     switch (command) {
-        case kConversion:
+        case CONVERSION:
             return {o.cli, "--wrap", "all", "--uvmap", "all", "--include", s.include, "--zeb", s.zeb, s.input};
-        case kFloor:
+        case FLOOR:
             return {o.floor, s.input, s.include, std::to_string(s.includeBytes), s.zeb, std::to_string(s.zebBytes)};
         default: return {o.lib3ds, s.input};
     }
@@ -134,30 +134,30 @@ std::vector<Subject> ConvertibleSubjects(const Options& o, std::vector<Subject> 
         s.zeb = (fs::path(o.work) / ("out" + std::to_string(k) + ".zeb")).string();
         fs::remove(s.include);
         fs::remove(s.zeb);
-        if (TimeProcess(CommandLine(o, s, kConversion)) < 0 || !fs::exists(s.include) || !fs::exists(s.zeb)) continue;
+        if (TimeProcess(CommandLine(o, s, CONVERSION)) < 0 || !fs::exists(s.include) || !fs::exists(s.zeb)) continue;
         s.inputBytes = fs::file_size(s.input);
         s.includeBytes = fs::file_size(s.include);
         s.zebBytes = fs::file_size(s.zeb);
-        s.lib3dsLoads = !o.lib3ds.empty() && TimeProcess(CommandLine(o, s, kLib3ds)) >= 0;
+        s.lib3dsLoads = !o.lib3ds.empty() && TimeProcess(CommandLine(o, s, LIB3DS)) >= 0;
         kept.push_back(s);
     }
     return kept;
 }
 
 // Files below this size take a few milliseconds, where the machine's noise weighs most:
-// they get kSmallRepeats runs per round.
-constexpr std::uintmax_t kSmallInputBytes = 1000000;
-constexpr int kSmallRepeats = 3;
+// they get SMALL_REPEATS runs per round.
+constexpr std::uintmax_t SMALL_INPUT_BYTES = 1000000;
+constexpr int SMALL_REPEATS = 3;
 
 // One round: every subject, its three commands in an order that turns with `round` (and
 // with each repeat of a small file).
 bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, bool counted) {
     for (std::size_t k = 0; k < subjects.size(); ++k) {
         Subject& s = subjects[k];
-        const int repeats = s.inputBytes < kSmallInputBytes ? kSmallRepeats : 1;
-        for (int step = 0; step < kCommands * repeats; ++step) {
-            const auto command = static_cast<Command>((step + step / kCommands + round + static_cast<int>(k)) % kCommands);
-            if (command == kLib3ds && !s.lib3dsLoads) continue;
+        const int repeats = s.inputBytes < SMALL_INPUT_BYTES ? SMALL_REPEATS : 1;
+        for (int step = 0; step < COMMAND_COUNT * repeats; ++step) {
+            const auto command = static_cast<Command>((step + step / COMMAND_COUNT + round + static_cast<int>(k)) % COMMAND_COUNT);
+            if (command == LIB3DS && !s.lib3dsLoads) continue;
             const double seconds = TimeProcess(CommandLine(o, s, command));
             if (seconds < 0) {
                 std::fprintf(stderr, "typical_bench: a run on %s failed\n", s.name.c_str());
@@ -188,8 +188,8 @@ Verdict PrintTable(const std::vector<Subject>& subjects) {
     std::printf("%-44s %9s %9s %10s %10s %10s %7s %7s\n", "file", "input kB", "output kB", "trivert ms", "floor ms",
                 "lib3ds ms", "/floor", "/lib3ds");
     for (const Subject& s : subjects) {
-        const double ours = Median(s.seconds[kConversion]), floor = Median(s.seconds[kFloor]);
-        const double peer = Median(s.seconds[kLib3ds]);
+        const double ours = Median(s.seconds[CONVERSION]), floor = Median(s.seconds[FLOOR]);
+        const double peer = Median(s.seconds[LIB3DS]);
         const double ratio = ours / floor;
         char peerText[32] = "-", peerRatio[32] = "-";
         if (s.lib3dsLoads) {
@@ -216,25 +216,25 @@ void PrintTarget(const char* text, double value, const char* limit, bool pass) {
 // The targets; returns whether all hold.
 bool PrintTargets(const Verdict& v) {
     std::printf("\nTargets (medians of elapsed times):\n");
-    bool pass = v.conversions <= kSumTarget * v.floors;
+    bool pass = v.conversions <= SUM_TARGET * v.floors;
     PrintTarget("sum of conversions / sum of floors", v.conversions / v.floors, "<= 1.3", pass);
     const std::string worst = "worst file / its floor (" + v.worst + ")";
-    PrintTarget(worst.c_str(), v.worstRatio, "<= 1.6", v.worstRatio <= kFileTarget);
-    pass = pass && v.worstRatio <= kFileTarget;
+    PrintTarget(worst.c_str(), v.worstRatio, "<= 1.6", v.worstRatio <= FILE_TARGET);
+    pass = pass && v.worstRatio <= FILE_TARGET;
     if (v.apollo == nullptr) {
         std::printf("  celestia/apollo.3ds not found: its targets are not measured\n");
         return false;
     }
     const Subject& a = *v.apollo;
-    const double floorRatio = Median(a.seconds[kConversion]) / Median(a.seconds[kFloor]);
-    PrintTarget("apollo.3ds: conversion / floor", floorRatio, "<= 1.3", floorRatio <= kApolloTarget);
-    pass = pass && floorRatio <= kApolloTarget;
+    const double floorRatio = Median(a.seconds[CONVERSION]) / Median(a.seconds[FLOOR]);
+    PrintTarget("apollo.3ds: conversion / floor", floorRatio, "<= 1.3", floorRatio <= APOLLO_TARGET);
+    pass = pass && floorRatio <= APOLLO_TARGET;
     if (!a.lib3dsLoads) {
         // Without lib3ds (Debian's lib3ds-dev) the bench still judges the other targets.
         std::printf("  %-58s %7s %8s  %s\n", "apollo.3ds: conversion / lib3ds load", "-", "< 1", "NOT MEASURED");
         return pass;
     }
-    const double peerRatio = Median(a.seconds[kConversion]) / Median(a.seconds[kLib3ds]);
+    const double peerRatio = Median(a.seconds[CONVERSION]) / Median(a.seconds[LIB3DS]);
     PrintTarget("apollo.3ds: conversion / lib3ds load", peerRatio, "< 1", peerRatio < 1.0);
     return pass && peerRatio < 1.0;
 }
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
     std::printf("Typical files: %zu, each converted by trivert-cli with both writers and every switch on, "
                 "its floor and lib3ds's load, in turn; medians of %d rounds after one more (%d runs a round for "
                 "files below 1 MB)\n\n",
-                subjects.size(), o.runs, kSmallRepeats);
+                subjects.size(), o.runs, SMALL_REPEATS);
     std::fflush(stdout);
     for (int round = 0; round <= o.runs; ++round) {
         if (!RunRound(o, subjects, round, round > 0)) return 1;

@@ -62,8 +62,8 @@ void RenderObjectMaterial(const SceneStore& store, const MeshObject& o, Buffered
     PutInt(out, 0);
     PutInt(out, 0);
 
-    static const MaterialRecord kNoMaterial{};
-    const MaterialRecord& r = material < LiveMaterialCount(store) ? store.Materials[material] : kNoMaterial;
+    static const MaterialRecord NO_MATERIAL{};
+    const MaterialRecord& r = material < LiveMaterialCount(store) ? store.Materials[material] : NO_MATERIAL;
     const float* colours[3] = {r.MatDiffuse, r.MatAmbient, r.MatSpecular};
     const std::int32_t colourIds[3] = {zeb::DIFFUSE, zeb::AMBIENT, zeb::SPECULAR};
     for (int k = 0; k < 3; ++k) {

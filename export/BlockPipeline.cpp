@@ -6,7 +6,7 @@
 namespace trivert {
 
 BlockPipeline::BlockPipeline(ByteSink& target, std::size_t blockBytes, int blocks)
-    : target_(target), blockBytes_(std::max(blockBytes, kPipelineMinBlockBytes)) {
+    : target_(target), blockBytes_(std::max(blockBytes, PIPELINE_MIN_BLOCK_BYTES)) {
     const int count = std::max(blocks, 2);
     // From the system's own pages (large ones where it has them): new pages written at once
     // come in far faster that way than faulted in one by one from the heap.

@@ -20,10 +20,10 @@ namespace trivert {
 // Defaults for the saves: four blocks of 1 MiB, allocated once per save. Blocks of this
 // size stay in the processor caches between formatting and writing, and keep the saves'
 // memory close to what one buffer needed.
-inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 20;
-inline constexpr int kPipelineBlocks = 4;
+inline constexpr std::size_t PIPELINE_BLOCK_BYTES = std::size_t{1} << 20;
+inline constexpr int PIPELINE_BLOCKS = 4;
 // Smaller blocks are raised to this size (room for the longest single entry of a writer).
-inline constexpr std::size_t kPipelineMinBlockBytes = 256;
+inline constexpr std::size_t PIPELINE_MIN_BLOCK_BYTES = 256;
 
 class BlockPipeline final : public BlockChannel {
 public:
@@ -85,7 +85,7 @@ private:
 // straight into the sink. Returns whether every write succeeded.
 template <typename Render>
 bool RenderBesideWriting(ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver, Render&& render) {
-    BlockPipeline pipeline(sink, blockBytes != 0 ? blockBytes : kPipelineBlockBytes, kPipelineBlocks);
+    BlockPipeline pipeline(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES, PIPELINE_BLOCKS);
     if (!pipeline.Ready()) {
         BufferedSink out(sink);
         render(out);

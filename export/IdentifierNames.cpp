@@ -12,7 +12,7 @@ namespace trivert {
 namespace {
 
 // The constants the file defines or uses whatever the scene holds.
-const char* const kFileConstants[] = {"NUM_MESHES", "M_NULL", "TRUE", "FALSE", "NULL"};
+const char* const FILE_CONSTANTS[] = {"NUM_MESHES", "M_NULL", "TRUE", "FALSE", "NULL"};
 
 bool IsIdentifierChar(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
@@ -76,7 +76,7 @@ std::string UpperCase(std::string_view name) {
 }
 
 IncludeNames PickIncludeNames(const std::vector<std::string_view>& materials, const std::vector<ObjectName>& objects) {
-    std::unordered_set<std::string> constants(std::begin(kFileConstants), std::end(kFileConstants));
+    std::unordered_set<std::string> constants(std::begin(FILE_CONSTANTS), std::end(FILE_CONSTANTS));
     IncludeNames picked;
     picked.materialConstants = PickMaterialConstants(materials, constants);
     picked.objectNames.resize(objects.size());

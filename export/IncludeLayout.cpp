@@ -9,8 +9,8 @@
 namespace trivert {
 
 int ArrayEntryTotal(const MeshObject& o, const ObjectRow& row, int array) {
-    if (array == kFacesArray) return UsableFaceCount(o);
-    if (array == kUVArray && row.UVMap == 0) return 0;
+    if (array == FACES_ARRAY) return UsableFaceCount(o);
+    if (array == UV_ARRAY && row.UVMap == 0) return 0;
     return UsableVertexCount(o);
 }
 
@@ -31,18 +31,18 @@ void RenderObjectHeading(TextWriter& w, const MeshObject& o, const ObjectRow& ro
 
 void RenderArrayOpening(TextWriter& w, std::string_view name, int array) {
     switch (array) {
-        case kVertexArray: w.Format("float Vertex_%s[][3] = {\n", name); break;
-        case kNormalsArray: w.Format("float Normals_%s[][3] = {\n", name); break;
-        case kUVArray: w.Format("float UV_%s[][2] = {\n", name); break;
+        case VERTEX_ARRAY: w.Format("float Vertex_%s[][3] = {\n", name); break;
+        case NORMALS_ARRAY: w.Format("float Normals_%s[][3] = {\n", name); break;
+        case UV_ARRAY: w.Format("float UV_%s[][2] = {\n", name); break;
         default: w.Format("int Faces_%s[][3] = {\n", name); break;
     }
 }
 
 void RenderArrayClosing(TextWriter& w, std::string_view name, int array) {
     switch (array) {
-        case kVertexArray: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name); break;
-        case kNormalsArray: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name); break;
-        case kUVArray: w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name); break;
+        case VERTEX_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name); break;
+        case NORMALS_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name); break;
+        case UV_ARRAY: w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name); break;
         default: w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", name); break;
     }
 }
@@ -51,9 +51,9 @@ void RenderArrayClosing(TextWriter& w, std::string_view name, int array) {
 // where they do when the array is written whole.
 void RenderArrayEntries(TextWriter& w, const MeshObject& o, int array, int from, int to) {
     switch (array) {
-        case kVertexArray: w.VectorEntries(o.Vertex.get() + from, to - from); break;
-        case kNormalsArray: w.VectorEntries(o.Normals.get() + from, to - from); break;
-        case kUVArray: w.TexCoordEntries(o.UV.get() + from, to - from); break;
+        case VERTEX_ARRAY: w.VectorEntries(o.Vertex.get() + from, to - from); break;
+        case NORMALS_ARRAY: w.VectorEntries(o.Normals.get() + from, to - from); break;
+        case UV_ARRAY: w.TexCoordEntries(o.UV.get() + from, to - from); break;
         default: w.FaceEntries(o.Faces.get() + from, to - from); break;
     }
 }
@@ -66,7 +66,7 @@ void RenderArrayPart(TextWriter& w, const SceneStore& store, const IncludeNames&
     const ObjectRow& row = store.Rows[i];
     const std::string_view name = names.objectNames[i];
     if (from == 0) {
-        if (array == kVertexArray) RenderObjectHeading(w, o, row, name, names.materialReferences[i]);
+        if (array == VERTEX_ARRAY) RenderObjectHeading(w, o, row, name, names.materialReferences[i]);
         RenderArrayOpening(w, name, array);
     }
     RenderArrayEntries(w, o, array, from, to);
@@ -77,7 +77,7 @@ namespace {
 
 // The block of one object.
 void RenderObjectBlock(TextWriter& w, const SceneStore& store, const IncludeNames& names, int i) {
-    for (int array = 0; array < kObjectArrays; ++array) {
+    for (int array = 0; array < OBJECT_ARRAYS; ++array) {
         RenderArrayPart(w, store, names, i, array, 0, ArrayEntryTotal(store.Objects[i], store.Rows[i], array));
     }
 }

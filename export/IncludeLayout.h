@@ -13,7 +13,7 @@
 namespace trivert {
 
 // An object's arrays in the order of the file.
-enum ObjectArray { kVertexArray, kNormalsArray, kUVArray, kFacesArray, kObjectArrays };
+enum ObjectArray { VERTEX_ARRAY, NORMALS_ARRAY, UV_ARRAY, FACES_ARRAY, OBJECT_ARRAYS };
 
 // Entries of one array of an object: its usable vertices or faces, no UV entries when the
 // row's UVMap is off.

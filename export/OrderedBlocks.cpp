@@ -9,10 +9,10 @@ namespace trivert {
 
 OrderedBlocks::OrderedBlocks(ByteSink& target, std::size_t blockBytes, int blocks, int window, int units)
     : target_(target),
-      blockBytes_(std::max(blockBytes, kPipelineMinBlockBytes)),
+      blockBytes_(std::max(blockBytes, PIPELINE_MIN_BLOCK_BYTES)),
       slots_(static_cast<std::size_t>(std::max(window, 1))),
       units_(units) {
-    const int count = std::max(blocks, kReserve + 1);
+    const int count = std::max(blocks, RESERVE + 1);
     // From the system's own pages (large ones where it has them): new pages written at once
     // come in far faster that way than faulted in one by one from the heap.
     storage_.reset(static_cast<char*>(os::AllocateZeroedBytes(static_cast<std::size_t>(count), blockBytes_)));
@@ -55,7 +55,7 @@ char* OrderedBlocks::TakeLocked(std::unique_lock<std::mutex>& lock, int unit) {
     // Units after the one in line leave the reserve alone; that one only needs the writer.
     changed_.wait(lock, [&] {
         const auto free = static_cast<int>(free_.size());
-        return failed_ || (free > 0 && (unit == next_ || free > kReserve));
+        return failed_ || (free > 0 && (unit == next_ || free > RESERVE));
     });
     if (failed_) return nullptr;
     const int block = free_.back();

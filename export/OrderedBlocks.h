@@ -18,17 +18,17 @@ namespace trivert {
 // unit into its own chain of blocks, while one writer thread writes the chains to a sink in
 // unit order: the unit next in line as its blocks fill, the later ones once they are next.
 // The blocks come from a pool allocated once. Units in flight are bounded by a window, and
-// the last `kReserve` free blocks are kept for the unit next in line, so that this unit can
+// the last `RESERVE` free blocks are kept for the unit next in line, so that this unit can
 // always go on whatever the later units hold: later units never take the free blocks below
-// kReserve, so the free blocks and those of the unit in line are always kReserve or more;
+// RESERVE, so the free blocks and those of the unit in line are always RESERVE or more;
 // that unit holds one block in hand while it waits, and the others are written and come
 // back. The unit in line is always claimed by a thread that is not waiting for the window.
 class OrderedBlocks {
 public:
-    static constexpr int kReserve = 2;
+    static constexpr int RESERVE = 2;
 
     // `window` units at most in flight, `blocks` blocks of `blockBytes` (at least
-    // kReserve + 1 are allocated). Ready() is false without memory.
+    // RESERVE + 1 are allocated). Ready() is false without memory.
     OrderedBlocks(ByteSink& target, std::size_t blockBytes, int blocks, int window, int units);
     // Stops the writer thread, if still running, and waits for it.
     ~OrderedBlocks();

@@ -36,12 +36,12 @@ std::vector<IncludePiece> IncludePieces(const SceneStore& store, int partEntries
     std::vector<IncludePiece> pieces{{IncludePiece::Opening}};
     for (int i = 0; i < LiveObjectCount(store); ++i) {
         if (store.Rows[i].Add == 0) continue;
-        for (int array = 0; array < kObjectArrays; ++array) {
+        for (int array = 0; array < OBJECT_ARRAYS; ++array) {
             const int total = ArrayEntryTotal(store.Objects[i], store.Rows[i], array);
             int from = 0;
             do {
                 const int to = total - from > partEntries ? from + partEntries : total;
-                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to, array == kObjectArrays - 1 && to == total});
+                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to, array == OBJECT_ARRAYS - 1 && to == total});
                 from = to;
             } while (from < total);
         }
@@ -106,7 +106,7 @@ void FormatPieces(const IncludeJob& job) {
     }
 }
 
-constexpr int kIncludePartEntries = 8192;
+constexpr int INCLUDE_PART_ENTRIES = 8192;
 
 int DefaultFormattingThreads() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -135,7 +135,7 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     const std::vector<IncludePiece> pieces = IncludePieces(store, std::max(4, (partEntries + 3) / 4 * 4));
     // Two pieces in flight per thread, a block in hand and one finished for each, and the
     // reserve of the piece in line.
-    OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : kPipelineBlockBytes, 2 * threads + OrderedBlocks::kReserve,
+    OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES, 2 * threads + OrderedBlocks::RESERVE,
                          2 * threads, static_cast<int>(pieces.size()));
     if (!blocks.Ready() || !blocks.StartWriter()) {
         return RenderBesideWriting(sink, blockBytes, handedOver,
@@ -152,7 +152,7 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
 
 bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver,
                                  WorkProgress* progress) {
-    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, kIncludePartEntries, handedOver,
+    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, INCLUDE_PART_ENTRIES, handedOver,
                                      progress);
 }
 

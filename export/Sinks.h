@@ -46,17 +46,17 @@ public:
 // dropped and Ok() stays false.
 class BufferedSink final : public ByteSink {
 public:
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
 
     // The smallest buffer: room for the longest single entry of a writer.
-    static constexpr std::size_t kMinBufferSize = 4096;
+    static constexpr std::size_t MIN_BUFFER_SIZE = 4096;
 
-    // Allocates its buffer of `capacity` bytes, at least kMinBufferSize, with its pages
+    // Allocates its buffer of `capacity` bytes, at least MIN_BUFFER_SIZE, with its pages
     // present from the start (std::bad_alloc without memory). A file smaller than the
     // default size needs no larger buffer than itself.
-    explicit BufferedSink(ByteSink& target, std::size_t capacity = kBufferSize)
+    explicit BufferedSink(ByteSink& target, std::size_t capacity = BUFFER_SIZE)
         : target_(&target),
-          capacity_(capacity > kMinBufferSize ? capacity : kMinBufferSize) {
+          capacity_(capacity > MIN_BUFFER_SIZE ? capacity : MIN_BUFFER_SIZE) {
         own_.reset(static_cast<char*>(os::AllocateZeroedBytes(capacity_, 1)));
         if (!own_) throw std::bad_alloc();
         data_ = own_.get();

@@ -53,12 +53,12 @@ bool WriteFile(const std::string& path, const FileRenderer& render, std::size_t 
     return saved;
 }
 
-// How a save writes a file, chosen by the size of the work. Below kThreadedSaveBytes of
+// How a save writes a file, chosen by the size of the work. Below THREADED_SAVE_BYTES of
 // output the file is formatted and written on the calling thread through one buffer no
 // larger than the file: starting threads and allocating their blocks costs more there
 // than overlapping formatting with writing saves. Larger files keep the overlapped and
 // parallel writers.
-constexpr std::size_t kThreadedSaveBytes = std::size_t{16} << 20;
+constexpr std::size_t THREADED_SAVE_BYTES = std::size_t{16} << 20;
 
 // The output's size, closely enough to choose the strategy and size the buffer: per
 // vertex and face the bytes the binary file takes, and for the include file the text of
@@ -85,10 +85,10 @@ SaveWork EstimateSaveWork(const SceneStore& store) {
 
 // The one buffer of a save on the calling thread: the file's size, at most this much.
 // Blocks of this size stay in the processor's caches until the system copies them.
-constexpr std::size_t kOneThreadBufferBytes = std::size_t{256} << 10;
+constexpr std::size_t ONE_THREAD_BUFFER_BYTES = std::size_t{256} << 10;
 
 std::size_t BufferFor(std::size_t bytes) {
-    return std::min(kOneThreadBufferBytes, (bytes + 4095) & ~std::size_t{4095});
+    return std::min(ONE_THREAD_BUFFER_BYTES, (bytes + 4095) & ~std::size_t{4095});
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t
                      void (*render)(const SceneStore&, BufferedSink&, WorkProgress*),
                      bool (*overlapped)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*)) {
     if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
-    if (bytes < kThreadedSaveBytes) {
+    if (bytes < THREADED_SAVE_BYTES) {
         const auto onThisThread = [&](BufferedSink& out) {
             render(store, out, progress);
             return out.Ok();
@@ -122,7 +122,7 @@ IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t
     }
     // The threads hand over whole blocks, which pass the file's buffer by.
     return WriteRenderedFile(path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr, progress); },
-                             BufferedSink::kMinBufferSize, progress);
+                             BufferedSink::MIN_BUFFER_SIZE, progress);
 }
 
 }  // namespace

@@ -66,6 +66,6 @@ bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out
 // `progress`, when given, counts the bytes written and may stop the save (IoStatus::Cancelled).
 using FileRenderer = std::function<bool(BufferedSink&)>;
 IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render,
-                           std::size_t bufferBytes = BufferedSink::kBufferSize, WorkProgress* progress = nullptr);
+                           std::size_t bufferBytes = BufferedSink::BUFFER_SIZE, WorkProgress* progress = nullptr);
 
 }  // namespace trivert

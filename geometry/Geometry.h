@@ -29,12 +29,12 @@ public:
     NormalScratch& operator=(const NormalScratch&) = delete;
     // `count` zeroed sums, or null when they cannot be obtained.
     Sum* Sums(int count);
-    // Room for kBatch face normals on their way to the sums.
-    static constexpr int kBatch = 256;
+    // Room for BATCH face normals on their way to the sums.
+    static constexpr int BATCH = 256;
     Sum* Batch() { return batch_; }
 
 private:
-    Sum batch_[kBatch];
+    Sum batch_[BATCH];
     StoreArray<Sum> sums_;
     std::size_t capacity_ = 0;
 };

@@ -19,9 +19,9 @@ namespace trivert {
 namespace {
 
 // Shorter face cross products are divided by this floor instead of their length.
-constexpr double kFaceMinLength = 0.00001;
+constexpr double FACE_MIN_LENGTH = 0.00001;
 // A vertex mean of length 0 is divided by this instead.
-constexpr double kZeroLengthDivisor = 0.001;
+constexpr double ZERO_LENGTH_DIVISOR = 0.001;
 
 // The cross product (A - B) x (A - C), every product and difference rounded to float.
 Vec3 CrossProduct(const Vec3& A, const Vec3& B, const Vec3& C) {
@@ -49,9 +49,9 @@ enum class DivisorRule { FaceFloor, VertexZero };
 template <DivisorRule rule>
 double Divisor(double len) {
     if constexpr (rule == DivisorRule::FaceFloor) {
-        return len >= kFaceMinLength ? len : kFaceMinLength;
+        return len >= FACE_MIN_LENGTH ? len : FACE_MIN_LENGTH;
     } else {
-        return (len == 0.0 || std::isnan(len)) ? kZeroLengthDivisor : len;
+        return (len == 0.0 || std::isnan(len)) ? ZERO_LENGTH_DIVISOR : len;
     }
 }
 
@@ -178,7 +178,7 @@ template <DivisorRule rule>
 inline void NormaliseTwo(__m128d x, __m128d y, __m128d z, __m128& fx, __m128& fy, __m128& fz) {
     const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
     const __m128d len = _mm_sqrt_pd(sum);
-    const __m128d substitute = _mm_set1_pd(rule == DivisorRule::FaceFloor ? kFaceMinLength : kZeroLengthDivisor);
+    const __m128d substitute = _mm_set1_pd(rule == DivisorRule::FaceFloor ? FACE_MIN_LENGTH : ZERO_LENGTH_DIVISOR);
     __m128d keep;  // lanes whose length is its own divisor
     if constexpr (rule == DivisorRule::FaceFloor) {
         keep = _mm_cmpge_pd(len, substitute);
@@ -212,7 +212,7 @@ void NormaliseBatchSse2(Sum* v, Vec3* out, int count) {
 // The same with four double lanes, on processors that have AVX.
 template <DivisorRule rule>
 __attribute__((target("avx"))) void NormaliseBatchAvx(Sum* v, Vec3* out, int count) {
-    const __m256d substitute = _mm256_set1_pd(rule == DivisorRule::FaceFloor ? kFaceMinLength : kZeroLengthDivisor);
+    const __m256d substitute = _mm256_set1_pd(rule == DivisorRule::FaceFloor ? FACE_MIN_LENGTH : ZERO_LENGTH_DIVISOR);
     for (int i = 0; i < count; i += 4) {
         __m128 fx, fy, fz;
         LoadFour<rule>(v + i, fx, fy, fz);
@@ -257,7 +257,7 @@ struct ObjectMesh {
 
 #if defined(TRIVERT_NORMALS_SSE2)
 
-// Adds the normals of the `n` (at most kBatch) faces at `face` to the sums of their
+// Adds the normals of the `n` (at most BATCH) faces at `face` to the sums of their
 // corners: their cross products, normalised in one sweep, then added. The count rides in
 // lane 3 as a float, exact far beyond 3 * 65535 uses.
 void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScratch::Sum* batch, NormalScratch::Sum* sums) {
@@ -287,8 +287,8 @@ void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScrat
 // The vector pass: faces a batch at a time into the sums, then the vertex means normalised
 // straight into `normals`, the sums cleared as they are read.
 void VertexNormals(const ObjectMesh& mesh, NormalScratch& scratch, NormalScratch::Sum* sums, Vec3* normals) {
-    for (int first = 0; first < mesh.faceCount; first += NormalScratch::kBatch) {
-        const int n = std::min(NormalScratch::kBatch, mesh.faceCount - first);
+    for (int first = 0; first < mesh.faceCount; first += NormalScratch::BATCH) {
+        const int n = std::min(NormalScratch::BATCH, mesh.faceCount - first);
         AddFaceNormals(mesh, mesh.faces + first, n, scratch.Batch(), sums);
     }
     NormaliseBatch<DivisorRule::VertexZero>(sums, normals, mesh.vertexCount);

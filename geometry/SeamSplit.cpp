@@ -15,10 +15,10 @@ namespace {
 
 // At most this many seam faces are taken up per object and call; later ones wait for
 // the next call.
-constexpr int kMaxSeamFaces = 451;
-constexpr int kSeamListSize = 500;
+constexpr int MAX_SEAM_FACES = 451;
+constexpr int SEAM_LIST_SIZE = 500;
 // Corner indices are 16-bit, so no vertex number may reach this.
-constexpr int kVertexNumberLimit = 65536;
+constexpr int VERTEX_NUMBER_LIMIT = 65536;
 
 // Position of `vertex` in the object's SplitList, or -1.
 int FindSplit(const MeshObject& o, int vertex) {
@@ -28,12 +28,12 @@ int FindSplit(const MeshObject& o, int vertex) {
     return -1;
 }
 
-// The seam faces of the first `faceCount`, in face order, at most kMaxSeamFaces of them.
+// The seam faces of the first `faceCount`, in face order, at most MAX_SEAM_FACES of them.
 // A face with a corner outside the first `start` vertices is never one.
-int CollectSeamFaces(const MeshObject& o, int start, int faceCount, int (&seam)[kSeamListSize]) {
+int CollectSeamFaces(const MeshObject& o, int start, int faceCount, int (&seam)[SEAM_LIST_SIZE]) {
     int seamCount = 0;
     const TexCoord* uv = o.UV.get();
-    for (int f = 0; f < faceCount && seamCount < kMaxSeamFaces; ++f) {
+    for (int f = 0; f < faceCount && seamCount < MAX_SEAM_FACES; ++f) {
         const Face& face = o.Faces[f];
         if (!CornersBelow(face, start)) continue;
         if (IsSeamFace(uv[face.a].u, uv[face.b].u, uv[face.c].u)) seam[seamCount++] = f;
@@ -109,9 +109,9 @@ void SplitObject(MeshObject& o) {
     const int start = UsableVertexCount(o);
     // Duplicates are numbered start, start + 1, ...; they must fit the arrays and
     // the 16-bit corner indices.
-    const int limit = std::min(o.VertexCapacity, kVertexNumberLimit);
+    const int limit = std::min(o.VertexCapacity, VERTEX_NUMBER_LIMIT);
 
-    int seam[kSeamListSize];
+    int seam[SEAM_LIST_SIZE];
     const int seamCount = CollectSeamFaces(o, start, UsableFaceCount(o), seam);
     for (int k = 0; k < seamCount; ++k) {
         Face& face = o.Faces[seam[k]];

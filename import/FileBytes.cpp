@@ -35,9 +35,9 @@ bool ReadFileContents(const std::string& path, FileContents& contents, WorkProgr
     if (progress == nullptr) return file.ReadAt(contents.data.get(), size, 0) == size;
     // In pieces, so that the count moves and a request to stop is heard.
     progress->StartReading(size);
-    constexpr std::size_t kPiece = std::size_t{16} << 20;
-    for (std::size_t done = 0; done < size; done += kPiece) {
-        const std::size_t piece = std::min(kPiece, size - done);
+    constexpr std::size_t PIECE = std::size_t{16} << 20;
+    for (std::size_t done = 0; done < size; done += PIECE) {
+        const std::size_t piece = std::min(PIECE, size - done);
         if (progress->Cancelled() || file.ReadAt(contents.data.get() + done, piece, done) != piece) return false;
         progress->ReadUpTo(done + piece);
     }

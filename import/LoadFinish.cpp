@@ -12,7 +12,7 @@ namespace {
 
 // Below this many bytes of scene data the reader derives every object itself: starting
 // helper threads costs more than they save on a file of a few megabytes.
-constexpr std::uint64_t kDeriveOnHelpersBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t DERIVE_ON_HELPERS_BYTES = std::uint64_t{16} << 20;
 
 // Derived geometry of one object: normals, then centre, then planar texture coordinates.
 void DeriveObject(MeshObject& object, NormalScratch& scratch) {
@@ -24,7 +24,7 @@ void DeriveObject(MeshObject& object, NormalScratch& scratch) {
 }  // namespace
 
 LoadFinisher::LoadFinisher(SceneStore& store, std::uint64_t sceneBytes) : store_(store) {
-    if (sceneBytes < kDeriveOnHelpersBytes) return;
+    if (sceneBytes < DERIVE_ON_HELPERS_BYTES) return;
     const unsigned cores = std::thread::hardware_concurrency();
     const int helpers = std::min<int>(store.ObjectCount - 1, std::min(3, static_cast<int>(cores) - 1));
     for (int h = 0; h < helpers; ++h) {

@@ -16,7 +16,7 @@ namespace trivert {
 namespace {
 
 // Names listed in a note before the rest is only counted.
-constexpr std::size_t kNamesListed = 5;
+constexpr std::size_t NAMES_LISTED = 5;
 
 void StoreMaterial(MaterialRecord& record, const ImportedMaterial& material) {
     record.ClearContents();
@@ -53,7 +53,7 @@ std::vector<PartPlan> PlanParts(const ImportedMesh& mesh) {
         int fresh = 0;
         for (int k = 0; k < 3; ++k) {
             const bool repeat = (k > 0 && t[k] == t[0]) || (k > 1 && t[k] == t[1]);
-            if (!repeat && !weld.Holds(t[k], VertexWeld::kNoTexcoord)) ++fresh;
+            if (!repeat && !weld.Holds(t[k], VertexWeld::NO_TEXCOORD)) ++fresh;
         }
         if (part.vertices + fresh > MAX_OBJECT_ENTRIES || f - part.faceBegin >= MAX_OBJECT_ENTRIES) {
             part.faceEnd = f;
@@ -63,7 +63,7 @@ std::vector<PartPlan> PlanParts(const ImportedMesh& mesh) {
         }
         for (std::uint32_t v : t) {
             bool isNew = false;
-            weld.Find(v, VertexWeld::kNoTexcoord, static_cast<std::uint32_t>(part.vertices), isNew);
+            weld.Find(v, VertexWeld::NO_TEXCOORD, static_cast<std::uint32_t>(part.vertices), isNew);
             if (isNew) ++part.vertices;
         }
     }
@@ -117,7 +117,7 @@ bool StorePart(MeshObject& object, const ImportedMesh& mesh, const PartPlan& pla
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t v = t[k];
             bool fresh = false;
-            corner[k] = weld->Find(v, VertexWeld::kNoTexcoord, next, fresh);
+            corner[k] = weld->Find(v, VertexWeld::NO_TEXCOORD, next, fresh);
             if (!fresh) continue;
             ++next;
             object.Vertex[corner[k]] = mesh.positions[v];
@@ -143,8 +143,8 @@ std::size_t DropBadTriangles(ImportedMesh& mesh) {
 std::string NamesNote(const char* what, const std::vector<std::string>& names) {
     const std::size_t count = names.size();
     std::string note = std::to_string(count) + " " + what + (count == 1 ? "" : "s") + " beyond the first 100 (";
-    for (std::size_t k = 0; k < names.size() && k < kNamesListed; ++k) note += (k ? ", " : "") + names[k];
-    if (names.size() > kNamesListed) note += ", ...";
+    for (std::size_t k = 0; k < names.size() && k < NAMES_LISTED; ++k) note += (k ? ", " : "") + names[k];
+    if (names.size() > NAMES_LISTED) note += ", ...";
     return note + ")";
 }
 

@@ -1,7 +1,7 @@
 // Corners of a mesh welded into its vertices: each (source vertex, texture coordinate) pair
 // met becomes one vertex of the mesh, numbered in order of first use. An OBJ face corner
 // names a position and a texture coordinate of the whole file; a part of a large mesh takes
-// the mesh's vertices its faces use (one texture coordinate each, kNoTexcoord).
+// the mesh's vertices its faces use (one texture coordinate each, NO_TEXCOORD).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ public:
     explicit VertexWeld(std::size_t sourceVertices);
 
     // The texture coordinate of a corner that has none, or of a source that keeps its own.
-    static constexpr int kNoTexcoord = -1;
+    static constexpr int NO_TEXCOORD = -1;
 
     // Starts the next mesh: no pair has a vertex in it yet.
     void NextMesh();

@@ -19,7 +19,7 @@ namespace {
 // Column-major 4 x 4 matrix, as glTF writes them.
 using Matrix = std::array<double, 16>;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Matrix IDENTITY = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix m{};
@@ -93,7 +93,7 @@ std::vector<NodeInstance> MeshNodes(const tinygltf::Model& model) {
     std::vector<bool> visited(nodeCount, false);
     std::vector<NodeInstance> result;
     std::vector<NodeInstance> stack;
-    for (auto r = roots.rbegin(); r != roots.rend(); ++r) stack.push_back({*r, kIdentity});
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r) stack.push_back({*r, IDENTITY});
     while (!stack.empty()) {
         const NodeInstance parent = stack.back();
         stack.pop_back();

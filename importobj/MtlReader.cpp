@@ -16,7 +16,7 @@ float Clamped01(double value) { return static_cast<float>(std::clamp(value, 0.0,
 
 bool SideMaterialReader::operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                                     std::map<std::string, int>* names, std::string* warn, std::string* err) {
-    if (name == kInlineMaterials) {
+    if (name == INLINE_MATERIALS) {
         const auto* text = reinterpret_cast<const std::uint8_t*>(inlineMaterials.data());
         return Parse({text, inlineMaterials.size()}, materials, names, warn, err);
     }

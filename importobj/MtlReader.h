@@ -16,7 +16,7 @@ namespace trivert {
 
 // The name under which the materials written in the OBJ file itself are asked for: '#'
 // starts a comment, so no mtllib line of a file hands it on.
-inline constexpr const char* kInlineMaterials = "#inline";
+inline constexpr const char* INLINE_MATERIALS = "#inline";
 
 // Hands tinyobjloader the .mtl files the OBJ file names; remembers the ones that are missing.
 // A name is the whole rest of an mtllib line: when no file has that name, its parts apart by
@@ -29,7 +29,7 @@ public:
                     std::map<std::string, int>* names, std::string* warn, std::string* err) override;
 
     std::vector<std::string> missing;
-    std::string inlineMaterials;  // read as kInlineMaterials
+    std::string inlineMaterials;  // read as INLINE_MATERIALS
 
 private:
     // Parses one material file's text; false when it holds no material.

@@ -10,7 +10,7 @@ namespace trivert {
 namespace {
 
 // The statements an OBJ file is made of; its first one is expected among them.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view STATEMENTS[] = {
     "v", "vt", "vn", "vp", "f", "fo", "l", "p", "o", "g", "s", "mg", "mtllib", "usemtl", "maplib", "usemap",
     "cstype", "deg", "bmat", "step", "curv", "curv2", "surf", "parm", "trim", "hole", "scrv", "sp", "end",
     "con", "call", "csh", "lod", "bevel", "c_interp", "d_interp", "ctech", "stech", "shadow_obj", "trace_obj", "t"};
@@ -26,7 +26,7 @@ bool LooksLikeObj(std::span<const std::uint8_t> head) {
     while (scanner.Next(line)) {
         if (line.empty() || line[0] == '#') continue;
         const std::string_view word = FirstWord(line);
-        return std::find(std::begin(kStatements), std::end(kStatements), word) != std::end(kStatements);
+        return std::find(std::begin(STATEMENTS), std::end(STATEMENTS), word) != std::end(STATEMENTS);
     }
     return false;
 }

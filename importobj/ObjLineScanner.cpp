@@ -7,20 +7,20 @@ namespace trivert {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 
 // The kinds of line a prepared OBJ text tells apart.
 enum class LineKind { Parsed, Other, Material, Junk };
 
 // Statements tinyobjloader's callbacks read; everything else is left out of its text.
-constexpr std::string_view kParsed[] = {"v", "vt", "vn", "f", "g", "o", "usemtl", "mtllib"};
+constexpr std::string_view PARSED[] = {"v", "vt", "vn", "f", "g", "o", "usemtl", "mtllib"};
 // The other statements of an OBJ file: known, not read.
-constexpr std::string_view kOther[] = {
+constexpr std::string_view OTHER[] = {
     "vp", "fo", "l", "p", "s", "mg", "maplib", "usemap", "cstype", "deg", "bmat", "step", "curv", "curv2",
     "surf", "parm", "trim", "hole", "scrv", "sp", "end", "con", "call", "csh", "lod", "bevel", "c_interp",
     "d_interp", "ctech", "stech", "shadow_obj", "trace_obj", "t"};
 // Statements of a material, as an OBJ file may hold them after a "newmtl" of its own.
-constexpr std::string_view kMaterial[] = {"Ka", "Kd", "Ks", "Ke", "Kt", "Tf", "Ns", "Ni", "d", "Tr", "illum",
+constexpr std::string_view MATERIAL_KEYWORDS[] = {"Ka", "Kd", "Ks", "Ke", "Kt", "Tf", "Ns", "Ni", "d", "Tr", "illum",
                                           "sharpness", "bump", "disp", "decal", "refl", "norm", "Pr", "Pm",
                                           "Ps", "Pc", "Pcr", "aniso", "anisor"};
 
@@ -30,10 +30,10 @@ bool Among(std::string_view word, const std::string_view (&words)[N]) {
 }
 
 LineKind KindOf(std::string_view word, bool inMaterial) {
-    if (Among(word, kParsed)) return LineKind::Parsed;
-    if (Among(word, kOther)) return LineKind::Other;
+    if (Among(word, PARSED)) return LineKind::Parsed;
+    if (Among(word, OTHER)) return LineKind::Other;
     if (word == "newmtl") return LineKind::Material;
-    if (inMaterial && (Among(word, kMaterial) || word.starts_with("map_"))) return LineKind::Material;
+    if (inMaterial && (Among(word, MATERIAL_KEYWORDS) || word.starts_with("map_"))) return LineKind::Material;
     return LineKind::Junk;
 }
 
@@ -84,7 +84,7 @@ std::string_view DecodedText(std::span<const std::uint8_t> bytes, std::string& c
         return converted;
     }
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    if (text.starts_with(UTF8_MARK)) text.remove_prefix(UTF8_MARK.size());
     return text;
 }
 
@@ -97,7 +97,7 @@ std::string_view Trimmed(std::string_view line) {
 }
 
 // The characters a line's scan stops at: its end, and where a comment starts.
-constexpr auto kLineStop = [] {
+constexpr auto LINE_STOP = [] {
     std::array<bool, 256> stop{};
     stop['\n'] = stop['\r'] = stop['#'] = true;
     return stop;
@@ -111,7 +111,7 @@ std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     const char* hashAt = nullptr;
     const char* p = begin;
     for (;;) {
-        while (p < stop_ && !kLineStop[static_cast<unsigned char>(*p)]) ++p;
+        while (p < stop_ && !LINE_STOP[static_cast<unsigned char>(*p)]) ++p;
         if (p == stop_ || *p == '\n' || *p == '\r') break;
         if (*p == '#' && hashAt == nullptr) hashAt = p;
         ++p;
@@ -251,11 +251,11 @@ void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& 
 }  // namespace
 
 // Blocks of about this many bytes are handed to tinyobjloader at a time.
-constexpr std::size_t kBlockBytes = 65536;
+constexpr std::size_t BLOCK_BYTES = 65536;
 
 PreparedObjText::PreparedObjText(std::span<const std::uint8_t> bytes)
     : text_(DecodedText(bytes, converted_, utf16_)), lines_(text_) {
-    block_.reserve(kBlockBytes + 1024);
+    block_.reserve(BLOCK_BYTES + 1024);
 }
 
 StatementCounts PreparedObjText::LookAhead(std::string& inlineMaterials) const {
@@ -291,7 +291,7 @@ PreparedObjText::int_type PreparedObjText::underflow() {
     std::string_view line;
     std::size_t number = 0;
     bool spaced = false;
-    while (block_.size() < kBlockBytes && lines_.Next(line, number, spaced))
+    while (block_.size() < BLOCK_BYTES && lines_.Next(line, number, spaced))
         Take(line, number, spaced, facts_, block_, inMaterial_);
     if (block_.empty()) return traits_type::eof();
     setg(block_.data(), block_.data(), block_.data() + block_.size());

@@ -64,7 +64,7 @@ void MeshBuilder::Build(const std::vector<std::size_t>& polygons, ImportedMesh& 
 
 void MeshBuilder::AddCorner(const ObjText::Corner& corner, ImportedMesh& out, std::uint32_t& index, bool& textured) {
     const std::size_t texcoords = text_.texcoords.size() / 2;
-    const int vt = corner.vt >= 0 && static_cast<std::size_t>(corner.vt) < texcoords ? corner.vt : VertexWeld::kNoTexcoord;
+    const int vt = corner.vt >= 0 && static_cast<std::size_t>(corner.vt) < texcoords ? corner.vt : VertexWeld::NO_TEXCOORD;
     bool fresh = false;
     index = weld_.Find(static_cast<std::uint32_t>(corner.v), vt, static_cast<std::uint32_t>(out.positions.size()), fresh);
     if (!fresh) return;

@@ -20,9 +20,9 @@ namespace trivert {
 namespace {
 
 // How much of the file's beginning is looked at for bytes no text holds.
-constexpr std::size_t kBinaryCheckBytes = 65536;
+constexpr std::size_t BINARY_CHECK_BYTES = 65536;
 // Most bytes of a skipped line quoted in the note.
-constexpr std::size_t kQuotedBytes = 40;
+constexpr std::size_t QUOTED_BYTES = 40;
 
 // What the store cannot hold, and missing material files.
 void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const SideMaterialReader& mtl,
@@ -32,12 +32,12 @@ void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const Side
 }
 
 // The line as quoted in a note: control characters as '?'; a longer line cut at its last
-// blank within kQuotedBytes (else after them, not inside a UTF-8 character), "..." for the rest.
+// blank within QUOTED_BYTES (else after them, not inside a UTF-8 character), "..." for the rest.
 std::string Quoted(std::string_view line) {
     std::size_t cut = line.size();
-    if (cut > kQuotedBytes) {
-        const std::size_t blank = line.find_last_of(" \t", kQuotedBytes);
-        cut = blank != std::string_view::npos && blank >= kQuotedBytes / 2 ? blank : kQuotedBytes;
+    if (cut > QUOTED_BYTES) {
+        const std::size_t blank = line.find_last_of(" \t", QUOTED_BYTES);
+        cut = blank != std::string_view::npos && blank >= QUOTED_BYTES / 2 ? blank : QUOTED_BYTES;
         while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
         while (cut > 0 && (line[cut - 1] == ' ' || line[cut - 1] == '\t')) --cut;
     }
@@ -57,7 +57,7 @@ std::string SkippedNote(const SkippedLines& skipped) {
 
 // Binary data rather than text: a zero byte near the start (UTF-16 text was converted).
 std::string BinaryReason(std::span<const std::uint8_t> bytes) {
-    const std::size_t head = std::min(bytes.size(), kBinaryCheckBytes);
+    const std::size_t head = std::min(bytes.size(), BINARY_CHECK_BYTES);
     const void* zero = std::memchr(bytes.data(), 0, head);
     if (zero == nullptr) return {};
     const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
@@ -73,7 +73,7 @@ bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, st
     text.texcoords.reserve(2 * room.texcoords);
     text.polygons.reserve(room.faces);
     text.corners.reserve(3 * room.faces);
-    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + kInlineMaterials + "\n");
+    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + INLINE_MATERIALS + "\n");
     std::istream stream(&prepared);
     std::string warnings;
     return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);

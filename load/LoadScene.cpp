@@ -20,7 +20,7 @@ namespace trivert {
 namespace {
 
 // How much of a file's beginning decides its format.
-constexpr std::size_t kHeadBytes = 65536;
+constexpr std::size_t HEAD_BYTES = 65536;
 
 std::string LowerExtension(std::string_view path) {
     const std::string name = os::SplitPath(path).name;
@@ -37,7 +37,7 @@ bool HasStudioMagic(std::span<const std::uint8_t> head) { return head.size() >= 
 bool ReadHead(const std::string& path, std::vector<std::uint8_t>& head) {
     os::InputFile file;
     if (!file.Open(path.c_str())) return false;
-    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kHeadBytes)));
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HEAD_BYTES)));
     head.resize(file.ReadAt(head.data(), head.size(), 0));
     return true;
 }

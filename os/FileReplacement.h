@@ -44,9 +44,9 @@ private:
     bool Fail(int code);
 
     // The file open for writing, the same member on every system: a file descriptor on POSIX,
-    // a HANDLE on Windows; kNoFile when nothing is open.
-    static constexpr std::intptr_t kNoFile = -1;
-    std::intptr_t file_ = kNoFile;
+    // a HANDLE on Windows; NO_FILE when nothing is open.
+    static constexpr std::intptr_t NO_FILE = -1;
+    std::intptr_t file_ = NO_FILE;
     bool replacesExisting_ = false;  // Open found the target there (Windows then replaces it with ReplaceFileW)
     std::string target_;    // the file replaced (a symbolic link resolved)
     std::string temporary_; // empty when the target is written directly
@@ -54,9 +54,9 @@ private:
 };
 
 // A name beside `target` that no one else uses: same folder, hidden, with this process's id
-// and a counter. A replacement tries kTemporaryNameAttempts of them before it gives up.
+// and a counter. A replacement tries TEMPORARY_NAME_ATTEMPTS of them before it gives up.
 std::string TemporaryNameBeside(const std::string& target);
-inline constexpr int kTemporaryNameAttempts = 100;
+inline constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
 
 // Writes `size` bytes to `path` as a FileReplacement. Returns false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);

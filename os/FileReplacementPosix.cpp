@@ -15,7 +15,7 @@ namespace {
 
 // Opens a new file under a temporary name beside `target`; -1 on failure.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
         temporary = TemporaryNameBeside(target);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
@@ -74,7 +74,7 @@ bool FileReplacement::Open(const std::string& path) {
 }
 
 bool FileReplacement::Write(const char* data, std::size_t size) {
-    if (file_ == kNoFile) return false;
+    if (file_ == NO_FILE) return false;
     while (size > 0) {
         const ssize_t n = ::write(Descriptor(file_), data, size);
         if (n < 0) {
@@ -89,10 +89,10 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 }
 
 bool FileReplacement::Finish(bool complete) {
-    if (file_ == kNoFile) return false;
+    if (file_ == NO_FILE) return false;
     const bool closed = ::close(Descriptor(file_)) == 0;
     if (!closed && complete) Fail(errno);
-    file_ = kNoFile;
+    file_ = NO_FILE;
     if (temporary_.empty()) return complete && closed;
     const bool placed = complete && closed && (::rename(temporary_.c_str(), target_.c_str()) == 0 || Fail(errno));
     if (!placed) ::unlink(temporary_.c_str());

@@ -30,7 +30,7 @@ std::string FinalPath(HANDLE handle) {
 
 // Opens a new file under a temporary name beside `target`.
 HANDLE CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
         temporary = TemporaryNameBeside(target);
         std::wstring wide;
         if (!Widen(temporary, wide)) return INVALID_HANDLE_VALUE;
@@ -103,7 +103,7 @@ bool FileReplacement::Open(const std::string& path) {
 }
 
 bool FileReplacement::Write(const char* data, std::size_t size) {
-    if (file_ == kNoFile) return false;
+    if (file_ == NO_FILE) return false;
     while (size > 0) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
         DWORD written = 0;
@@ -116,10 +116,10 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 }
 
 bool FileReplacement::Finish(bool complete) {
-    if (file_ == kNoFile) return false;
+    if (file_ == NO_FILE) return false;
     const bool closed = ::CloseHandle(AsHandle(file_)) != 0;
     if (!closed && complete) Fail(static_cast<int>(::GetLastError()));
-    file_ = kNoFile;
+    file_ = NO_FILE;
     if (temporary_.empty()) return complete && closed;
     const bool placed = complete && closed &&
                         (PutInPlace(temporary_, target_, replacesExisting_) || Fail(static_cast<int>(::GetLastError())));

@@ -47,7 +47,7 @@ void ReleasePages(void* base, std::size_t) noexcept {
 namespace {
 
 // The size of a large page of the processor's memory management, where the system offers them.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
 
 // Asks for large pages in [base, base + bytes): one fault then brings in 2 MiB at once. On
 // a virtual machine a new small page costs about as much as a large one, so memory written
@@ -55,7 +55,7 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // True when asked (bytes of a large page or more).
 bool PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE
-    if (bytes >= kLargePage) return ::madvise(base, bytes, MADV_HUGEPAGE) == 0;
+    if (bytes >= LARGE_PAGE) return ::madvise(base, bytes, MADV_HUGEPAGE) == 0;
 #endif
     return false;
 }
@@ -97,8 +97,8 @@ namespace {
 // large page costs about as much as fifteen small pages that fault in one by one, and a
 // small scene already writes more than that. A chunk is cut front to back and never reused,
 // so that every block is still zero; it is given back when its last block is.
-constexpr std::size_t kChunkBytes = kLargePage;
-constexpr std::size_t kChunkBlockLimit = kChunkBytes / 4;
+constexpr std::size_t CHUNK_BYTES = LARGE_PAGE;
+constexpr std::size_t CHUNK_BLOCK_LIMIT = CHUNK_BYTES / 4;
 
 struct alignas(64) ChunkHeader {
     std::size_t used;  // bytes cut so far, this header included
@@ -110,28 +110,28 @@ ChunkHeader* g_openChunk = nullptr;  // the chunk that blocks are being cut from
 
 // A new chunk, aligned to its size so that the system can back it with one large page.
 ChunkHeader* MapChunk() noexcept {
-    void* raw = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = ::mmap(nullptr, 2 * CHUNK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+    const std::uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(std::uintptr_t{CHUNK_BYTES} - 1);
     if (aligned > start) ::munmap(raw, aligned - start);
-    if (start + 2 * kChunkBytes > aligned + kChunkBytes) {
-        ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), start + 2 * kChunkBytes - aligned - kChunkBytes);
+    if (start + 2 * CHUNK_BYTES > aligned + CHUNK_BYTES) {
+        ::munmap(reinterpret_cast<void*>(aligned + CHUNK_BYTES), start + 2 * CHUNK_BYTES - aligned - CHUNK_BYTES);
     }
     void* base = reinterpret_cast<void*>(aligned);
-    PreferLargePages(base, kChunkBytes);
+    PreferLargePages(base, CHUNK_BYTES);
     auto* chunk = static_cast<ChunkHeader*>(base);
     chunk->used = sizeof(ChunkHeader);
     chunk->live = 0;
     return chunk;
 }
 
-void UnmapChunk(ChunkHeader* chunk) noexcept { ::munmap(chunk, kChunkBytes); }
+void UnmapChunk(ChunkHeader* chunk) noexcept { ::munmap(chunk, CHUNK_BYTES); }
 
-// `bytes` (a multiple of 64, at most kChunkBlockLimit) of zero memory cut from a chunk.
+// `bytes` (a multiple of 64, at most CHUNK_BLOCK_LIMIT) of zero memory cut from a chunk.
 void* CutFromChunk(std::size_t bytes) noexcept {
     std::lock_guard<std::mutex> lock(g_chunkMutex);
-    if (g_openChunk == nullptr || kChunkBytes - g_openChunk->used < bytes) {
+    if (g_openChunk == nullptr || CHUNK_BYTES - g_openChunk->used < bytes) {
         ChunkHeader* fresh = MapChunk();
         if (fresh == nullptr) return nullptr;
         // The chunk given up stays until its last block is given back.
@@ -146,7 +146,7 @@ void* CutFromChunk(std::size_t bytes) noexcept {
 
 void GiveBackToChunk(void* block) noexcept {
     auto* chunk = reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) &
-                                                 ~(std::uintptr_t{kChunkBytes} - 1));
+                                                 ~(std::uintptr_t{CHUNK_BYTES} - 1));
     std::lock_guard<std::mutex> lock(g_chunkMutex);
     if (--chunk->live != 0) return;
     if (chunk == g_openChunk) g_openChunk = nullptr;
@@ -164,17 +164,17 @@ namespace {
 // Each block starts with a header that records how it was obtained; the caller's bytes
 // follow it, 16-byte aligned like malloc's.
 struct alignas(16) BlockHeader {
-    std::size_t mappedBytes;  // 0: from calloc; kFromChunk: cut from a shared chunk
+    std::size_t mappedBytes;  // 0: from calloc; FROM_CHUNK: cut from a shared chunk
 };
-constexpr std::size_t kHeader = sizeof(BlockHeader);
+constexpr std::size_t HEADER = sizeof(BlockHeader);
 // Zero bytes after the caller's, so that a 16-byte load of the last entry stays inside.
-constexpr std::size_t kTail = 16;
+constexpr std::size_t TAIL = 16;
 #ifdef TRIVERT_SHARED_CHUNKS
-constexpr std::size_t kFromChunk = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t FROM_CHUNK = std::numeric_limits<std::size_t>::max();
 // A block of a page or less comes from the heap, whose pages many such blocks share: one
 // taken after a large scene's arrays have filled their chunks would otherwise open a chunk,
 // and bring in a whole large page, for itself alone.
-constexpr std::size_t kHeapLimit = 4096 + kHeader + kTail;
+constexpr std::size_t HEAP_LIMIT = 4096 + HEADER + TAIL;
 #endif
 // From here on a block is mapped on its own, its pages made present in one call. A page
 // that faults in on first touch costs far more than one mapped in that call (up to tens of
@@ -183,26 +183,26 @@ constexpr std::size_t kHeapLimit = 4096 + kHeader + kTail;
 // AddressSanitizer blocks up to that size come from the heap instead, where its red zones
 // catch an access past a block's end.
 #ifdef TRIVERT_LEAK_CHECKER
-constexpr std::size_t kMapThreshold = std::size_t{512} << 10;
+constexpr std::size_t MAP_THRESHOLD = std::size_t{512} << 10;
 #else
-constexpr std::size_t kMapThreshold = std::size_t{16} << 10;
+constexpr std::size_t MAP_THRESHOLD = std::size_t{16} << 10;
 #endif
 
 }  // namespace
 
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
-    if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - kHeader - kTail) / size) return nullptr;
-    const std::size_t bytes = kHeader + count * size + kTail;
+    if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - HEADER - TAIL) / size) return nullptr;
+    const std::size_t bytes = HEADER + count * size + TAIL;
     BlockHeader* header = nullptr;
 #ifdef TRIVERT_SHARED_CHUNKS
-    if (bytes > kHeapLimit && bytes <= kChunkBlockLimit) {
+    if (bytes > HEAP_LIMIT && bytes <= CHUNK_BLOCK_LIMIT) {
         header = static_cast<BlockHeader*>(CutFromChunk((bytes + 63) & ~std::size_t{63}));
         if (header == nullptr) return nullptr;
-        header->mappedBytes = kFromChunk;
-        return reinterpret_cast<char*>(header) + kHeader;
+        header->mappedBytes = FROM_CHUNK;
+        return reinterpret_cast<char*>(header) + HEADER;
     }
 #endif
-    if (bytes >= kMapThreshold) {
+    if (bytes >= MAP_THRESHOLD) {
         const std::size_t mapped = (bytes + 4095) & ~std::size_t{4095};
         void* base = AllocateZeroedPages(mapped);
         if (base == nullptr) return nullptr;
@@ -213,14 +213,14 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
         if (!header) return nullptr;
         header->mappedBytes = 0;
     }
-    return reinterpret_cast<char*>(header) + kHeader;
+    return reinterpret_cast<char*>(header) + HEADER;
 }
 
 void ReleaseZeroedBytes(void* p) noexcept {
     if (!p) return;
-    auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
+    auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - HEADER);
 #ifdef TRIVERT_SHARED_CHUNKS
-    if (header->mappedBytes == kFromChunk) {
+    if (header->mappedBytes == FROM_CHUNK) {
         GiveBackToChunk(header);
         return;
     }

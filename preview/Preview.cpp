@@ -14,7 +14,7 @@ namespace trivert {
 namespace {
 
 // Share of the smaller image side that the object's bounding sphere fills at zoom 1.
-constexpr double kFitShare = 0.47;
+constexpr double FIT_SHARE = 0.47;
 
 
 PreviewStats BaseStats(const MeshObject& o) {
@@ -137,13 +137,13 @@ Bounds MeshBounds(const Vec3* vertex, int count) {
 
 // Puts every vertex on screen. The eye stands PREVIEW_EYE_DISTANCE radii in front of the
 // centre; the focal length is chosen so that the sphere's outline, seen from there, fills
-// kFitShare of the smaller side at zoom 1. Every finite vertex lies in the sphere, so its
+// FIT_SHARE of the smaller side at zoom 1. Every finite vertex lies in the sphere, so its
 // distance w along the view direction is at least (PREVIEW_EYE_DISTANCE - 1) radii.
 void ProjectVertices(const MeshObject& o, int count, const PreviewView& view, int w, int h, PreviewScratch& scratch) {
     const Vec3* vertex = o.Vertex.get();
     const Bounds b = MeshBounds(vertex, count);
     const double radius = b.radius > 0.0 && std::isfinite(b.radius) ? b.radius : 1.0;
-    double focal = kFitShare * std::min(w, h) * static_cast<double>(view.zoom) *
+    double focal = FIT_SHARE * std::min(w, h) * static_cast<double>(view.zoom) *
                    std::sqrt(PREVIEW_EYE_DISTANCE * PREVIEW_EYE_DISTANCE - 1.0);
     if (!std::isfinite(focal)) focal = 0.0;
 

@@ -9,7 +9,7 @@ namespace {
 
 bool SizeAccepted(int width, int height) {
     return width > 0 && height > 0 &&
-           static_cast<std::int64_t>(width) * height <= PreviewTexture::kMaxTexels;
+           static_cast<std::int64_t>(width) * height <= PreviewTexture::MAX_TEXELS;
 }
 
 // The mean of four texels, channel by channel, rounded.
@@ -39,7 +39,7 @@ double Wrap01(double x) {
 }
 
 // 3 x 5 digit shapes, one row of three bits per entry, top row first.
-constexpr std::uint8_t kDigits[10][5] = {
+constexpr std::uint8_t DIGITS[10][5] = {
     {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
     {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
 };
@@ -74,35 +74,35 @@ PreviewTexture PreviewTexture::FromArgb32(const std::uint32_t* pixels, int width
 }
 
 PreviewTexture PreviewTexture::Checker() {
-    constexpr int kCells = 8, kCell = 32, kSize = kCells * kCell, kScale = 3;
-    std::vector<std::uint32_t> texels(kSize * kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const int col = x / kCell, row = kCells - 1 - y / kCell;  // row 0 at the bottom
+    constexpr int CELL_COUNT = 8, CELL_PIXELS = 32, TEXTURE_SIZE = CELL_COUNT * CELL_PIXELS, TEXEL_SCALE = 3;
+    std::vector<std::uint32_t> texels(TEXTURE_SIZE * TEXTURE_SIZE);
+    for (int y = 0; y < TEXTURE_SIZE; ++y) {
+        for (int x = 0; x < TEXTURE_SIZE; ++x) {
+            const int col = x / CELL_PIXELS, row = CELL_COUNT - 1 - y / CELL_PIXELS;  // row 0 at the bottom
             const bool dark = (col + row) % 2 != 0;
-            const auto r = static_cast<std::uint32_t>(90 + 110 * col / (kCells - 1));
-            const auto g = static_cast<std::uint32_t>(90 + 110 * row / (kCells - 1));
+            const auto r = static_cast<std::uint32_t>(90 + 110 * col / (CELL_COUNT - 1));
+            const auto g = static_cast<std::uint32_t>(90 + 110 * row / (CELL_COUNT - 1));
             const std::uint32_t b = 170;
             const std::uint32_t k = dark ? 70 : 100;  // percent
-            texels[static_cast<std::size_t>(y) * kSize + x] =
+            texels[static_cast<std::size_t>(y) * TEXTURE_SIZE + x] =
                 0xFF000000u | (r * k / 100) << 16 | (g * k / 100) << 8 | (b * k / 100);
         }
     }
     // The cell's number, two digits near its top left corner.
-    for (int cell = 0; cell < kCells * kCells; ++cell) {
-        const int col = cell % kCells, row = cell / kCells;
-        const int left = col * kCell + 5, top = (kCells - 1 - row) * kCell + 5;
+    for (int cell = 0; cell < CELL_COUNT * CELL_COUNT; ++cell) {
+        const int col = cell % CELL_COUNT, row = cell / CELL_COUNT;
+        const int left = col * CELL_PIXELS + 5, top = (CELL_COUNT - 1 - row) * CELL_PIXELS + 5;
         const int digits[2] = {cell / 10, cell % 10};
         for (int d = 0; d < 2; ++d) {
-            for (int gy = 0; gy < 5 * kScale; ++gy) {
-                for (int gx = 0; gx < 3 * kScale; ++gx) {
-                    if (((kDigits[digits[d]][gy / kScale] >> (2 - gx / kScale)) & 1) == 0) continue;
-                    texels[static_cast<std::size_t>(top + gy) * kSize + left + d * 4 * kScale + gx] = 0xFFF0F0F0u;
+            for (int gy = 0; gy < 5 * TEXEL_SCALE; ++gy) {
+                for (int gx = 0; gx < 3 * TEXEL_SCALE; ++gx) {
+                    if (((DIGITS[digits[d]][gy / TEXEL_SCALE] >> (2 - gx / TEXEL_SCALE)) & 1) == 0) continue;
+                    texels[static_cast<std::size_t>(top + gy) * TEXTURE_SIZE + left + d * 4 * TEXEL_SCALE + gx] = 0xFFF0F0F0u;
                 }
             }
         }
     }
-    return FromArgb32(texels.data(), kSize, kSize, kSize);
+    return FromArgb32(texels.data(), TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_SIZE);
 }
 
 void PreviewTexture::BuildLevels() {

@@ -11,7 +11,7 @@ namespace trivert {
 class PreviewTexture {
 public:
     // Images larger than this many texels are refused (an empty texture).
-    static constexpr std::int64_t kMaxTexels = std::int64_t{1} << 26;
+    static constexpr std::int64_t MAX_TEXELS = std::int64_t{1} << 26;
 
     // From RGBA bytes, 4 per texel, rows from the top, as image decoders give them.
     static PreviewTexture FromRgba(const std::uint8_t* rgba, int width, int height);

@@ -34,7 +34,7 @@ std::vector<std::string> FolderFiles(const fs::path& folder) {
     return names;
 }
 
-constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga"};
+constexpr const char* IMAGE_EXTENSIONS[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga"};
 
 }  // namespace
 
@@ -60,7 +60,7 @@ TextureLocation FindTextureFile(const fs::path& folder, std::string_view name) {
         }
     }
     const std::string stem = Lower(os::Stem(file));
-    for (const char* extension : kImageExtensions) {
+    for (const char* extension : IMAGE_EXTENSIONS) {
         for (const std::string& candidate : files) {
             if (Lower(candidate) == stem + extension) {
                 found.how = TextureFind::OtherExtension;

@@ -103,13 +103,13 @@ TEST(CliOptionTable, HelpFooterNamesTheSwitchesFileRows) {
     EXPECT_EQ(named, rows);
 }
 
-const std::vector<V3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-const std::vector<UV2> kUv = {{0, 0}, {1, 0}, {0, 1}};
+const std::vector<V3> TRIANGLE = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::vector<UV2> UV_PAIR = {{0, 0}, {1, 0}, {0, 1}};
 
 // Two objects, A with texture coordinates and B without.
 Bytes TwoObjects() {
-    return File({Mdata({Mesh("A", {PointArray(kTriangle), TexVerts(kUv), FaceArray({{0, 1, 2, 0}})}),
-                        Mesh("B", {PointArray(kTriangle), FaceArray({{0, 1, 2, 0}})})})});
+    return File({Mdata({Mesh("A", {PointArray(TRIANGLE), TexVerts(UV_PAIR), FaceArray({{0, 1, 2, 0}})}),
+                        Mesh("B", {PointArray(TRIANGLE), FaceArray({{0, 1, 2, 0}})})})});
 }
 
 // A line holding the option with as many values as one use takes.

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // Prints the counts, then for every element of Mesh[] its fields and a few values: the last
 // vertex, the first normal, the first texture coordinate, the last face and the terminator
 // row after the vertices; then what PrintConstants (written for each scene) prints.
-const char* const kProgram = R"(#include <stdio.h>
+const char* const PROGRAM = R"(#include <stdio.h>
 #define TRUE 1
 #define FALSE 0
 #undef NULL
@@ -191,7 +191,7 @@ protected:
         const IoResult saved = SaveIncludeFile(store, (dir / "scene.h").string());
         ASSERT_TRUE(saved.Ok()) << saved.Message();
         const std::string header = testing::ReadAll(dir / "scene.h");
-        std::ofstream(dir / "main.c") << kProgram << ConstantsFunction(header);
+        std::ofstream(dir / "main.c") << PROGRAM << ConstantsFunction(header);
 
         // Only the warnings that the format's layout gives are allowed: MatInfo gives no
         // braces of its own to each material, and its closing NULL sets the name alone.

@@ -14,7 +14,7 @@ namespace trivert {
 namespace {
 
 // The constants the file defines or uses whatever the scene holds.
-const std::set<std::string> kFileConstants = {"NUM_MESHES", "M_NULL", "TRUE", "FALSE", "NULL"};
+const std::set<std::string> FILE_CONSTANTS = {"NUM_MESHES", "M_NULL", "TRUE", "FALSE", "NULL"};
 
 bool ValidC(const std::string& name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -27,7 +27,7 @@ bool ValidC(const std::string& name) {
 // Whatever was picked: every constant a valid identifier and defined once, the file's own
 // constants untouched, names distinct, and every reference a constant of the file.
 void ExpectValidAndDistinct(const std::vector<ObjectName>& objects, const IncludeNames& picked) {
-    std::set<std::string> constants = kFileConstants;
+    std::set<std::string> constants = FILE_CONSTANTS;
     for (const std::string& constant : picked.materialConstants) {
         EXPECT_TRUE(ValidC(constant)) << constant;
         EXPECT_TRUE(constants.insert(constant).second) << constant;

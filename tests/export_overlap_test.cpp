@@ -75,14 +75,14 @@ struct Writer {
     Render synchronous;
     RenderOverlapped overlapped;
 };
-const Writer kWriters[] = {
+const Writer WRITERS[] = {
     {"include", RenderIncludeFile, RenderIncludeFileOverlapped},
     {"binary", RenderBinaryFile, RenderBinaryFileOverlapped},
 };
 
 TEST(OverlappedWriters, SameBytesAsTheSynchronousRenderAcrossBlockBoundaries) {
     auto store = SeveralObjects();
-    for (const Writer& writer : kWriters) {
+    for (const Writer& writer : WRITERS) {
         StringSink expected;
         ASSERT_TRUE(writer.synchronous(*store, expected));
         // The smallest block size, sizes that cut entries anywhere, one block for it all, and
@@ -108,20 +108,20 @@ TEST(OverlappedWriters, SameBytesAsTheSynchronousRenderAcrossBlockBoundaries) {
 // formatting stops a few blocks later instead of running through the whole scene.
 TEST(OverlappedWriters, FailedWriteStopsTheFormattingSoon) {
     auto store = SeveralObjects();
-    constexpr std::size_t kBlock = 4096;
-    for (const Writer& writer : kWriters) {
+    constexpr std::size_t BLOCK_BYTES_TEST = 4096;
+    for (const Writer& writer : WRITERS) {
         StringSink whole;
         ASSERT_TRUE(writer.synchronous(*store, whole));
         for (std::size_t limit : {std::size_t{0}, std::size_t{10000}, whole.text.size() / 2}) {
             SCOPED_TRACE(std::string(writer.name) + ", failing after " + std::to_string(limit) + " bytes");
             FailingSink sink(limit);
             std::size_t handedOver = 0;
-            EXPECT_FALSE(writer.overlapped(*store, sink, kBlock, &handedOver, nullptr));
+            EXPECT_FALSE(writer.overlapped(*store, sink, BLOCK_BYTES_TEST, &handedOver, nullptr));
             EXPECT_TRUE(sink.failed);
             EXPECT_EQ(sink.writesAfterFailure, 0);
             EXPECT_EQ(sink.received, whole.text.substr(0, sink.received.size()));
             // At most the blocks in the queue and the one in hand follow the failed one.
-            EXPECT_LE(handedOver, limit + (kPipelineBlocks + 2) * kBlock);
+            EXPECT_LE(handedOver, limit + (PIPELINE_BLOCKS + 2) * BLOCK_BYTES_TEST);
             EXPECT_LT(handedOver, whole.text.size());
         }
     }
@@ -171,7 +171,7 @@ struct ParallelScene {
     const char* name;
     std::unique_ptr<SceneStore> (*make)();
 };
-const ParallelScene kParallelScenes[] = {
+const ParallelScene PARALLEL_SCENES[] = {
     {"several objects", SeveralObjects},
     {"nothing exported", NothingExported},
     {"only empty objects", OnlyEmptyObjects},
@@ -180,7 +180,7 @@ const ParallelScene kParallelScenes[] = {
 // Whatever the number of threads, the block size and where the arrays are cut into parts,
 // the pieces come out in file order with the synchronous writer's bytes.
 TEST(ParallelIncludeWriter, SameBytesForEveryThreadCountBlockSizeAndPartSize) {
-    for (const ParallelScene& scene : kParallelScenes) {
+    for (const ParallelScene& scene : PARALLEL_SCENES) {
         auto store = scene.make();
         StringSink expected;
         ASSERT_TRUE(RenderIncludeFile(*store, expected));
@@ -210,18 +210,18 @@ TEST(ParallelIncludeWriter, FailedWriteStopsEveryThreadSoon) {
     auto store = SeveralObjects();
     StringSink whole;
     ASSERT_TRUE(RenderIncludeFile(*store, whole));
-    constexpr std::size_t kBlock = 4096;
+    constexpr std::size_t BLOCK_BYTES_TEST = 4096;
     for (int threads : {1, 2, 4}) {
         for (std::size_t limit : {std::size_t{0}, std::size_t{10000}, whole.text.size() / 2}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, failing after " + std::to_string(limit) + " bytes");
             FailingSink sink(limit);
             std::size_t handedOver = 0;
-            EXPECT_FALSE(RenderIncludeFileParallel(*store, sink, threads, kBlock, 100, &handedOver));
+            EXPECT_FALSE(RenderIncludeFileParallel(*store, sink, threads, BLOCK_BYTES_TEST, 100, &handedOver));
             EXPECT_TRUE(sink.failed);
             EXPECT_EQ(sink.writesAfterFailure, 0);
             EXPECT_EQ(sink.received, whole.text.substr(0, sink.received.size()));
             // The pool holds 2 * threads + 2 blocks; the block being written failed.
-            EXPECT_LE(handedOver, limit + (2 * threads + 3) * kBlock);
+            EXPECT_LE(handedOver, limit + (2 * threads + 3) * BLOCK_BYTES_TEST);
             EXPECT_LT(handedOver, whole.text.size());
         }
     }

@@ -43,7 +43,7 @@ using testing::Named;
 using testing::ObjectRecipe;
 using testing::ErrorLog;
 
-constexpr const char* kWriteError = "Can't write this File";
+constexpr const char* WRITE_ERROR = "Can't write this File";
 
 using testing::Listing;
 using testing::ReadAll;
@@ -183,14 +183,14 @@ TEST_F(SaveTest, SeamSplittingReachesBothFilesAndSavesBuildOnEachOther) {
 // A comma-decimal locale changes nothing in either file.
 TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
 #ifdef _WIN32
-    const char* const kGerman = "German_Germany.1252";
+    const char* const GERMAN = "German_Germany.1252";
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool available = std::setlocale(LC_ALL, kGerman) != nullptr;
+    const bool available = std::setlocale(LC_ALL, GERMAN) != nullptr;
     std::setlocale(LC_ALL, saved.c_str());
-    if (!available) GTEST_SKIP() << "locale " << kGerman << " is not available on this machine";
+    if (!available) GTEST_SKIP() << "locale " << GERMAN << " is not available on this machine";
 #else
-    const char* const kGerman = "de_DE.UTF-8";
-    locale_t german = newlocale(LC_ALL_MASK, kGerman, static_cast<locale_t>(0));
+    const char* const GERMAN = "de_DE.UTF-8";
+    locale_t german = newlocale(LC_ALL_MASK, GERMAN, static_cast<locale_t>(0));
     if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "locale de_DE.UTF-8 is not available on this machine";
     freelocale(german);
 #endif
@@ -201,7 +201,7 @@ TEST(SaveLocale, CommaDecimalLocaleWritesTheSameBytes) {
     ASSERT_NE(include.find("1.500000f"), std::string::npos);
 
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, kGerman), nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, GERMAN), nullptr);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     const std::string germanInclude = RenderInclude(*store), germanBinary = RenderBinary(*store);
@@ -236,7 +236,7 @@ TEST_F(SaveTest, FailuresShowTheMessageAndLeaveNoFile) {
         for (Kind kind : {Kind::Include, Kind::Binary}) {
             ErrorLog log;
             Save(kind, *store, c.path, log);
-            EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError}) << c.name;
+            EXPECT_EQ(log.errors, std::vector<std::string>{WRITE_ERROR}) << c.name;
             EXPECT_EQ(log.systemErrors, std::vector<int>{c.systemError}) << c.name;
         }
     }
@@ -268,28 +268,28 @@ private:
 // file stays as it was and the temporary file is gone.
 TEST_F(SaveTest, ExceptionPartWayLeavesNoTemporaryFile) {
     auto store = LargeStore(60000);
-    constexpr std::size_t kLimit = std::size_t{1} << 20;
-    ASSERT_GT(RenderBinary(*store).size(), 2 * kLimit);
+    constexpr std::size_t LIMIT = std::size_t{1} << 20;
+    ASSERT_GT(RenderBinary(*store).size(), 2 * LIMIT);
     struct Case {
         const char* name;
         FileRenderer render;
     } cases[] = {
         {"formatting thread", [](ByteSink& file) -> bool {
-             const std::string megabyte(kLimit, 'x');
+             const std::string megabyte(LIMIT, 'x');
              file.Write(megabyte.data(), megabyte.size());
              file.Write(megabyte.data(), megabyte.size());
              throw std::bad_alloc();
          }},
         {"include on one thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, kLimit);
+             ThrowingSink sink(file, LIMIT);
              return RenderIncludeFile(*store, sink);
          }},
         {"include's writer thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, kLimit);
+             ThrowingSink sink(file, LIMIT);
              return RenderIncludeFileOverlapped(*store, sink);
          }},
         {"binary's writer thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, kLimit);
+             ThrowingSink sink(file, LIMIT);
              return RenderBinaryFileOverlapped(*store, sink);
          }},
     };
@@ -297,7 +297,7 @@ TEST_F(SaveTest, ExceptionPartWayLeavesNoTemporaryFile) {
     for (const Case& c : cases) {
         WriteText(target, "earlier contents");
         const IoResult result = WriteRenderedFile(target.string(), c.render);
-        EXPECT_STREQ(result.Message(), kWriteError) << c.name;
+        EXPECT_STREQ(result.Message(), WRITE_ERROR) << c.name;
         EXPECT_EQ(ReadAll(target), "earlier contents") << c.name;
         EXPECT_EQ(Listing(dir), std::set<std::string>{"out.h"}) << c.name;
     }
@@ -319,7 +319,7 @@ TEST_F(SaveTest, ReadOnlyAndLockedTargetsAreKept) {
         for (Kind kind : {Kind::Include, Kind::Binary}) {
             ErrorLog log;
             Save(kind, *store, target.string(), log);
-            EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError}) << target;
+            EXPECT_EQ(log.errors, std::vector<std::string>{WRITE_ERROR}) << target;
         }
     }
     CloseHandle(holder);
@@ -387,7 +387,7 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
             ASSERT_TRUE(limit.ok);
             Save(kind, *store, target.string(), log);
         }
-        EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(log.errors, std::vector<std::string>{WRITE_ERROR});
         EXPECT_EQ(log.systemErrors, std::vector<int>{EFBIG}) << "the write's own reason, from the writing thread";
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
@@ -412,7 +412,7 @@ void SaveWholeOrNothing(SceneStore& store, const fs::path& dir) {
             ASSERT_TRUE(limit.ok);
             Save(kind, store, target.string(), log);
         }
-        EXPECT_EQ(log.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(log.errors, std::vector<std::string>{WRITE_ERROR});
         EXPECT_EQ(ReadAll(target), "earlier contents");
     }
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"big.h", "big.zeb"}));
@@ -454,7 +454,7 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
             for (Kind kind : {Kind::Include, Kind::Binary}) {
                 ErrorLog log;
                 Save(kind, *store, target.string(), log);
-                if (log.errors != std::vector<std::string>{kWriteError} || log.systemErrors != std::vector<int>{EACCES}) {
+                if (log.errors != std::vector<std::string>{WRITE_ERROR} || log.systemErrors != std::vector<int>{EACCES}) {
                     ++failures;
                 }
             }

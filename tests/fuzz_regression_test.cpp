@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 using trivert::fuzzing::Convert;
 using trivert::fuzzing::ConversionResult;
 
-const fs::path kCorpus = TRIVERT_FUZZ_CORPUS_DIR;
+const fs::path CORPUS = TRIVERT_FUZZ_CORPUS_DIR;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    for (const auto& entry : fs::directory_iterator(CORPUS)) {
         if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path) {
 }
 
 ConversionResult ConvertCorpusFile(const std::string& name) {
-    const fs::path path = kCorpus / name;
+    const fs::path path = CORPUS / name;
     return Convert(ReadAll(path), path.string());
 }
 
@@ -60,7 +60,7 @@ TEST_P(CorpusFile, ConvertsWithoutFault) {
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(CorpusFiles()), TestName);
 
 TEST(FuzzCorpus, IsNotEmpty) {
-    EXPECT_FALSE(CorpusFiles().empty()) << "no regression files in " << kCorpus;
+    EXPECT_FALSE(CorpusFiles().empty()) << "no regression files in " << CORPUS;
 }
 
 // The hand-made files must keep reaching the paths they were made for: a file that no
@@ -75,7 +75,7 @@ struct Expected {
     int savedVertices;  // object 0 after four saves; -1: not checked
 };
 
-const Expected kExpected[] = {
+const Expected EXPECTED[] = {
     {"box-wrapped.3ds", "", 1, 1, 8, 12, -1},
     {"zero-length-mdata.3ds", "3DS MDATA not found", 0, 0, 0, 0, -1},
     {"wrapping-length.3ds", "3DS MDATA not found", 0, 0, 0, 0, -1},
@@ -112,9 +112,9 @@ const Expected kExpected[] = {
 };
 
 TEST(FuzzCorpus, HandMadeFilesLoadWhatTheyAskFor) {
-    for (const Expected& e : kExpected) {
+    for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.file);
-        ASSERT_TRUE(fs::exists(kCorpus / e.file));
+        ASSERT_TRUE(fs::exists(CORPUS / e.file));
         const ConversionResult r = ConvertCorpusFile(e.file);
         EXPECT_EQ(r.problem, "");
         EXPECT_EQ(r.errors, e.error[0] ? std::vector<std::string>{e.error} : std::vector<std::string>{});
@@ -133,12 +133,12 @@ TEST(FuzzCorpus, HandMadeFilesLoadWhatTheyAskFor) {
 // one within it goes all the way.
 TEST(FuzzCorpus, WorkBudgetStopsLargeScenesAfterTheLoad) {
     const trivert::fuzzing::WorkBudget budget{4000};
-    const ConversionResult large = Convert(ReadAll(kCorpus / "huge-counts.3ds"), {}, budget);
+    const ConversionResult large = Convert(ReadAll(CORPUS / "huge-counts.3ds"), {}, budget);
     EXPECT_EQ(large.problem, "");
     EXPECT_TRUE(large.overBudget);
     EXPECT_EQ(large.totalVertices, 65535);
     EXPECT_TRUE(large.digests.empty());
-    const ConversionResult small = Convert(ReadAll(kCorpus / "box-wrapped.3ds"), {}, budget);
+    const ConversionResult small = Convert(ReadAll(CORPUS / "box-wrapped.3ds"), {}, budget);
     EXPECT_EQ(small.problem, "");
     EXPECT_FALSE(small.overBudget);
     EXPECT_EQ(small.digests.size(), 4u);

@@ -20,8 +20,8 @@
 namespace trivert {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float QUIET_NAN = std::numeric_limits<float>::quiet_NaN();
+constexpr float POSITIVE_INFINITY = std::numeric_limits<float>::infinity();
 
 std::string Hex(float f) {
     char text[40];
@@ -92,9 +92,9 @@ TEST(SeamFace, MoreThanHalfApartInDouble) {
         {0.25f, 0.75f, 0.5f, false},      // exactly 0.5 apart is not enough
         {0.1f, 0.2f, 0.3f, false},
         {0.5f, -1e-9f, 0.25f, true},
-        {kNaN, 0.0f, 0.2f, false},
-        {kNaN, 0.0f, 1.0f, true},
-        {kInf, 0.0f, 0.0f, true},
+        {QUIET_NAN, 0.0f, 0.2f, false},
+        {QUIET_NAN, 0.0f, 1.0f, true},
+        {POSITIVE_INFINITY, 0.0f, 0.0f, true},
     };
     for (const SeamFaceCase& t : cases) {
         SCOPED_TRACE(Hex(t.ua) + " " + Hex(t.ub) + " " + Hex(t.uc));
@@ -366,7 +366,7 @@ TEST(SeamSplit, NewVertexNumbersStopAt65535) {
 TEST(SeamSplit, FaceWithoutCornerAboveCentroidIsPassedOver) {
     // Only non-finite u values give such a face. It needs no room: with room for one new
     // vertex left, the seam face after it is still split.
-    const std::array<float, 3> cases[] = {{kNaN, 0.0f, 1.0f}, {kInf, 0.0f, 0.0f}, {kInf, -kInf, 0.0f}};
+    const std::array<float, 3> cases[] = {{QUIET_NAN, 0.0f, 1.0f}, {POSITIVE_INFINITY, 0.0f, 0.0f}, {POSITIVE_INFINITY, -POSITIVE_INFINITY, 0.0f}};
     for (const auto& bad : cases) {
         SCOPED_TRACE(Hex(bad[0]) + " " + Hex(bad[1]) + " " + Hex(bad[2]));
         auto store = std::make_unique<SceneStore>();

@@ -61,7 +61,7 @@ MeshObject& PutMesh(SceneStore& store, int index, const std::vector<Vec3>& verti
     return o;
 }
 
-constexpr Vec3 kZero = {0.0f, 0.0f, 0.0f};
+constexpr Vec3 ZERO_VALUE = {0.0f, 0.0f, 0.0f};
 
 // ---------------------------------------------------------------------------------------
 // ComputeFaceNormal
@@ -83,8 +83,8 @@ TEST(FaceNormal, WindingDegenerateTrianglesAndRounding) {
          {0.001f, 0, 0},
          {0, 0.001f, 0},
          {0.0f, 0.0f, static_cast<float>(static_cast<double>(0.001f * 0.001f) / 0.00001)}},
-        {"three corners at one point", {2, 3, 4}, {2, 3, 4}, {2, 3, 4}, kZero},
-        {"collinear corners", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, kZero},
+        {"three corners at one point", {2, 3, 4}, {2, 3, 4}, {2, 3, 4}, ZERO_VALUE},
+        {"collinear corners", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, ZERO_VALUE},
         // Products and differences rounded to float, length and division in double: both an
         // all-double and an all-float computation give other bits in y or z.
         {"float cross product, double length",
@@ -163,7 +163,7 @@ TEST(VertexNormals, UnusedAndCancellingVerticesGetPositiveZero) {
     ComputeVertexNormals(*store);
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        EXPECT_TRUE(SameBits(o.Normals[j], kZero));
+        EXPECT_TRUE(SameBits(o.Normals[j], ZERO_VALUE));
     }
 }
 
@@ -183,9 +183,9 @@ TEST(VertexNormals, EachObjectStartsFromZeroSums) {
         EXPECT_TRUE(SameBits(store->Objects[0].Normals[j], {0.0f, 0.0f, 1.0f}));
     }
     for (int j = 0; j < 3; ++j) EXPECT_TRUE(SameBits(store->Objects[1].Normals[j], {0.0f, 0.0f, -1.0f}));
-    EXPECT_TRUE(SameBits(store->Objects[1].Normals[3], kZero));
+    EXPECT_TRUE(SameBits(store->Objects[1].Normals[3], ZERO_VALUE));
     for (int j = 0; j < 3; ++j) EXPECT_TRUE(SameBits(store->Objects[2].Normals[j], {-1.0f, 0.0f, 0.0f}));
-    for (int j = 3; j < 20; ++j) EXPECT_TRUE(SameBits(store->Objects[2].Normals[j], kZero));
+    for (int j = 3; j < 20; ++j) EXPECT_TRUE(SameBits(store->Objects[2].Normals[j], ZERO_VALUE));
 }
 
 TEST(VertexNormals, ObjectsWithoutFacesOrVerticesAreLeftAlone) {
@@ -197,7 +197,7 @@ TEST(VertexNormals, ObjectsWithoutFacesOrVerticesAreLeftAlone) {
     PutMesh(*store, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}});
     ComputeVertexNormals(*store);
     EXPECT_TRUE(SameBits(noFaces.Normals[0], {7.0f, 7.0f, 7.0f}));
-    EXPECT_TRUE(SameBits(noVertices.Normals[0], kZero));
+    EXPECT_TRUE(SameBits(noVertices.Normals[0], ZERO_VALUE));
     EXPECT_TRUE(SameBits(store->Objects[2].Normals[2], {0.0f, 0.0f, 1.0f}));
 }
 
@@ -232,7 +232,7 @@ TEST(Centers, NoObjectsGiveGroupCenterAtOrigin) {
     auto store = std::make_unique<SceneStore>();
     store->GroupCenter = {5.0f, 5.0f, 5.0f};
     ComputeCenters(*store);
-    EXPECT_TRUE(SameBits(store->GroupCenter, kZero));
+    EXPECT_TRUE(SameBits(store->GroupCenter, ZERO_VALUE));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,7 +332,7 @@ TEST(LoadGeometry, LoaderFillsNormalsCentresAndPlanarUVs) {
     const MeshObject& points = store->Objects[2];
     EXPECT_TRUE(SameBits(points.Center, {2.0f, 2.0f, 2.0f}));
     for (int j = 0; j < 2; ++j) {
-        EXPECT_TRUE(SameBits(points.Normals[j], kZero));
+        EXPECT_TRUE(SameBits(points.Normals[j], ZERO_VALUE));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(points.UV[j].u), 0u);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(points.UV[j].v), 0u);
     }
@@ -349,7 +349,7 @@ TEST(LoadGeometry, FileWithoutObjectsLeavesGroupCenterAtOrigin) {
     const auto load = testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("RED")})})}));
     EXPECT_TRUE(load.errors.empty());
     EXPECT_EQ(store->ObjectCount, 0);
-    EXPECT_TRUE(SameBits(store->GroupCenter, kZero));
+    EXPECT_TRUE(SameBits(store->GroupCenter, ZERO_VALUE));
 }
 
 // Vertex normals the slow way, one vertex at a time: face normals from ComputeFaceNormal,
@@ -486,7 +486,7 @@ TEST(LoadGeometry, NormalsMatchTheOneVertexAtATimeReference) {
             }
             // The reserve stays zero.
             for (int j = store->Objects[i].NumVertex; j < store->Objects[i].VertexCapacity; ++j) {
-                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], kZero)) << "vertex " << j;
+                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], ZERO_VALUE)) << "vertex " << j;
             }
         }
     }

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = TRIVERT_FUZZ_CORPUS_DIR;
+const fs::path CORPUS = TRIVERT_FUZZ_CORPUS_DIR;
 
 struct CorpusLoad {
     std::unique_ptr<SceneStore> store = std::make_unique<SceneStore>();
@@ -41,7 +41,7 @@ CorpusLoad LoadCorpusFile(const fs::path& path) {
 std::vector<fs::path> CorpusFiles() {
     std::vector<fs::path> files;
     for (const char* folder : {"obj", "gltf"})
-        for (const auto& entry : fs::directory_iterator(kCorpus / folder))
+        for (const auto& entry : fs::directory_iterator(CORPUS / folder))
             if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -79,7 +79,7 @@ TEST(ImportCorpus, HandMadeFilesReachWhatTheyWereMadeFor) {
         {"gltf/draco-required.glb", false, 0, 0, "KHR_draco_mesh_compression"},
     };
     for (const Expected& e : expected) {
-        const CorpusLoad load = LoadCorpusFile(kCorpus / e.file);
+        const CorpusLoad load = LoadCorpusFile(CORPUS / e.file);
         EXPECT_EQ(load.result.Ok(), e.ok) << e.file << ": " << load.result.Detail();
         EXPECT_EQ(load.store->ObjectCount, e.objects) << e.file;
         if (e.ok) {

@@ -45,7 +45,7 @@ struct CrossCase {
     int instances;
 };
 
-const CrossCase kCases[] = {
+const CrossCase CASES[] = {
     {"assimp/CameraRollAnim.3ds", Match::Same, 1},
     {"assimp/CameraRollAnimWithChildObject.3ds", Match::Moved, 1},
     {"assimp/RotatingCube.3DS", Match::Moved, 1},
@@ -199,7 +199,7 @@ protected:
 TEST_F(CrossCheckWithAssimp, RealScenesComeBackFromObjAndGltf) {
     const std::string assimp = testing::AssimpProgram();
     ASSERT_FALSE(assimp.empty()) << "assimp (Debian's assimp-utils) is needed: scripts/install-deps.sh installs it";
-    for (const CrossCase& c : kCases) {
+    for (const CrossCase& c : CASES) {
         const std::string source = testing::TestDataPath(c.file);
         auto direct = std::make_unique<SceneStore>();
         ASSERT_TRUE(Load3dsFile(*direct, source).Ok()) << c.file;

@@ -16,10 +16,10 @@ using testing::LoadedStore;
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-const std::vector<V3> kBoxPoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+const std::vector<V3> BOX_POINTS = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-const std::vector<UV2> kBoxUV = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.25f, 1}, {0.75f, 0.5f}, {0.125f, 2}};
-const std::vector<F4> kBoxFaces = {{0, 1, 2, 7}, {0, 2, 3, 0}, {4, 5, 6, 0}, {4, 6, 7, 0}, {0, 1, 5, 0}, {0, 5, 4, 0},
+const std::vector<UV2> BOX_UV = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.25f, 1}, {0.75f, 0.5f}, {0.125f, 2}};
+const std::vector<F4> BOX_FACES = {{0, 1, 2, 7}, {0, 2, 3, 0}, {4, 5, 6, 0}, {4, 6, 7, 0}, {0, 1, 5, 0}, {0, 5, 4, 0},
                                    {1, 2, 6, 0}, {1, 6, 5, 0}, {2, 3, 7, 0}, {2, 7, 6, 0}, {3, 0, 4, 0}, {3, 4, 7, 0}};
 
 const MeshObject& OnlyObject(const SceneStore& store) {
@@ -28,8 +28,8 @@ const MeshObject& OnlyObject(const SceneStore& store) {
 }
 
 TEST(MeshReader, ReadsTheBox) {
-    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(kBoxPoints), TexVerts(kBoxUV),
-                                                        FaceArray(kBoxFaces, {MatGroup("WOOD")})})})}));
+    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), TexVerts(BOX_UV),
+                                                        FaceArray(BOX_FACES, {MatGroup("WOOD")})})})}));
     const MeshObject& o = OnlyObject(*store);
     EXPECT_EQ(o.NumVertex, 8);
     EXPECT_EQ(o.NumFaces, 12);
@@ -38,10 +38,10 @@ TEST(MeshReader, ReadsTheBox) {
     EXPECT_EQ(store->Rows[0].UVMap, 1);
     EXPECT_EQ(o.VertexCapacity, 508);
     for (int j = 0; j < 8; ++j) {
-        EXPECT_EQ(o.Vertex[j].x, kBoxPoints[j].x);
-        EXPECT_EQ(o.Vertex[j].z, kBoxPoints[j].z);
-        EXPECT_EQ(o.UV[j].u, kBoxUV[j].u);
-        EXPECT_EQ(o.UV[j].v, kBoxUV[j].v);
+        EXPECT_EQ(o.Vertex[j].x, BOX_POINTS[j].x);
+        EXPECT_EQ(o.Vertex[j].z, BOX_POINTS[j].z);
+        EXPECT_EQ(o.UV[j].u, BOX_UV[j].u);
+        EXPECT_EQ(o.UV[j].v, BOX_UV[j].v);
     }
     const Face f = o.Faces[0];
     EXPECT_EQ(f.a, 0);
@@ -51,7 +51,7 @@ TEST(MeshReader, ReadsTheBox) {
 }
 
 TEST(MeshReader, WithoutTexVertsTheUVMapSwitchStartsOff) {
-    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(kBoxPoints), FaceArray(kBoxFaces)})})}));
+    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES)})})}));
     EXPECT_EQ(OnlyObject(*store).HasTexVerts, 0);
     EXPECT_EQ(store->Rows[0].UVMap, 0);
     EXPECT_STREQ(store->Objects[0].MaterialName, "NULL");
@@ -70,15 +70,15 @@ TEST(MeshReader, MaterialNameComesFromTheFirstSubChunkOfTheFaceList) {
         {{}, "NULL"},
     };
     for (const Case& c : cases) {
-        auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(kBoxPoints), FaceArray(kBoxFaces, c.faceChildren)})})}));
+        auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES, c.faceChildren)})})}));
         EXPECT_STREQ(OnlyObject(*store).MaterialName, c.expected.c_str());
         EXPECT_STREQ(store->Rows[0].Material, c.expected.c_str());
     }
 }
 
 TEST(MeshReader, SubChunkOrderDoesNotMatterOnceThePointsAreRead) {
-    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(kBoxPoints), FaceArray(kBoxFaces),
-                                                        Make(0x4160, Bytes(48, 0)), TexVerts(kBoxUV)})})}));
+    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES),
+                                                        Make(0x4160, Bytes(48, 0)), TexVerts(BOX_UV)})})}));
     EXPECT_EQ(OnlyObject(*store).HasTexVerts, 1);
     EXPECT_EQ(store->Objects[0].UV[7].v, 2.0f);
 }
@@ -101,7 +101,7 @@ TEST(MeshReader, MeshWithoutPointsHasNoArrays) {
 }
 
 TEST(MeshReader, TexVertsBeforeThePointsAreIgnored) {
-    auto store = LoadedStore(File({Mdata({Mesh("t", {TexVerts(kBoxUV), PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+    auto store = LoadedStore(File({Mdata({Mesh("t", {TexVerts(BOX_UV), PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
                                                       FaceArray({{0, 1, 2, 0}})})})}));
     const MeshObject& o = OnlyObject(*store);
     EXPECT_EQ(o.HasTexVerts, 0);
@@ -128,8 +128,8 @@ TEST(MeshReader, TexVertsCountDecidesNumVertexWithinTheCapacity) {
 }
 
 TEST(MeshReader, LaterListsReplaceEarlierOnes) {
-    auto store = LoadedStore(File({Mdata({Mesh("r", {PointArray(kBoxPoints), TexVerts(kBoxUV),
-                                                      FaceArray(kBoxFaces, {MatGroup("A")}),
+    auto store = LoadedStore(File({Mdata({Mesh("r", {PointArray(BOX_POINTS), TexVerts(BOX_UV),
+                                                      FaceArray(BOX_FACES, {MatGroup("A")}),
                                                       PointArray({{5, 6, 7}, {8, 9, 10}}),
                                                       FaceArray({{1, 0, 1, 3}}, {SmoothGroup(1)})})})}));
     const MeshObject& o = OnlyObject(*store);

@@ -110,7 +110,7 @@ TEST(ObjImport, TriangulatesAConcavePolygonWithoutOverlap) {
     for (int v = 0; v < o.NumVertex; ++v) ExpectVec(o.Normals[v], 0, -1, 0);
 }
 
-const char* const kMtl =
+const char* const MTL =
     "newmtl wood\nKa 0.2 0.1 0.05\nKd 0.8 0.5 0.25\nKs 0.9 0.9 0.9\nNs 250\nd 0.75\nillum 2\n"
     "map_Kd textures/wood.png\nmap_d wood_alpha.png\n\n"
     "newmtl 2 - Default\nKd 0.5 0.5 0.5\nillum 1\n";
@@ -120,7 +120,7 @@ TEST(ObjImport, MakesOneObjectPerGroupAndMaterial) {
         "mtllib scene.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
         "o hull\nusemtl wood\nf 1 2 3\nusemtl 2 - Default\nf 2 4 3\nusemtl wood\nf 1 3 4\n"
         "g sail\nf 1 2 4\n",
-        {{"scene.mtl", kMtl}});
+        {{"scene.mtl", MTL}});
     ASSERT_TRUE(l.result.Ok());
     ASSERT_EQ(l.store->ObjectCount, 3);
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -136,7 +136,7 @@ TEST(ObjImport, MakesOneObjectPerGroupAndMaterial) {
 }
 
 TEST(ObjImport, ReadsTheMaterialFile) {
-    const Loaded l = LoadObj("mtllib scene.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"scene.mtl", kMtl}});
+    const Loaded l = LoadObj("mtllib scene.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"scene.mtl", MTL}});
     ASSERT_EQ(l.store->MaterialCount, 2);
     const MaterialRecord& wood = l.store->Materials[0];
     EXPECT_STREQ(wood.MatName, "wood");

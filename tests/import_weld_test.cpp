@@ -11,7 +11,7 @@
 namespace trivert {
 namespace {
 
-constexpr int kNone = VertexWeld::kNoTexcoord;
+constexpr int NO_KEY = VertexWeld::NO_TEXCOORD;
 
 TEST(VertexWeld, PairsNumberedInOrderOfFirstUseAndPerMesh) {
     struct Step {
@@ -22,15 +22,15 @@ TEST(VertexWeld, PairsNumberedInOrderOfFirstUseAndPerMesh) {
         bool fresh;
     } steps[] = {
         {true, 4, 0, 0, true},
-        {false, 2, kNone, 1, true},
+        {false, 2, NO_KEY, 1, true},
         {false, 4, 0, 0, false},      // the same pair again
         {false, 4, 1, 2, true},       // the same position with another texture coordinate
-        {false, 4, kNone, 3, true},   // and with none, which is a coordinate of its own
+        {false, 4, NO_KEY, 3, true},   // and with none, which is a coordinate of its own
         {false, 4, 1, 2, false},      // a second coordinate is found again
-        {false, 4, kNone, 3, false},
+        {false, 4, NO_KEY, 3, false},
         {false, 0, 7, 4, true},
         {true, 4, 1, 0, true},        // a new mesh: the pairs of the last one are new again
-        {false, 2, kNone, 1, true},
+        {false, 2, NO_KEY, 1, true},
         {false, 4, 0, 2, true},
         {false, 4, 1, 0, false},
     };

@@ -146,7 +146,7 @@ TEST(OsMemory, PagesAreZeroFilledWritableAndGivenBack) {
 // mapped on their own; all must read as zero, be aligned for the vector code and go back
 // where they came from.
 TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
-    constexpr std::size_t kEntry = 12;  // a vertex
+    constexpr std::size_t ENTRY = 12;  // a vertex
     // Either side of the largest block taken from the heap (a page with the header and tail),
     // of the size from which blocks are mapped on Windows (16 KiB with them) and of the
     // largest block cut from a shared chunk (512 KiB with them).
@@ -155,14 +155,14 @@ TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
                                     std::size_t{21845}, std::size_t{43688}, std::size_t{43689},
                                     std::size_t{66035}}) {
         SCOPED_TRACE(count);
-        auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, kEntry));
+        auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, ENTRY));
         ASSERT_NE(bytes, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 16, 0u);
         // The entries and the 16-byte tail after them, which vector loads of the last entry read.
         std::size_t nonzero = 0;
-        for (std::size_t i = 0; i < count * kEntry + 16; ++i) nonzero += bytes[i] != 0;
+        for (std::size_t i = 0; i < count * ENTRY + 16; ++i) nonzero += bytes[i] != 0;
         EXPECT_EQ(nonzero, 0u);
-        std::memset(bytes, 0xFF, count * kEntry);
+        std::memset(bytes, 0xFF, count * ENTRY);
         os::ReleaseZeroedBytes(bytes);
     }
     EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX / 8, 16), nullptr);

@@ -75,7 +75,7 @@ Bytes HalfSeamSquareFile() {
     return File({Mdata({Mesh("Square", {PointArray(v), TexVerts(uv), FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}})})})});
 }
 
-constexpr PreviewView kFront{0.0f, 0.0f, 1.0f};
+constexpr PreviewView FRONT{0.0f, 0.0f, 1.0f};
 
 TEST(PreviewRender, CubeShowsFaceColourWhereItIsAndBackgroundElsewhere) {
     auto store = LoadedStore(CubeFile());
@@ -99,7 +99,7 @@ TEST(PreviewRender, CubeShowsFaceColourWhereItIsAndBackgroundElsewhere) {
     // focal length that fits the sphere's outline into 0.47 of the side. A point just
     // inside it is drawn and one just outside is not.
     image.Resize(300, 300);
-    RenderObjectPreview(*store, 0, kFront, image);
+    RenderObjectPreview(*store, 0, FRONT, image);
     const double e = PREVIEW_EYE_DISTANCE, r = std::sqrt(3.0);
     const double half = 0.47 * 300 * std::sqrt(e * e - 1) * (1 / r) / (e - 1 / r);  // half the side in pixels
     EXPECT_TRUE(IsShadeOf(image.Pixel(static_cast<int>(150 + half - 2), 150), PREVIEW_FACE_COLOUR));
@@ -149,7 +149,7 @@ TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
     auto store = LoadedStore(HalfSeamSquareFile());
     PreviewImage image;
     image.Resize(100, 100);
-    const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, image);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, FRONT, image);
     EXPECT_EQ(stats.seamFaces, 1);
     EXPECT_TRUE(IsShadeOf(image.Pixel(65, 65), PREVIEW_FACE_COLOUR));  // lower right
     EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_SEAM_COLOUR));  // upper left
@@ -158,7 +158,7 @@ TEST(PreviewRender, SeamFaceShowsTheSeamColour) {
     // Once a save has split the seam, the same face is drawn as an ordinary one.
     store->Rows[0].Wrap = 1;
     SplitWrapSeams(*store);
-    EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).seamFaces, 0);
+    EXPECT_EQ(RenderObjectPreview(*store, 0, FRONT, image).seamFaces, 0);
     EXPECT_TRUE(IsShadeOf(image.Pixel(35, 35), PREVIEW_FACE_COLOUR));
 }
 
@@ -174,7 +174,7 @@ TEST(PreviewRender, SeamStripesKeepTheirWidthOnScreenAtEveryPixelRatio) {
         PreviewImage image;
         const int side = static_cast<int>(100 * ratio);
         image.Resize(side, side);
-        RenderObjectPreview(*store, 0, kFront, options, image);
+        RenderObjectPreview(*store, 0, FRONT, options, image);
         // The longest run of stripe pixels along a row through the seam face (upper left).
         int longest = 0, run = 0;
         for (int x = 0; x < side; ++x) {
@@ -201,7 +201,7 @@ TEST(PreviewRender, NearerFacesHideFartherOnesInEitherOrder) {
         auto store = LoadedStore(File({Mdata({Mesh("Two", {PointArray(v), TexVerts(uv), FaceArray(faces)})})}));
         PreviewImage image;
         image.Resize(100, 100);
-        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).seamFaces, 2);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, FRONT, image).seamFaces, 2);
         EXPECT_TRUE(IsShadeOf(image.Pixel(50, 50), PREVIEW_SEAM_COLOUR)) << "near first: " << nearFirst;
         // Turned half round, the other square is in front.
         RenderObjectPreview(*store, 0, PreviewView{3.14159265f, 0, 1}, image);
@@ -327,7 +327,7 @@ TEST(PreviewRender, HostilePositionsAndEmptyImagesAreSafe) {
     PreviewImage image;
     for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 50}, std::pair{64, 64}}) {
         image.Resize(w, h);
-        EXPECT_EQ(RenderObjectPreview(*store, 0, kFront, image).faces, 5);
+        EXPECT_EQ(RenderObjectPreview(*store, 0, FRONT, image).faces, 5);
     }
 }
 
@@ -407,7 +407,7 @@ TEST(PreviewPng, HoldsThePixelsOfTheView) {
     for (auto [w, h] : {std::pair{7, 5}, std::pair{300, 200}}) {
         PreviewImage image;
         image.Resize(w, h);
-        RenderObjectPreview(*store, 0, kFront, image);
+        RenderObjectPreview(*store, 0, FRONT, image);
         const DecodedPng png = DecodePng(EncodePreviewPng(image));
         EXPECT_EQ(png.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
         ASSERT_EQ(png.width, static_cast<std::uint32_t>(w));

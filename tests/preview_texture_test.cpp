@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using namespace build3ds;
 using testing::LoadedStore;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t RED_PIXEL = 0xFFFF0000u, GREEN = 0xFF00FF00u, BLUE = 0xFF0000FFu, WHITE = 0xFFFFFFFFu;
 
 // A texture from 0xAARRGGBB texels, rows from the top.
 PreviewTexture Texture(const std::vector<std::uint32_t>& texels, int width) {
@@ -164,21 +164,21 @@ TEST(ObjectTexturesReal, SharedTestFilesFindTheirImages) {
 
 TEST(PreviewTextureSampling, UAcrossVUpRepeatingNearestAndBilinear) {
     // Rows from the top: red green / blue white. v = 0 is the bottom row.
-    const PreviewTexture t = Texture({kRed, kGreen, kBlue, kWhite}, 2);
+    const PreviewTexture t = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 2);
     struct Case {
         float u, v;
         std::uint32_t nearest;
     };
-    for (const Case c : {Case{0.25f, 0.75f, kRed}, Case{0.75f, 0.75f, kGreen}, Case{0.25f, 0.25f, kBlue},
-                         Case{0.75f, 0.25f, kWhite}, Case{1.25f, 0.25f, kBlue}, Case{-0.25f, 1.75f, kGreen}}) {
+    for (const Case c : {Case{0.25f, 0.75f, RED_PIXEL}, Case{0.75f, 0.75f, GREEN}, Case{0.25f, 0.25f, BLUE},
+                         Case{0.75f, 0.25f, WHITE}, Case{1.25f, 0.25f, BLUE}, Case{-0.25f, 1.75f, GREEN}}) {
         EXPECT_EQ(t.Sample(c.u, c.v, 0, false), c.nearest) << c.u << "," << c.v;
         EXPECT_EQ(t.Sample(c.u, c.v, 0, true), c.nearest) << c.u << "," << c.v;  // texel centres
     }
     // Halfway between the red and green centres, and across the repeat edge.
     EXPECT_EQ(t.Sample(0.5f, 0.75f, 0, true), 0xFF808000u);
     EXPECT_EQ(t.Sample(0.0f, 0.75f, 0, true), 0xFF808000u);
-    EXPECT_EQ(t.Sample(std::nanf(""), 0.5f, 0, true), kRed);
-    EXPECT_EQ(t.Sample(3e9f, 0.25f, 0, false), kBlue);  // far beyond 1, still repeating
+    EXPECT_EQ(t.Sample(std::nanf(""), 0.5f, 0, true), RED_PIXEL);
+    EXPECT_EQ(t.Sample(3e9f, 0.25f, 0, false), BLUE);  // far beyond 1, still repeating
 
     // Levels halve down to one texel, each the mean of four.
     ASSERT_EQ(t.Levels(), 2);
@@ -186,12 +186,12 @@ TEST(PreviewTextureSampling, UAcrossVUpRepeatingNearestAndBilinear) {
     EXPECT_EQ(t.Texel(1, 0, 0), 0xFF808080u);
     EXPECT_EQ(t.Sample(0.1f, 0.9f, 7, false), 0xFF808080u);  // clamped to the last level
     EXPECT_TRUE(PreviewTexture::FromRgba(nullptr, 2, 2).Empty());
-    const std::uint32_t four[4] = {kRed, kRed, kRed, kRed};
+    const std::uint32_t four[4] = {RED_PIXEL, RED_PIXEL, RED_PIXEL, RED_PIXEL};
     EXPECT_TRUE(PreviewTexture::FromArgb32(four, 0, 2, 2).Empty());
     EXPECT_TRUE(PreviewTexture::FromArgb32(four, 2, 2, 1).Empty());  // stride below the width
 }
 
-constexpr PreviewView kFront{0.0f, 0.0f, 1.0f};
+constexpr PreviewView FRONT{0.0f, 0.0f, 1.0f};
 
 // A square facing the viewer at yaw and pitch 0 (the file's x-z plane), corners given
 // u and v, with its own material so that nothing else is involved.
@@ -222,14 +222,14 @@ Extent DrawnExtent(const PreviewImage& image) {
 // faces; they are left unmarked here.)
 TEST(PreviewTexturing, FaceOnSquareShowsEachTexelInItsQuadrant) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
-    const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 2);  // rows from the top
+    const PreviewTexture texture = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 2);  // rows from the top
     PreviewOptions options;
     options.texture = &texture;
     options.bilinear = false;
     options.markSeams = false;
     PreviewImage image;
     image.Resize(120, 100);
-    const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, options, image);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, FRONT, options, image);
     EXPECT_TRUE(stats.textured);
     EXPECT_EQ(stats.seamFaces, 2);
     const Extent e = DrawnExtent(image);
@@ -243,7 +243,7 @@ TEST(PreviewTexturing, FaceOnSquareShowsEachTexelInItsQuadrant) {
     for (int y = e.top; y <= e.bottom; ++y) {
         for (int x = e.left; x <= e.right; ++x) {
             const bool right = x + 0.5 > midX, bottom = y + 0.5 > midY;
-            const std::uint32_t texel = bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+            const std::uint32_t texel = bottom ? (right ? WHITE : BLUE) : (right ? GREEN : RED_PIXEL);
             std::uint32_t expected = 0xFF000000u;
             for (int shift : {16, 8, 0}) expected |= (((texel >> shift) & 0xFF) ? lit : 0u) << shift;
             wrong += image.Pixel(x, y) != expected;
@@ -257,7 +257,7 @@ TEST(PreviewTexturing, FaceOnSquareShowsEachTexelInItsQuadrant) {
 // bottom edges' midpoint is, several pixels lower.
 TEST(PreviewTexturing, InterpolationIsPerspectiveCorrect) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
-    const PreviewTexture texture = Texture({kRed, kBlue}, 1);  // red above v = 0.5
+    const PreviewTexture texture = Texture({RED_PIXEL, BLUE}, 1);  // red above v = 0.5
     PreviewOptions options;
     options.texture = &texture;
     options.bilinear = false;
@@ -280,7 +280,7 @@ TEST(PreviewTexturing, InterpolationIsPerspectiveCorrect) {
 std::pair<std::uint32_t, std::uint32_t> QuarterColours(const SceneStore& store, const PreviewOptions& options) {
     PreviewImage image;
     image.Resize(160, 120);
-    RenderObjectPreview(store, 0, kFront, options, image);
+    RenderObjectPreview(store, 0, FRONT, options, image);
     const Extent e = DrawnExtent(image);
     const int y = (e.top + e.bottom) / 2;
     const int w = e.right - e.left + 1;
@@ -295,21 +295,21 @@ std::pair<std::uint32_t, std::uint32_t> QuarterColours(const SceneStore& store, 
 // Wrap, it runs on from 0.8 to 1.2, across the repeat. The store itself stays as it was.
 TEST(PreviewTexturing, SeamFaceBeforeAndAfterTheSplitOnACopy) {
     auto store = LoadedStore(SquareFile({{0.8f, 0}, {0.2f, 0}, {0.2f, 1}, {0.8f, 1}}));
-    const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 4);
+    const PreviewTexture texture = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 4);
     PreviewOptions options;
     options.texture = &texture;
     options.bilinear = false;
     options.markSeams = false;
     using Colours = std::pair<std::uint32_t, std::uint32_t>;
-    EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen));  // u 0.65, 0.35
+    EXPECT_EQ(QuarterColours(*store, options), Colours(BLUE, GREEN));  // u 0.65, 0.35
 
     const MeshObject& o = store->Objects[0];
     const std::vector<TexCoord> uvBefore(o.UV.get(), o.UV.get() + o.VertexCapacity);
     const std::vector<Face> facesBefore(o.Faces.get(), o.Faces.get() + o.FaceCapacity);
     options.asWritten = true;
-    EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen)) << "Wrap off: written as loaded";
+    EXPECT_EQ(QuarterColours(*store, options), Colours(BLUE, GREEN)) << "Wrap off: written as loaded";
     store->Rows[0].Wrap = 1;
-    EXPECT_EQ(QuarterColours(*store, options), Colours(kWhite, kRed));  // u 0.95, 1.05
+    EXPECT_EQ(QuarterColours(*store, options), Colours(WHITE, RED_PIXEL));  // u 0.95, 1.05
     EXPECT_EQ(CountPreviewStats(*store, 0, options).vertices, 6);
     EXPECT_EQ(CountPreviewStats(*store, 0, options).seamFaces, 0);
 
@@ -320,17 +320,17 @@ TEST(PreviewTexturing, SeamFaceBeforeAndAfterTheSplitOnACopy) {
     EXPECT_EQ(0, std::memcmp(facesBefore.data(), o.Faces.get(), facesBefore.size() * sizeof(Face)));
     EXPECT_EQ(CountPreviewStats(*store, 0).seamFaces, 2);
     options.asWritten = false;
-    EXPECT_EQ(QuarterColours(*store, options), Colours(kBlue, kGreen));
+    EXPECT_EQ(QuarterColours(*store, options), Colours(BLUE, GREEN));
 
     // The copy is what a save writes: after a real split the as-loaded view matches.
     SplitWrapSeams(*store);
-    EXPECT_EQ(QuarterColours(*store, options), Colours(kWhite, kRed));
+    EXPECT_EQ(QuarterColours(*store, options), Colours(WHITE, RED_PIXEL));
 }
 
 // With UVMap off the file carries no coordinates: as written, the object is drawn flat.
 TEST(PreviewTexturing, AsWrittenWithoutUVMapIsUntextured) {
     auto store = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
-    const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 2);
+    const PreviewTexture texture = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 2);
     PreviewOptions options;
     options.texture = &texture;
     options.asWritten = true;
@@ -338,7 +338,7 @@ TEST(PreviewTexturing, AsWrittenWithoutUVMapIsUntextured) {
     store->Rows[0].UVMap = 0;
     PreviewImage image;
     image.Resize(100, 100);
-    const PreviewStats stats = RenderObjectPreview(*store, 0, kFront, options, image);
+    const PreviewStats stats = RenderObjectPreview(*store, 0, FRONT, options, image);
     EXPECT_FALSE(stats.textured);
     EXPECT_FALSE(stats.uvWritten);
     const Extent e = DrawnExtent(image);
@@ -351,7 +351,7 @@ TEST(PreviewTexturing, AsWrittenWithoutUVMapIsUntextured) {
 // the two.
 TEST(PreviewTexturing, SmallFacesUseCoarserLevels) {
     std::vector<std::uint32_t> texels(64 * 64);
-    for (int i = 0; i < 64 * 64; ++i) texels[i] = ((i % 64 + i / 64) % 2) ? kWhite : 0xFF000000u;
+    for (int i = 0; i < 64 * 64; ++i) texels[i] = ((i % 64 + i / 64) % 2) ? WHITE : 0xFF000000u;
     const PreviewTexture texture = Texture(texels, 64);
     auto store = LoadedStore(SquareFile({{0, 0}, {8, 0}, {8, 8}, {0, 8}}));  // 512 texels across
     PreviewOptions options;
@@ -359,7 +359,7 @@ TEST(PreviewTexturing, SmallFacesUseCoarserLevels) {
     options.markSeams = false;
     PreviewImage image;
     image.Resize(64, 64);
-    RenderObjectPreview(*store, 0, kFront, options, image);
+    RenderObjectPreview(*store, 0, FRONT, options, image);
     const Extent e = DrawnExtent(image);
     for (int y = e.top + 1; y < e.bottom; ++y) {
         for (int x = e.left + 1; x < e.right; ++x) {
@@ -373,21 +373,21 @@ TEST(PreviewTexturing, SmallFacesUseCoarserLevels) {
 // A target inside a larger buffer: a margin of guard words on every side that no
 // drawing may touch.
 struct GuardedTarget {
-    static constexpr int kMargin = 40;
-    static constexpr std::uint32_t kGuard = 0xDEADBEEFu;
+    static constexpr int MARGIN = 40;
+    static constexpr std::uint32_t GUARD = 0xDEADBEEFu;
     GuardedTarget(int width, int height)
-        : stride(width + 2 * kMargin),
-          pixels(static_cast<std::size_t>(stride) * (height + 2 * kMargin), kGuard),
+        : stride(width + 2 * MARGIN),
+          pixels(static_cast<std::size_t>(stride) * (height + 2 * MARGIN), GUARD),
           depth(pixels.size(), -1.0f) {
-        target = {pixels.data() + kMargin * stride + kMargin, depth.data() + kMargin * stride + kMargin, width, height, stride};
+        target = {pixels.data() + MARGIN * stride + MARGIN, depth.data() + MARGIN * stride + MARGIN, width, height, stride};
     }
     // Guard words changed, and pixels inside left at the guard value.
     int TouchedGuards() const {
         int touched = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const int y = static_cast<int>(i / stride) - kMargin, x = static_cast<int>(i % stride) - kMargin;
+            const int y = static_cast<int>(i / stride) - MARGIN, x = static_cast<int>(i % stride) - MARGIN;
             const bool inside = x >= 0 && x < target.width && y >= 0 && y < target.height;
-            touched += !inside && (pixels[i] != kGuard || depth[i] != -1.0f);
+            touched += !inside && (pixels[i] != GUARD || depth[i] != -1.0f);
         }
         return touched;
     }
@@ -415,7 +415,7 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
         {"huge", {-3e38f, -3e38f, 1, 0, 0}, {3e38f, 0, 1, 0, 0}, {0, 3e38f, 1, 0, 0}, 25, 20},
         {"infinite", {-inf, 0, 1, 0, 0}, {60, 20, 1, 0, 0}, {0, 60, 1, 0, 0}, -1, -1},
     };
-    const PreviewTexture texture = Texture({kRed, kGreen, kBlue, kWhite}, 2);
+    const PreviewTexture texture = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 2);
     for (const bool textured : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.what << (textured ? " textured" : " flat"));
@@ -425,7 +425,7 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
                 std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
             }
             RasterShade shade;
-            shade.colour = kWhite;
+            shade.colour = WHITE;
             shade.texture = textured ? &texture : nullptr;
             FillTriangle(c.a, c.b, c.c, shade, g.target);
             EXPECT_EQ(g.TouchedGuards(), 0);

@@ -46,13 +46,13 @@ struct SaveKind {
     const char* name;
     SaveFunction save;
 };
-constexpr SaveKind kSaves[] = {{"include", SaveIncludeFile}, {"binary", SaveBinaryFile}};
+constexpr SaveKind SAVES[] = {{"include", SaveIncludeFile}, {"binary", SaveBinaryFile}};
 
 // The counts of a save end at the objects it exports and the bytes of the file, whichever
 // writer (several threads for the include file) did the work.
 TEST_F(ProgressTest, SaveCountsEveryExportedObjectAndByte) {
     auto store = LoadedScene();
-    for (const SaveKind& kind : kSaves) {
+    for (const SaveKind& kind : SAVES) {
         const fs::path target = dir / kind.name;
         WorkProgress progress;
         ASSERT_TRUE(kind.save(*store, target.string(), &progress).Ok()) << kind.name;
@@ -68,7 +68,7 @@ TEST_F(ProgressTest, SaveCountsEveryExportedObjectAndByte) {
 TEST_F(ProgressTest, CancelledSaveKeepsTheEarlierFile) {
     auto store = LoadedScene();
     const fs::path target = dir / "out";
-    for (const SaveKind& kind : kSaves) {
+    for (const SaveKind& kind : SAVES) {
         WriteText(target, "earlier");
         WorkProgress progress;
         progress.Cancel();
@@ -82,12 +82,12 @@ TEST_F(ProgressTest, CancelledSaveKeepsTheEarlierFile) {
     const IoResult result = WriteRenderedFile(
         target.string(),
         [&](BufferedSink& out) {
-            const std::string block(BufferedSink::kBufferSize, 'x');
+            const std::string block(BufferedSink::BUFFER_SIZE, 'x');
             const bool first = out.Write(block.data(), block.size());
             progress.Cancel();
             return out.Write(block.data(), block.size()) && first;
         },
-        BufferedSink::kBufferSize, &progress);
+        BufferedSink::BUFFER_SIZE, &progress);
     EXPECT_EQ(result.Status(), IoStatus::Cancelled);
     EXPECT_EQ(ReadAll(target), "earlier");
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"out", "scene.3ds"}));

@@ -20,12 +20,12 @@ namespace {
 
 using namespace build3ds;
 
-const std::vector<V3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-const std::vector<UV2> kUv = {{0, 0}, {1, 0}, {0, 1}};
+const std::vector<V3> TRIANGLE = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::vector<UV2> UV_PAIR = {{0, 0}, {1, 0}, {0, 1}};
 
 Chunk Part(std::string_view name, bool textured) {
-    std::vector<Chunk> chunks = {PointArray(kTriangle)};
-    if (textured) chunks.push_back(TexVerts(kUv));
+    std::vector<Chunk> chunks = {PointArray(TRIANGLE)};
+    if (textured) chunks.push_back(TexVerts(UV_PAIR));
     chunks.push_back(FaceArray({{0, 1, 2, 0}}));
     return Mesh(name, chunks);
 }

@@ -14,9 +14,9 @@ namespace trivert {
 namespace {
 
 // Work that ends sooner shows no indicator at all.
-constexpr int kIndicatorDelayMs = 500;
-constexpr int kRefreshMs = 100;
-constexpr int kBarSteps = 1000;
+constexpr int INDICATOR_DELAY_MS = 500;
+constexpr int REFRESH_MS = 100;
+constexpr int BAR_STEPS = 1000;
 
 QString Megabytes(std::uint64_t bytes) { return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 1); }
 
@@ -25,7 +25,7 @@ QString Megabytes(std::uint64_t bytes) { return QStringLiteral("%1 MB").arg(stat
 BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent) {
     showTimer_ = new QTimer(this);
     showTimer_->setSingleShot(true);
-    showTimer_->setInterval(kIndicatorDelayMs);
+    showTimer_->setInterval(INDICATOR_DELAY_MS);
     connect(showTimer_, &QTimer::timeout, this, [this] {
         if (indicator_ == nullptr) return;
         ShowProgress();
@@ -33,7 +33,7 @@ BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent) {
         refreshTimer_->start();
     });
     refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshMs);
+    refreshTimer_->setInterval(REFRESH_MS);
     connect(refreshTimer_, &QTimer::timeout, this, &BackgroundWork::ShowProgress);
 }
 
@@ -44,7 +44,7 @@ QWidget* BackgroundWork::MakeIndicator(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     label_ = new QLabel(indicator_);
     bar_ = new QProgressBar(indicator_);
-    bar_->setRange(0, kBarSteps);
+    bar_->setRange(0, BAR_STEPS);
     bar_->setTextVisible(false);
     bar_->setFixedWidth(indicator_->fontMetrics().averageCharWidth() * 16);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), indicator_);
@@ -141,7 +141,7 @@ void BackgroundWork::ShowProgress() {
     const double done = kind_ == Kind::Reading
                             ? (c.bytesToRead > 0 ? static_cast<double>(c.bytesRead) / static_cast<double>(c.bytesToRead) : 0.0)
                             : (c.objectsToWrite > 0 ? static_cast<double>(c.objectsWritten) / c.objectsToWrite : 0.0);
-    bar_->setValue(static_cast<int>(done * kBarSteps));
+    bar_->setValue(static_cast<int>(done * BAR_STEPS));
 }
 
 }  // namespace trivert

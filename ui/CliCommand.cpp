@@ -14,7 +14,7 @@ namespace trivert {
 
 namespace {
 
-constexpr int kMaxListedChanges = 8;
+constexpr int MAX_LISTED_CHANGES = 8;
 
 QString ObjectName(const SceneStore& store, int i) { return QString::fromUtf8(TextView(store.Objects[i].Name)); }
 
@@ -38,9 +38,9 @@ QStringList Changes(const SceneStore& store, const SwitchSnapshot& from, const S
                          .arg(QString::fromLatin1(SwitchName(which)), Describe(store, object), YesNo(before), YesNo(after));
         }
     }
-    if (lines.size() > kMaxListedChanges) {
-        const qsizetype more = lines.size() - kMaxListedChanges;
-        lines = lines.mid(0, kMaxListedChanges);
+    if (lines.size() > MAX_LISTED_CHANGES) {
+        const qsizetype more = lines.size() - MAX_LISTED_CHANGES;
+        lines = lines.mid(0, MAX_LISTED_CHANGES);
         lines << QStringLiteral("and %1 more").arg(more);
     }
     return lines;

@@ -11,9 +11,9 @@ namespace trivert {
 
 namespace {
 
-const char* const kHelpWindowName = "UserManualWindow";
+const char* const HELP_WINDOW_NAME = "UserManualWindow";
 // Room the page keeps beside a picture (the document's margins and the scroll bar).
-constexpr int kPageMargin = 40;
+constexpr int PAGE_MARGIN = 40;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ QVariant ManualBrowser::loadResource(int type, const QUrl& name) {
     if (image.isNull()) return resource;
     // At most as wide as the page: a wider picture is shown page-wide, with as many of its
     // pixels as the screen has there (so it stays sharp on a scaled screen).
-    const int page = std::max(200, viewport()->width() - kPageMargin);
+    const int page = std::max(200, viewport()->width() - PAGE_MARGIN);
     if (image.width() <= page) return image;
     const qreal ratio = devicePixelRatioF();
     if (image.width() > page * ratio) image = image.scaledToWidth(qRound(page * ratio), Qt::SmoothTransformation);
@@ -49,7 +49,7 @@ QVariant ManualBrowser::loadResource(int type, const QUrl& name) {
 }
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setObjectName(kHelpWindowName);
+    setObjectName(HELP_WINDOW_NAME);
     browser_ = new ManualBrowser(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +76,7 @@ void HelpWindow::ShowManual(const QString& manual) {
 }
 
 HelpWindow* ShowManualWindow(QWidget* owner, const QString& manual) {
-    auto* window = owner ? owner->findChild<HelpWindow*>(kHelpWindowName, Qt::FindDirectChildrenOnly) : nullptr;
+    auto* window = owner ? owner->findChild<HelpWindow*>(HELP_WINDOW_NAME, Qt::FindDirectChildrenOnly) : nullptr;
     if (window == nullptr) {
         window = new HelpWindow(owner);
         window->setGeometry(FirstWindowRectBeside(owner, QSize(860, 760), QSize(320, 240)));

@@ -24,16 +24,16 @@ namespace trivert {
 
 namespace {
 
-constexpr float kRadiansPerPixel = 0.01f;
-constexpr float kPitchLimit = 1.55f;  // just short of looking straight down or up
-constexpr float kMinZoom = 0.05f;
-constexpr float kMaxZoom = 50.0f;
-constexpr float kKeyTurn = 0.1f;     // radians per arrow key press
-constexpr float kZoomStep = 1.2f;    // per wheel notch or + / - press
-const char* const kPreviewObjectName = "ObjectPreview";
+constexpr float RADIANS_PER_PIXEL = 0.01f;
+constexpr float PITCH_LIMIT = 1.55f;  // just short of looking straight down or up
+constexpr float MIN_ZOOM = 0.05f;
+constexpr float MAX_ZOOM = 50.0f;
+constexpr float KEY_TURN = 0.1f;     // radians per arrow key press
+constexpr float ZOOM_STEP = 1.2f;    // per wheel notch or + / - press
+const char* const PREVIEW_OBJECT_NAME = "ObjectPreview";
 
 // The size a preview would like at first: the canvas's 640 x 480 with its bars.
-constexpr QSize kPreviewSize(640, 520);
+constexpr QSize PREVIEW_SIZE(640, 520);
 
 bool SameStats(const PreviewStats& a, const PreviewStats& b) {
     return a.vertices == b.vertices && a.faces == b.faces && a.seamFaces == b.seamFaces &&
@@ -150,8 +150,8 @@ void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QPoint delta = pos - lastPos_;
     lastPos_ = pos;
-    view_.yaw = std::remainder(view_.yaw + delta.x() * kRadiansPerPixel, 2.0f * std::numbers::pi_v<float>);
-    view_.pitch = std::clamp(view_.pitch + delta.y() * kRadiansPerPixel, -kPitchLimit, kPitchLimit);
+    view_.yaw = std::remainder(view_.yaw + delta.x() * RADIANS_PER_PIXEL, 2.0f * std::numbers::pi_v<float>);
+    view_.pitch = std::clamp(view_.pitch + delta.y() * RADIANS_PER_PIXEL, -PITCH_LIMIT, PITCH_LIMIT);
     update();
 }
 
@@ -164,25 +164,25 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewCanvas::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y();  // 120 per notch
     if (steps == 0) return QWidget::wheelEvent(event);
-    Zoom(std::pow(kZoomStep, steps / 120.0f));
+    Zoom(std::pow(ZOOM_STEP, steps / 120.0f));
     event->accept();
 }
 
 void PreviewCanvas::Zoom(float factor) {
-    view_.zoom = std::clamp(view_.zoom * factor, kMinZoom, kMaxZoom);
+    view_.zoom = std::clamp(view_.zoom * factor, MIN_ZOOM, MAX_ZOOM);
     update();
 }
 
 void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
     const float pi = std::numbers::pi_v<float>;
     switch (event->key()) {
-        case Qt::Key_Left: view_.yaw = std::remainder(view_.yaw - kKeyTurn, 2.0f * pi); break;
-        case Qt::Key_Right: view_.yaw = std::remainder(view_.yaw + kKeyTurn, 2.0f * pi); break;
-        case Qt::Key_Up: view_.pitch = std::clamp(view_.pitch - kKeyTurn, -kPitchLimit, kPitchLimit); break;
-        case Qt::Key_Down: view_.pitch = std::clamp(view_.pitch + kKeyTurn, -kPitchLimit, kPitchLimit); break;
+        case Qt::Key_Left: view_.yaw = std::remainder(view_.yaw - KEY_TURN, 2.0f * pi); break;
+        case Qt::Key_Right: view_.yaw = std::remainder(view_.yaw + KEY_TURN, 2.0f * pi); break;
+        case Qt::Key_Up: view_.pitch = std::clamp(view_.pitch - KEY_TURN, -PITCH_LIMIT, PITCH_LIMIT); break;
+        case Qt::Key_Down: view_.pitch = std::clamp(view_.pitch + KEY_TURN, -PITCH_LIMIT, PITCH_LIMIT); break;
         case Qt::Key_Plus:
-        case Qt::Key_Equal: Zoom(kZoomStep); return;
-        case Qt::Key_Minus: Zoom(1.0f / kZoomStep); return;
+        case Qt::Key_Equal: Zoom(ZOOM_STEP); return;
+        case Qt::Key_Minus: Zoom(1.0f / ZOOM_STEP); return;
         case Qt::Key_Home:
         case Qt::Key_0: view_ = PreviewView{}; break;
         default: return QWidget::keyPressEvent(event);
@@ -191,7 +191,7 @@ void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 PreviewWindow::PreviewWindow(const SceneStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(&store) {
-    setObjectName(kPreviewObjectName);
+    setObjectName(PREVIEW_OBJECT_NAME);
     canvas_ = new PreviewCanvas(store, this);
     counts_ = new QLabel(this);
     counts_->setObjectName("PreviewCounts");
@@ -248,8 +248,8 @@ void PreviewWindow::MakeToolBar(QWidget* parent) {
 
 void PreviewWindow::OptionsChanged() {
     PreviewOptions options;
-    static const PreviewTexture kMarker;  // only says "textured"; the canvas has the texture
-    options.texture = textured_->isChecked() ? &kMarker : nullptr;
+    static const PreviewTexture MARKER;  // only says "textured"; the canvas has the texture
+    options.texture = textured_->isChecked() ? &MARKER : nullptr;
     options.asWritten = asWritten_->isChecked();
     options.markSeams = seams_->isChecked();
     canvas_->SetOptions(options);
@@ -368,7 +368,7 @@ PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, i
     PreviewWindow* preview = FindObjectPreview(owner);
     if (preview == nullptr) {
         preview = new PreviewWindow(model.Store(), owner);
-        preview->setGeometry(FirstWindowRectBeside(owner, kPreviewSize, preview->minimumSizeHint()));
+        preview->setGeometry(FirstWindowRectBeside(owner, PREVIEW_SIZE, preview->minimumSizeHint()));
         preview->FollowList(&model);
     }
     preview->ShowObject(row);
@@ -377,7 +377,7 @@ PreviewWindow* ShowObjectPreview(QWidget* owner, const ObjectListModel& model, i
 
 PreviewWindow* FindObjectPreview(QWidget* owner) {
     if (owner == nullptr) return nullptr;
-    return owner->findChild<PreviewWindow*>(kPreviewObjectName, Qt::FindDirectChildrenOnly);
+    return owner->findChild<PreviewWindow*>(PREVIEW_OBJECT_NAME, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace trivert

@@ -12,14 +12,14 @@ namespace trivert {
 namespace {
 
 // What a window manager usually adds when the owner's own frame is not known.
-constexpr QMargins kUsualFrame(8, 32, 8, 8);
+constexpr QMargins USUAL_FRAME(8, 32, 8, 8);
 
 QMargins FrameOf(const QWidget* window) {
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-    return frame.isNull() ? kUsualFrame : frame;
+    return frame.isNull() ? USUAL_FRAME : frame;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ QRect FirstWindowRectBeside(const QWidget* owner, QSize wanted, QSize minimum) {
     if (screen == nullptr) return QRect(QPoint(0, 0), wanted.expandedTo(minimum));
     const QRect available = screen->availableGeometry();
     const bool placed = owner != nullptr && owner->isVisible();
-    const QMargins frame = placed ? FrameOf(owner) : kUsualFrame;
+    const QMargins frame = placed ? FrameOf(owner) : USUAL_FRAME;
     const QPoint centre = placed ? owner->frameGeometry().center() : available.center();
     return FirstWindowRect(available, wanted, minimum, frame, centre);
 }

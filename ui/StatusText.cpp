@@ -26,14 +26,14 @@ QString CutShortNote(const IoResult& result) { return QString::fromStdString(Cut
 // The include file's names that differ from the scene's: the first few in the status line,
 // every one in its tooltip.
 QString NameNotes(const std::vector<std::string>& notes, QString* all) {
-    constexpr std::size_t kShown = 3;
+    constexpr std::size_t SHOWN = 3;
     QStringList shown;
     QStringList every;
     for (const std::string& note : notes) {
         every << QString::fromStdString(note);
-        if (shown.size() < static_cast<qsizetype>(kShown)) shown << every.back();
+        if (shown.size() < static_cast<qsizetype>(SHOWN)) shown << every.back();
     }
-    if (notes.size() > kShown) shown << QStringLiteral("and %1 more").arg(notes.size() - kShown);
+    if (notes.size() > SHOWN) shown << QStringLiteral("and %1 more").arg(notes.size() - SHOWN);
     *all = QStringLiteral("To compile as C, the include file names: ") + every.join(QStringLiteral("; "));
     return QStringLiteral("To compile as C, the include file names: ") + shown.join(QStringLiteral("; "));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-[[maybe_unused]] const int kStdoutMode = _setmode(_fileno(stdout), _O_BINARY);
+[[maybe_unused]] const int STDOUT_MODE = _setmode(_fileno(stdout), _O_BINARY);
 
 }  // namespace
 #endif

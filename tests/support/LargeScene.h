@@ -14,19 +14,19 @@ namespace trivert::testing {
 // two triangles per grid cell (at most 65535 faces).
 inline build3ds::Bytes LargeScene(int objects, int vertices) {
     using namespace build3ds;
-    constexpr int kWidth = 256;
+    constexpr int WIDTH = 256;
     std::vector<V3> points(static_cast<std::size_t>(vertices));
     for (int j = 0; j < vertices; ++j) {
         // Coordinates with full decimals, as real meshes have.
-        points[static_cast<std::size_t>(j)] = {static_cast<float>(j % kWidth) * 0.371f,
-                                               static_cast<float>(j / kWidth) * 0.537f,
+        points[static_cast<std::size_t>(j)] = {static_cast<float>(j % WIDTH) * 0.371f,
+                                               static_cast<float>(j / WIDTH) * 0.537f,
                                                static_cast<float>(j * 7 % 101) * 0.0113f};
     }
     std::vector<F4> faces;
-    for (int j = 0; j + kWidth + 1 < vertices && faces.size() + 2 <= 65535; ++j) {
-        if (j % kWidth == kWidth - 1) continue;
+    for (int j = 0; j + WIDTH + 1 < vertices && faces.size() + 2 <= 65535; ++j) {
+        if (j % WIDTH == WIDTH - 1) continue;
         const auto a = static_cast<std::uint16_t>(j), b = static_cast<std::uint16_t>(j + 1);
-        const auto c = static_cast<std::uint16_t>(j + kWidth), d = static_cast<std::uint16_t>(j + kWidth + 1);
+        const auto c = static_cast<std::uint16_t>(j + WIDTH), d = static_cast<std::uint16_t>(j + WIDTH + 1);
         faces.push_back({a, b, c, 0});
         faces.push_back({b, d, c, 0});
     }

@@ -17,7 +17,7 @@ IoResult CutShortResult(IoResult result) {
     return result;
 }
 
-const QString kCut = "the file ends after 100 of the 400 bytes its chunks announce; the rest reads as zeros";
+const QString CUT = "the file ends after 100 of the 400 bytes its chunks announce; the rest reads as zeros";
 
 }  // namespace
 
@@ -57,7 +57,7 @@ private slots:
             {IoResult::Success(), "did not apply the switches file: a.trivert: bad", true,
              "Opened /s/a.3ds; did not apply the switches file: a.trivert: bad", true},
             {IoResult::Success("2 lines left out"), "", false, "Opened /s/a.3ds; 2 lines left out", true},
-            {CutShortResult(IoResult::Success()), "", false, "Opened /s/a.3ds, but " + kCut, true},
+            {CutShortResult(IoResult::Success()), "", false, "Opened /s/a.3ds, but " + CUT, true},
         };
         for (const auto& c : cases) {
             const StatusMessage message = OpenedStatus("/s/a.3ds", c.result, c.note, c.refused);
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(FailedLoadStatus("open", "/s/a.3ds", failed, "Can't open this File", "No such file or directory").text,
                  QString("Could not open /s/a.3ds: Can't open this File (No such file or directory)"));
         QCOMPARE(FailedLoadStatus("open", "/s/a.3ds", CutShortResult(failed), "Can't open this File", "").text,
-                 "Could not open /s/a.3ds: Can't open this File; " + kCut);
+                 "Could not open /s/a.3ds: Can't open this File; " + CUT);
         const StatusMessage reloaded = ReloadedStatus("/s/a.3ds", {"Beta", "Gamma"}, IoResult::Success());
         QCOMPARE(reloaded.text, QString("Reloaded /s/a.3ds; no longer in the scene: Beta, Gamma"));
         QVERIFY(reloaded.warning);

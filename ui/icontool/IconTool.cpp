@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSvgSize = 256;  // the SVG's own coordinate system; it scales freely
+constexpr int SVG_SIZE = 256;  // the SVG's own coordinate system; it scales freely
 
 bool MakeFolder(const QString& path) {
     if (QDir().mkpath(path)) return true;
@@ -36,8 +36,8 @@ bool WriteSvg(const QString& root) {
     const QString path = folder + QStringLiteral("/trivert.svg");
     QSvgGenerator svg;
     svg.setFileName(path);
-    svg.setSize(QSize(kSvgSize, kSvgSize));
-    svg.setViewBox(QRect(0, 0, kSvgSize, kSvgSize));
+    svg.setSize(QSize(SVG_SIZE, SVG_SIZE));
+    svg.setViewBox(QRect(0, 0, SVG_SIZE, SVG_SIZE));
     svg.setTitle(QStringLiteral("TRIVERT"));
     svg.setDescription(QStringLiteral("A triangle mesh on a blue tile"));
     QPainter p;
@@ -45,7 +45,7 @@ bool WriteSvg(const QString& root) {
         std::fprintf(stderr, "trivert-icons: cannot write %s\n", qPrintable(path));
         return false;
     }
-    trivert::DrawIcon(p, trivert::IDI_MAIN, QRectF(0, 0, kSvgSize, kSvgSize));
+    trivert::DrawIcon(p, trivert::IDI_MAIN, QRectF(0, 0, SVG_SIZE, SVG_SIZE));
     return p.end();
 }
 
