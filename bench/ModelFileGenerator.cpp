@@ -100,25 +100,27 @@ std::string GlbJson(int side, const GlbArrays& arrays) {
     const std::uint64_t total = arrays.BinaryBytes();
     const std::uint64_t vertexCount = arrays.vertexCount, indexCount = arrays.indices.size();
     char json[2048];
-    std::snprintf(json, sizeof json,
-                  "{\"asset\":{\"version\":\"2.0\",\"generator\":\"trivert bench\"},\"scene\":0,"
-                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"sheet\",\"mesh\":0}],"
-                  "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
-                  "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
-                  "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
-                  "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
-                  "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
-                  "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}],"
-                  "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\","
-                  "\"min\":[0,-0.05,0],\"max\":[%d,0.05,%d]},"
-                  "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
-                  "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
-                  "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
-                  (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes,
-                  (unsigned long long)nBytes, (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
-                  (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes,
-                  (unsigned long long)vertexCount, side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount,
-                  (unsigned long long)vertexCount, (unsigned long long)indexCount);
+    std::snprintf(
+        json, sizeof json,
+        "{\"asset\":{\"version\":\"2.0\",\"generator\":\"trivert bench\"},\"scene\":0,"
+        "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"sheet\",\"mesh\":0}],"
+        "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
+        "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
+        "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
+        "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
+        "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
+        "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}]"
+        ","
+        "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\","
+        "\"min\":[0,-0.05,0],\"max\":[%d,0.05,%d]},"
+        "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
+        "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
+        "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
+        (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes, (unsigned long long)nBytes,
+        (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
+        (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes, (unsigned long long)vertexCount,
+        side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount, (unsigned long long)vertexCount,
+        (unsigned long long)indexCount);
     std::string text = json;
     while (text.size() % 4 != 0) text += ' ';
     return text;
@@ -147,7 +149,9 @@ void WriteGlb(std::FILE* glb, const std::string& json, const GlbArrays& arrays) 
 
 }  // namespace
 
-int GridSideFor(std::uint64_t triangles) { return int(std::sqrt(double(triangles) / 2.0)); }
+int GridSideFor(std::uint64_t triangles) {
+    return int(std::sqrt(double(triangles) / 2.0));
+}
 
 bool GenerateObjGrid(int side, const std::string& path, std::string& error) {
     const std::string mtlPath = path.substr(0, path.rfind('.')) + ".mtl";

@@ -15,10 +15,10 @@ namespace trivert::bench {
 
 struct SceneShape {
     int objects = 100;
-    int vertices = 64770;      // per object, at most 65535
-    int faces = 65535;         // per object, at most 65535
+    int vertices = 64770;        // per object, at most 65535
+    int faces = 65535;           // per object, at most 65535
     double texturedShare = 0.5;  // share of objects with TEX_VERTS, spread evenly
-    int materials = 4;         // odd-numbered materials carry a texture map
+    int materials = 4;           // odd-numbered materials carry a texture map
     std::uint32_t seed = 1;
 };
 

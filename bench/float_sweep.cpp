@@ -6,8 +6,8 @@
 // "0.000000". With --spread the whole space is visited in the order i * 9E3779B1 (mod 2^32),
 // a permutation of all patterns, so that a sweep stopped early has checked an even sample of
 // every binade instead of the smallest magnitudes only; there --from and --to are positions i
-// in that order, so an interrupted sweep can be resumed. Prints progress to stderr, the mismatch count at the end, and exits with 1 when
-// any pattern differs.
+// in that order, so an interrupted sweep can be resumed. Prints progress to stderr, the mismatch count at the end, and
+// exits with 1 when any pattern differs.
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : pool) t.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("float_sweep: %" PRIu64 " patterns %08" PRIX64 " .. %08" PRIX64 " in %.0f s: %" PRIu64 " mismatches\n", total,
-                from, to, seconds, mismatches.load());
+    std::printf("float_sweep: %" PRIu64 " patterns %08" PRIX64 " .. %08" PRIX64 " in %.0f s: %" PRIu64 " mismatches\n",
+                total, from, to, seconds, mismatches.load());
     return mismatches.load() == 0 ? 0 : 1;
 }

@@ -16,12 +16,12 @@
 
 enum { BUFFER_BYTES = 1 << 20 };
 
-static int ReadWhole(const char *path) {
+static int ReadWhole(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) return 0;
     const size_t size = (size_t)info.st_size;
-    char *bytes = malloc(size > 0 ? size : 1);
+    char* bytes = malloc(size > 0 ? size : 1);
     size_t done = 0;
     while (bytes != NULL && done < size) {
         const ssize_t n = pread(fd, bytes + done, size - done, (off_t)done);
@@ -33,9 +33,10 @@ static int ReadWhole(const char *path) {
     return bytes != NULL && done == size;
 }
 
-static int WriteReplacing(const char *target, size_t size, const char *buffer) {
+static int WriteReplacing(const char* target, size_t size, const char* buffer) {
     char temporary[4096];
-    if (snprintf(temporary, sizeof temporary, "%s.floor-%ld.tmp", target, (long)getpid()) >= (int)sizeof temporary) return 0;
+    if (snprintf(temporary, sizeof temporary, "%s.floor-%ld.tmp", target, (long)getpid()) >= (int)sizeof temporary)
+        return 0;
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     while (size > 0) {
@@ -54,7 +55,7 @@ static int WriteReplacing(const char *target, size_t size, const char *buffer) {
     return 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 4 || argc % 2 != 0) {
         fprintf(stderr, "usage: %s INPUT TARGET SIZE [TARGET SIZE ...]\n", argv[0]);
         return 2;
@@ -65,7 +66,7 @@ int main(int argc, char **argv) {
         const size_t size = strtoull(argv[k + 1], NULL, 10);
         if (size > largest) largest = size;
     }
-    char *buffer = malloc(BUFFER_BYTES);
+    char* buffer = malloc(BUFFER_BYTES);
     if (buffer == NULL) return 1;
     memset(buffer, ' ', largest < BUFFER_BYTES ? largest : BUFFER_BYTES);
     for (int k = 2; k < argc; k += 2) {

@@ -8,7 +8,7 @@
 
 #include <lib3ds/file.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s INPUT\n", argv[0]);
         return 2;

@@ -76,7 +76,8 @@ bool Prepare(int side, const std::string& path, bool obj) {
     std::string error;
     std::printf("generating %s ...\n", path.c_str());
     std::fflush(stdout);
-    const bool ok = obj ? trivert::bench::GenerateObjGrid(side, path, error) : trivert::bench::GenerateGlbGrid(side, path, error);
+    const bool ok =
+        obj ? trivert::bench::GenerateObjGrid(side, path, error) : trivert::bench::GenerateGlbGrid(side, path, error);
     if (!ok) std::fprintf(stderr, "model_bench: %s\n", error.c_str());
     if (ok) std::fclose(std::fopen(stamp.c_str(), "w"));
     return ok;
@@ -103,10 +104,11 @@ int main(int argc, char** argv) {
         const double ratio = assimp / ours;
         const bool ok = ratio >= TARGET_RATIO;
         pass = pass && ok;
-        std::printf("%s  %.2f M triangles, %.0f MB: trivert %.2f s (median of %d), assimp info %.2f s (median of %d): "
-                    "%.1f x faster (target >= %.0f x) %s\n",
-                    extension + 1, triangles / 1e6, double(fs::file_size(path)) / 1e6, ours, o.runs, assimp,
-                    o.baselineRuns, ratio, TARGET_RATIO, ok ? "PASS" : "FAIL");
+        std::printf(
+            "%s  %.2f M triangles, %.0f MB: trivert %.2f s (median of %d), assimp info %.2f s (median of %d): "
+            "%.1f x faster (target >= %.0f x) %s\n",
+            extension + 1, triangles / 1e6, double(fs::file_size(path)) / 1e6, ours, o.runs, assimp, o.baselineRuns,
+            ratio, TARGET_RATIO, ok ? "PASS" : "FAIL");
         std::fflush(stdout);
     }
     return pass ? 0 : 1;

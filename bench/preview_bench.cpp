@@ -54,8 +54,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--file" && hasValue) {
             options.file = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: preview_bench [--frames N] [--width W] [--height H] [--file PATH] [--keep]\n");
+            std::fprintf(stderr, "usage: preview_bench [--frames N] [--width W] [--height H] [--file PATH] [--keep]\n");
             return false;
         }
     }

@@ -136,7 +136,6 @@ std::unique_ptr<SceneStore> SplitScene() {
     return store;
 }
 
-
 void RemoveOutputs() {
     ::unlink((g_outputBase + ".h").c_str());
     ::unlink((g_outputBase + ".zeb").c_str());
@@ -218,8 +217,8 @@ Timing TimeFormatting(Format&& format, int stride = 1) {
 }
 
 struct SceneFacts {
-    std::size_t floatCount = 0;    // floats in the C include file's arrays
-    std::size_t includeBytes = 0;  // size of the C include file
+    std::size_t floatCount = 0;           // floats in the C include file's arrays
+    std::size_t includeBytes = 0;         // size of the C include file
     std::vector<std::size_t> arrayBytes;  // every array the loader allocates, in order
 };
 SceneFacts g_facts;
@@ -431,15 +430,16 @@ const Step* FindStep(const std::vector<Step>& steps, const char* name) {
 }
 
 void PrintSteps(const std::vector<Step>& steps) {
-    std::printf("%-30s %4s %9s %9s %9s %10s %9s\n", "step", "runs", "cpu med", "cpu min", "cpu max", "wall med", "peak MiB");
+    std::printf("%-30s %4s %9s %9s %9s %10s %9s\n", "step", "runs", "cpu med", "cpu min", "cpu max", "wall med",
+                "peak MiB");
     for (const Step& step : steps) {
         if (step.failed) {
             std::printf("%-30s failed\n", step.name);
             continue;
         }
         const auto [lo, hi] = std::minmax_element(step.seconds.begin(), step.seconds.end());
-        std::printf("%-30s %4zu %9.3f %9.3f %9.3f %10.3f %9.1f\n", step.name, step.seconds.size(), Median(step.seconds), *lo,
-                    *hi, Median(step.wall), step.peakKiB / 1024.0);
+        std::printf("%-30s %4zu %9.3f %9.3f %9.3f %10.3f %9.1f\n", step.name, step.seconds.size(), Median(step.seconds),
+                    *lo, *hi, Median(step.wall), step.peakKiB / 1024.0);
     }
 }
 
@@ -489,21 +489,24 @@ void PrintReport(const std::vector<Step>& steps) {
     const bool haveLib3ds = lib3ds != nullptr && conversion != nullptr;
     const double conversionRatio = haveLib3ds ? Median(lib3ds->wall) / Median(conversion->wall) : 0.0;
     const bool havePeak = haveLib3ds;
-    const double peakRatio = havePeak ? static_cast<double>(conversion->peakKiB) / static_cast<double>(lib3ds->peakKiB) : 0.0;
-    if (haveLoad) std::printf("\nLoad floor %.3f s: load + geometry %.3f s\n", Median(loadFloor->wall), Median(load->wall));
+    const double peakRatio =
+        havePeak ? static_cast<double>(conversion->peakKiB) / static_cast<double>(lib3ds->peakKiB) : 0.0;
+    if (haveLoad)
+        std::printf("\nLoad floor %.3f s: load + geometry %.3f s\n", Median(loadFloor->wall), Median(load->wall));
     if (haveWrite) {
-        std::printf("Write floor %.3f s + FormatFixed6 %.3f s = %.3f s: C include writer %.3f s\n", Median(writeFloor->wall),
-                    Median(fixed6->wall), writeBound, Median(include->wall));
+        std::printf("Write floor %.3f s + FormatFixed6 %.3f s = %.3f s: C include writer %.3f s\n",
+                    Median(writeFloor->wall), Median(fixed6->wall), writeBound, Median(include->wall));
     }
 
     std::printf("\nTargets (elapsed medians):\n");
     PrintTarget("load + geometry / load floor", haveLoad, loadRatio, "x", "<= 1.2x", loadRatio <= 1.2);
     PrintTarget("lib3ds load / whole conversion", haveLib3ds, conversionRatio, "x", ">= 3x", conversionRatio >= 3.0);
-    PrintTarget("C include writer / (write floor + FormatFixed6)", haveWrite, writeRatio, "x", "<= 1.5x", writeRatio <= 1.5);
+    PrintTarget("C include writer / (write floor + FormatFixed6)", haveWrite, writeRatio, "x", "<= 1.5x",
+                writeRatio <= 1.5);
     PrintTarget("peak memory: whole conversion / lib3ds load", havePeak, peakRatio, " ", "<= 0.5", peakRatio <= 0.5);
     if (conversion != nullptr) {
-        std::printf("  %-52s %9.1f MiB (store %.1f MiB)\n", "peak memory of the whole conversion", conversion->peakKiB / 1024.0,
-                    static_cast<double>(StoreBytes()) / (1024.0 * 1024.0));
+        std::printf("  %-52s %9.1f MiB (store %.1f MiB)\n", "peak memory of the whole conversion",
+                    conversion->peakKiB / 1024.0, static_cast<double>(StoreBytes()) / (1024.0 * 1024.0));
     }
     if (conversion != nullptr && assimp != nullptr) {
         std::printf("  %-52s %9.2f\n", "peak memory: whole conversion / assimp import (no target)",
@@ -597,41 +600,54 @@ void AddFormattingSteps(std::vector<Step>& steps) {
     steps.emplace_back("FormatFixed6, same floats", [] {
         return TimeFormatting([](char* out, float v) { return trivert::FormatFixed6(out, v) - out; });
     });
-    steps.emplace_back("std::to_chars, same floats", [] {
+    steps.emplace_back(
+        "std::to_chars, same floats",
+        [] {
         return TimeFormatting([](char* out, float v) {
             return std::to_chars(out, out + 64, static_cast<double>(v), std::chars_format::fixed, 6).ptr - out;
         });
-    }, true);
-    steps.emplace_back("snprintf(\"%f\"), 1/10, x10", [] {
-        return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); }, 10);
-    }, true);
+        },
+        true);
+    steps.emplace_back(
+        "snprintf(\"%f\"), 1/10, x10",
+        [] {
+        return TimeFormatting([](char* out, float v) { return std::snprintf(out, 64, "%f", static_cast<double>(v)); },
+                              10);
+        },
+        true);
 }
 
 // Other readers of .3ds files loading the same scene, where they were found at build time.
 void AddPeerSteps(std::vector<Step>& steps, const Options& options) {
 #ifdef TRIVERT_HAVE_LIB3DS
     if (options.peers) {
-        steps.emplace_back("lib3ds 1.3 load", [] {
+        steps.emplace_back(
+            "lib3ds 1.3 load",
+            [] {
             const Timer timer;
             Lib3dsFile* file = lib3ds_file_load(g_scenePath.c_str());
             const Timing s = timer.Stop();
             if (file == nullptr) std::_Exit(3);
             return s;  // freeing is left to process exit, not timed
-        }, true);
+            },
+            true);
     }
 #else
     std::printf("lib3ds not found at build time: its load is not measured\n");
 #endif
 #ifdef TRIVERT_HAVE_ASSIMP
     if (options.peers) {
-        steps.emplace_back("assimp import", [] {
+        steps.emplace_back(
+            "assimp import",
+            [] {
             Assimp::Importer importer;
             const Timer timer;
             const aiScene* scene = importer.ReadFile(g_scenePath, 0);
             const Timing s = timer.Stop();
             if (scene == nullptr) std::_Exit(3);
             return s;
-        }, true);
+            },
+            true);
     }
 #else
     std::printf("assimp not found at build time: its import is not measured\n");
@@ -643,8 +659,8 @@ void AddPeerSteps(std::vector<Step>& steps, const Options& options) {
 // status: 1 when the scene could not be generated, 3 when it did not load.
 int PrepareScene(const Options& options) {
     const auto& shape = options.shape;
-    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", shape.objects, shape.vertices, shape.faces,
-                100.0 * shape.texturedShare);
+    std::printf("Scene: %d objects x %d vertices x %d faces, %.0f%% textured\n", shape.objects, shape.vertices,
+                shape.faces, 100.0 * shape.texturedShare);
     std::string error;
     const auto generateStart = Clock::now();
     if (!trivert::bench::GenerateScene(shape, g_scenePath, error)) {
@@ -657,10 +673,14 @@ int PrepareScene(const Options& options) {
         std::fprintf(stderr, "trivert_bench: the scene did not load\n");
         return 3;
     }
-    std::printf("Floats in the C include file's arrays (all switches on): %zu; C include file: %.1f MB; store: %.1f MB in %zu arrays\n",
-                g_facts.floatCount, g_facts.includeBytes / 1e6, StoreBytes() / 1e6, g_facts.arrayBytes.size());
-    std::printf("Runs per step: %d (slow baselines: %d), each in its own process; times in seconds (processor time of the process, user + system, and elapsed time); peak = max resident set\n\n",
-                options.runs, std::min(options.runs, options.baselineRuns));
+    std::printf(
+        "Floats in the C include file's arrays (all switches on): %zu; C include file: %.1f MB; store: %.1f MB in %zu "
+        "arrays\n",
+        g_facts.floatCount, g_facts.includeBytes / 1e6, StoreBytes() / 1e6, g_facts.arrayBytes.size());
+    std::printf(
+        "Runs per step: %d (slow baselines: %d), each in its own process; times in seconds (processor time of the "
+        "process, user + system, and elapsed time); peak = max resident set\n\n",
+        options.runs, std::min(options.runs, options.baselineRuns));
     return 0;
 }
 
@@ -688,7 +708,8 @@ void RunSteps(std::vector<Step>& steps, const Options& options) {
             RemoveOutputs();
             if (WritesFiles(step)) ::sync();
             // A baseline's runs are spread over the rounds: those where its share steps up.
-            const bool due = !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
+            const bool due =
+                !step.baseline || (run + 1) * baselineRuns / options.runs > run * baselineRuns / options.runs;
             if (due && !step.failed) RunInChild(step);
         }
         std::fprintf(stderr, "run %d of %d done\n", run + 1, options.runs);
@@ -720,7 +741,8 @@ int main(int argc, char** argv) {
     RunSteps(steps, options);
 
     PrintReport(steps);
-    std::printf("\nBenchmark elapsed (scene generation and all runs, without building): %.0f s\n", Seconds(start, Clock::now()));
+    std::printf("\nBenchmark elapsed (scene generation and all runs, without building): %.0f s\n",
+                Seconds(start, Clock::now()));
 
     if (!options.keep && options.file.empty()) ::unlink(g_scenePath.c_str());
     RemoveOutputs();

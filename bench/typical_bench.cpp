@@ -81,7 +81,8 @@ std::vector<std::string> CommandLine(const Options& o, const Subject& s, Command
 
 bool HasStudioExtension(const fs::path& path) {
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return extension == ".3ds";
 }
 
@@ -156,7 +157,8 @@ bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, bool 
         Subject& s = subjects[k];
         const int repeats = s.inputBytes < SMALL_INPUT_BYTES ? SMALL_REPEATS : 1;
         for (int step = 0; step < COMMAND_COUNT * repeats; ++step) {
-            const auto command = static_cast<Command>((step + step / COMMAND_COUNT + round + static_cast<int>(k)) % COMMAND_COUNT);
+            const auto command =
+                static_cast<Command>((step + step / COMMAND_COUNT + round + static_cast<int>(k)) % COMMAND_COUNT);
             if (command == LIB3DS && !s.lib3dsLoads) continue;
             const double seconds = TimeProcess(CommandLine(o, s, command));
             if (seconds < 0) {
@@ -277,7 +279,9 @@ int main(int argc, char** argv) {
     }
     const Clock::time_point start = Clock::now();
     std::error_code error;
-    o.work = ((o.work.empty() ? fs::temp_directory_path() : fs::path(o.work)) / ("trivert-typical-" + std::to_string(::getpid()))).string();
+    o.work = ((o.work.empty() ? fs::temp_directory_path() : fs::path(o.work)) /
+              ("trivert-typical-" + std::to_string(::getpid())))
+                 .string();
     if (!fs::create_directories(o.work, error)) {
         std::fprintf(stderr, "typical_bench: cannot make %s\n", o.work.c_str());
         return 1;
@@ -290,10 +294,11 @@ int main(int argc, char** argv) {
     if (o.lib3ds.empty()) {
         std::printf("lib3ds_load is not built (Debian's lib3ds-dev is missing): the lib3ds column stays empty\n");
     }
-    std::printf("Typical files: %zu, each converted by trivert-cli with both writers and every switch on, "
-                "its floor and lib3ds's load, in turn; medians of %d rounds after one more (%d runs a round for "
-                "files below 1 MB)\n\n",
-                subjects.size(), o.runs, SMALL_REPEATS);
+    std::printf(
+        "Typical files: %zu, each converted by trivert-cli with both writers and every switch on, "
+        "its floor and lib3ds's load, in turn; medians of %d rounds after one more (%d runs a round for "
+        "files below 1 MB)\n\n",
+        subjects.size(), o.runs, SMALL_REPEATS);
     std::fflush(stdout);
     for (int round = 0; round <= o.runs; ++round) {
         if (!RunRound(o, subjects, round, round > 0)) return 1;

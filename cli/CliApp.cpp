@@ -30,7 +30,9 @@ namespace trivert {
 namespace {
 
 // Error boxes become lines on standard error: the box's title, a colon, its text.
-void ReportError(const char* text) { std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text); }
+void ReportError(const char* text) {
+    std::fprintf(stderr, "%s: %s\n", ERROR_BOX_TITLE, text);
+}
 
 // Shows a failed load or save; returns whether it succeeded. A step stopped by Ctrl+C says
 // nothing: the program ends by that signal.
@@ -47,10 +49,14 @@ struct Step {
 };
 
 // The switch options: the steps a switches file may hold too.
-bool IsSwitch(CliOption action) { return EntryOf(action).inSwitchesFile; }
+bool IsSwitch(CliOption action) {
+    return EntryOf(action).inSwitchesFile;
+}
 
 // A switch option of the command line as the step a switches file line gives.
-SwitchStep AsSwitchStep(const Step& step) { return {step.action, step.argument, step.second, 0}; }
+SwitchStep AsSwitchStep(const Step& step) {
+    return {step.action, step.argument, step.second, 0};
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "trivert-cli: %s (see --help)\n", message.c_str());
@@ -62,7 +68,9 @@ void PrintInfo(const SceneStore& store) {
                 store.ObjectCount, store.MaterialCount, store.TotalVertices, store.TotalFaces);
 }
 
-const char* YesNo(int value) { return value != 0 ? "Yes" : "No"; }
+const char* YesNo(int value) {
+    return value != 0 ? "Yes" : "No";
+}
 
 void PrintList(const SceneStore& store) {
     for (int i = 0; i < LiveObjectCount(store); ++i) {
@@ -89,7 +97,8 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     if (settings.textured) {
         objectTexture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
         options.texture = &objectTexture.texture;
-        std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(), objectTexture.status.c_str());
+        std::printf("%s: texture %s\n", std::string(TextView(store.Objects[object].Name)).c_str(),
+                    objectTexture.status.c_str());
         std::fflush(stdout);
     }
     PreviewImage image;
@@ -206,9 +215,10 @@ std::vector<Step> StepsInOrder(const CLI::App& app, const ValueOptions& options)
 // Fills `request` from the command line. Returns -1 to go on, otherwise the exit status
 // (0 after --help, 2 after a usage error).
 int ParseCommandLine(int argc, char** argv, CliRequest& request) {
-    CLI::App app{"trivert-cli: converts a 3D Studio .3ds, Wavefront .obj or glTF 2.0 .gltf/.glb file into a C include\n"
-                 "file (.h) or a binary chunk file (.zeb) for Vexalon applications, without a window.",
-                 "trivert-cli"};
+    CLI::App app{
+        "trivert-cli: converts a 3D Studio .3ds, Wavefront .obj or glTF 2.0 .gltf/.glb file into a C include\n"
+        "file (.h) or a binary chunk file (.zeb) for Vexalon applications, without a window.",
+        "trivert-cli"};
     ValueOptions options;
     DefineOptions(app, request, options);
     try {
@@ -273,7 +283,8 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
             return false;
         }
         if (steps[s].action == CliOption::Render && selections[s].size() != 1) {
-            UsageError(std::string(OptionName(CliOption::Render)) + " draws one object, not '" + steps[s].argument + "'");
+            UsageError(std::string(OptionName(CliOption::Render)) + " draws one object, not '" + steps[s].argument +
+                       "'");
             return false;
         }
     }
@@ -296,7 +307,7 @@ bool HasObjectsToSave(const SceneStore& store) {
 bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report) {
     WorkProgress& progress = report.BeginWrite(step.argument);
     const IoResult result = step.action == CliOption::Include ? SaveIncludeFile(store, step.argument, &progress)
-                                                           : SaveBinaryFile(store, step.argument, &progress);
+                                                              : SaveBinaryFile(store, step.argument, &progress);
     report.End(result);
     return Reported(result);
 }
@@ -327,7 +338,8 @@ int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
     const std::string& input = request.Text(CliOption::Input);
     const IoResult loaded = LoadSceneFile(store, input, &report.BeginRead(input));
     report.End(loaded);
-    if (loaded.CutShortFile()) std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
+    if (loaded.CutShortFile())
+        std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
     // Why a library refused the file, or what the load left out, follows on a line of its own.
     if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", input.c_str(), loaded.Detail().c_str());

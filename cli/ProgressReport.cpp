@@ -69,8 +69,12 @@ ProgressReport::~ProgressReport() {
     }
 }
 
-WorkProgress& ProgressReport::BeginRead(const std::string& path) { return Begin(true, path); }
-WorkProgress& ProgressReport::BeginWrite(const std::string& path) { return Begin(false, path); }
+WorkProgress& ProgressReport::BeginRead(const std::string& path) {
+    return Begin(true, path);
+}
+WorkProgress& ProgressReport::BeginWrite(const std::string& path) {
+    return Begin(false, path);
+}
 
 WorkProgress& ProgressReport::Begin(bool reading, const std::string& path) {
     std::lock_guard lock(mutex_);
@@ -93,7 +97,9 @@ void ProgressReport::End(const IoResult& result) {
     wake_.notify_all();
 }
 
-bool ProgressReport::Interrupted() { return g_signal != 0; }
+bool ProgressReport::Interrupted() {
+    return g_signal != 0;
+}
 
 void ProgressReport::Finish() {
     if (settings_.show) {
@@ -165,7 +171,8 @@ std::string ProgressReport::Summary() const {
         if (e.status == IoStatus::Ok) {
             const std::uint64_t bytes = e.reading ? e.counts.bytesRead : e.counts.bytesWritten;
             const int objects = e.reading ? e.counts.objectsRead : e.counts.objectsWritten;
-            list += Count(bytes, "byte", "bytes") + ", " + Count(static_cast<std::uint64_t>(objects), "object", "objects");
+            list +=
+                Count(bytes, "byte", "bytes") + ", " + Count(static_cast<std::uint64_t>(objects), "object", "objects");
         } else {
             list += e.status == IoStatus::Cancelled ? "stopped" : "failed";
         }

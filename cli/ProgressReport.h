@@ -78,7 +78,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    bool running_ = false;  // a step is running
+    bool running_ = false;     // a step is running
     std::uint64_t steps_ = 0;  // steps begun
     bool reading_ = false;
     std::string path_;

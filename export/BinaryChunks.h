@@ -9,7 +9,7 @@
 
 namespace trivert::zeb {
 
-inline constexpr char MAGIC[] = "ZEBB";       // 4 bytes, no terminator
+inline constexpr char MAGIC[] = "ZEBB";          // 4 bytes, no terminator
 inline constexpr char VERSION_TEXT[] = "01000";  // 5 bytes, no terminator
 inline constexpr std::int32_t HEADER_BYTES = 8;
 
@@ -23,12 +23,12 @@ inline constexpr std::int32_t OBJECT_MATERIAL = 16;  // material index, 0, 0
 inline constexpr std::int32_t DIFFUSE = 14;          // three floats of the object's material
 inline constexpr std::int32_t AMBIENT = 18;
 inline constexpr std::int32_t SPECULAR = 19;
-inline constexpr std::int32_t TRANSPARENCY = 17;     // one float
-inline constexpr std::int32_t CONSTANT = 8;          // the integer 0
-inline constexpr std::int32_t VERTEX_DATA = 9;       // vertices, normals, texture coordinates
-inline constexpr std::int32_t FACES = 15;            // 3, the face count, the faces as c, b, a
-inline constexpr std::int32_t OBJECT_END = 20;       // no payload
-inline constexpr std::int32_t FILE_END = -1;         // no payload
+inline constexpr std::int32_t TRANSPARENCY = 17;  // one float
+inline constexpr std::int32_t CONSTANT = 8;       // the integer 0
+inline constexpr std::int32_t VERTEX_DATA = 9;    // vertices, normals, texture coordinates
+inline constexpr std::int32_t FACES = 15;         // 3, the face count, the faces as c, b, a
+inline constexpr std::int32_t OBJECT_END = 20;    // no payload
+inline constexpr std::int32_t FILE_END = -1;      // no payload
 
 // The four little-endian bytes of `value` at `p`; returns the end.
 inline char* PutLittleEndian(char* p, std::uint32_t value) {
@@ -40,7 +40,9 @@ inline char* PutLittleEndian(char* p, std::uint32_t value) {
 }
 
 // An integer: two's complement, little-endian.
-inline char* PutInt(char* p, std::int32_t value) { return PutLittleEndian(p, static_cast<std::uint32_t>(value)); }
+inline char* PutInt(char* p, std::int32_t value) {
+    return PutLittleEndian(p, static_cast<std::uint32_t>(value));
+}
 
 // A float: its IEEE 754 bits, little-endian.
 inline char* PutFloat(char* p, float value) {

@@ -18,7 +18,9 @@ bool PutInt(ByteSink& out, std::int32_t value) {
     return out.Write(bytes, 4);
 }
 
-void PutFloat(BufferedSink& out, float value) { out.Commit(zeb::PutFloat(out.Reserve(4), value)); }
+void PutFloat(BufferedSink& out, float value) {
+    out.Commit(zeb::PutFloat(out.Reserve(4), value));
+}
 
 void PutString(BufferedSink& out, std::string_view text) {
     PutInt(out, static_cast<std::int32_t>(text.size()));
@@ -151,8 +153,8 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink) {
     return out.Flush();
 }
 
-bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver,
-                                WorkProgress* progress) {
+bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes,
+                                std::size_t* handedOver, WorkProgress* progress) {
     return RenderBesideWriting(sink, blockBytes, handedOver,
                                [&](BufferedSink& out) { RenderBinary(store, out, progress); });
 }

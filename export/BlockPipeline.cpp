@@ -21,7 +21,9 @@ BlockPipeline::BlockPipeline(ByteSink& target, std::size_t blockBytes, int block
     }
 }
 
-BlockPipeline::~BlockPipeline() { StopWriter(false); }
+BlockPipeline::~BlockPipeline() {
+    StopWriter(false);
+}
 
 char* BlockPipeline::FirstBlock() {
     std::lock_guard lock(mutex_);

@@ -67,14 +67,14 @@ private:
     ByteSink& target_;
     std::size_t blockBytes_;
     std::unique_ptr<char, os::ZeroedBytesDeleter> storage_;
-    std::vector<char*> empty_;  // blocks free to fill
+    std::vector<char*> empty_;   // blocks free to fill
     std::deque<Filled> queued_;  // filled blocks, oldest first
     std::mutex mutex_;
     std::condition_variable emptied_;  // a block became free, or a write failed
     std::condition_variable filled_;   // a block was queued, or the writer is to stop
     bool failed_ = false;
-    bool closing_ = false;   // no more blocks will come
-    bool abandon_ = false;   // stop without writing what is queued
+    bool closing_ = false;  // no more blocks will come
+    bool abandon_ = false;  // stop without writing what is queued
     std::thread writer_;
     std::size_t handedOver_ = 0;
 };

@@ -83,7 +83,9 @@ IncludeNames PickIncludeNames(const std::vector<std::string_view>& materials, co
     picked.materialReferences.resize(objects.size());
 
     std::unordered_set<std::string> names;
-    const auto taken = [&](const std::string& name) { return names.count(name) != 0 || constants.count(UpperCase(name)) != 0; };
+    const auto taken = [&](const std::string& name) {
+        return names.count(name) != 0 || constants.count(UpperCase(name)) != 0;
+    };
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (!objects[i].exported) continue;
         std::string name(objects[i].stored);
@@ -101,7 +103,8 @@ IncludeNames PickIncludeNames(const SceneStore& store) {
     for (int m = 0; m < LiveMaterialCount(store); ++m) materials.push_back(TextView(store.Materials[m].MatName));
     std::vector<ObjectName> objects;
     for (int i = 0; i < LiveObjectCount(store); ++i) {
-        objects.push_back({TextView(store.Objects[i].Name), store.Rows[i].Add != 0, TextView(store.Objects[i].MaterialName)});
+        objects.push_back(
+            {TextView(store.Objects[i].Name), store.Rows[i].Add != 0, TextView(store.Objects[i].MaterialName)});
     }
     return PickIncludeNames(materials, objects);
 }

@@ -141,8 +141,9 @@ void OrderedBlocks::WriterLoop() {
         slot.first = link_[static_cast<std::size_t>(block)];
         if (slot.first < 0) slot.last = -1;
         lock.unlock();
-        const bool written = WriteFromWriterThread(target_, storage_.get() + blockBytes_ * static_cast<std::size_t>(block),
-                                                   used_[static_cast<std::size_t>(block)]);
+        const bool written =
+            WriteFromWriterThread(target_, storage_.get() + blockBytes_ * static_cast<std::size_t>(block),
+                                  used_[static_cast<std::size_t>(block)]);
         lock.lock();
         if (!written) failed_ = true;
         free_.push_back(block);

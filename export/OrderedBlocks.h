@@ -79,7 +79,7 @@ private:
     std::vector<std::size_t> used_;  // per block
     std::vector<int> link_;          // per block: the next one in its chain
     std::vector<int> free_;
-    std::vector<Slot> slots_;        // per unit in flight, by unit % window
+    std::vector<Slot> slots_;  // per unit in flight, by unit % window
     int units_;
     int claimed_ = 0;
     int next_ = 0;  // the unit being written

@@ -41,7 +41,8 @@ std::vector<IncludePiece> IncludePieces(const SceneStore& store, int partEntries
             int from = 0;
             do {
                 const int to = total - from > partEntries ? from + partEntries : total;
-                pieces.push_back({IncludePiece::ArrayPart, i, array, from, to, array == OBJECT_ARRAYS - 1 && to == total});
+                pieces.push_back(
+                    {IncludePiece::ArrayPart, i, array, from, to, array == OBJECT_ARRAYS - 1 && to == total});
                 from = to;
             } while (from < total);
         }
@@ -62,9 +63,7 @@ struct IncludeJob {
 void RenderPiece(TextWriter& w, const IncludeJob& job, const IncludePiece& piece) {
     const SceneStore& store = job.store;
     switch (piece.kind) {
-        case IncludePiece::Opening:
-            RenderIncludeOpening(w, store, job.names);
-            break;
+        case IncludePiece::Opening: RenderIncludeOpening(w, store, job.names); break;
         case IncludePiece::ArrayPart:
             RenderArrayPart(w, store, job.names, piece.object, piece.array, piece.from, piece.to);
             break;
@@ -135,8 +134,8 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     const std::vector<IncludePiece> pieces = IncludePieces(store, std::max(4, (partEntries + 3) / 4 * 4));
     // Two pieces in flight per thread, a block in hand and one finished for each, and the
     // reserve of the piece in line.
-    OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES, 2 * threads + OrderedBlocks::RESERVE,
-                         2 * threads, static_cast<int>(pieces.size()));
+    OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES,
+                         2 * threads + OrderedBlocks::RESERVE, 2 * threads, static_cast<int>(pieces.size()));
     if (!blocks.Ready() || !blocks.StartWriter()) {
         return RenderBesideWriting(sink, blockBytes, handedOver,
                                    [&](BufferedSink& out) { RenderInclude(store, out, progress); });
@@ -150,10 +149,10 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     return written;
 }
 
-bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver,
-                                 WorkProgress* progress) {
-    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, INCLUDE_PART_ENTRIES, handedOver,
-                                     progress);
+bool RenderIncludeFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes,
+                                 std::size_t* handedOver, WorkProgress* progress) {
+    return RenderIncludeFileParallel(store, sink, DefaultFormattingThreads(), blockBytes, INCLUDE_PART_ENTRIES,
+                                     handedOver, progress);
 }
 
 }  // namespace trivert

@@ -55,8 +55,7 @@ public:
     // present from the start (std::bad_alloc without memory). A file smaller than the
     // default size needs no larger buffer than itself.
     explicit BufferedSink(ByteSink& target, std::size_t capacity = BUFFER_SIZE)
-        : target_(&target),
-          capacity_(capacity > MIN_BUFFER_SIZE ? capacity : MIN_BUFFER_SIZE) {
+        : target_(&target), capacity_(capacity > MIN_BUFFER_SIZE ? capacity : MIN_BUFFER_SIZE) {
         own_.reset(static_cast<char*>(os::AllocateZeroedBytes(capacity_, 1)));
         if (!own_) throw std::bad_alloc();
         data_ = own_.get();

@@ -20,7 +20,9 @@ struct QuotedText {
     std::string_view text;
 };
 
-inline QuotedText Quoted(std::string_view text) { return {text}; }
+inline QuotedText Quoted(std::string_view text) {
+    return {text};
+}
 
 // What kind of value an argument of type T is.
 template <typename T>
@@ -73,7 +75,7 @@ template <typename... Args>
 class BasicCheckedTemplate {
 public:
     template <typename T>
-        requires std::is_convertible_v<const T&, std::string_view>
+    requires std::is_convertible_v<const T&, std::string_view>
     consteval BasicCheckedTemplate(const T& text) : text_(text) {
         if (!DirectivesMatch(text_, {FormatKindOf<Args>()...})) TemplateDirectivesDoNotMatchTheArguments();
     }

@@ -119,9 +119,7 @@ void TextWriter::Put(const TextArg& arg, int width) {
             Pad(arg.s.size(), width);
             out_.Write(arg.s.data(), arg.s.size());
             break;
-        case TextArg::Kind::Quoted:
-            PutEscaped(arg.s);
-            break;
+        case TextArg::Kind::Quoted: PutEscaped(arg.s); break;
         case TextArg::Kind::Float: {
             char digits[FIXED6_MAX_CHARS];
             const char* end = FormatFixed6(digits, arg.f);
@@ -140,8 +138,8 @@ void TextWriter::PutEscaped(std::string_view text) {
             const char escaped[2] = {'\\', ch};
             out_.Write(escaped, 2);
         } else if (byte < 0x20 || byte >= 0x7F) {
-            const char escaped[4] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                                     static_cast<char>('0' + (byte & 7))};
+            const char escaped[4] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                     static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7))};
             out_.Write(escaped, 4);
         } else {
             out_.Write(&ch, 1);

@@ -15,7 +15,6 @@ namespace trivert {
 
 namespace {
 
-
 // Hands the writers' bytes to the file being written, counting them; a request to stop
 // fails the next write, which ends the save as a failed write would.
 class FileSink final : public ByteSink {
@@ -121,8 +120,9 @@ IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t
         return WriteRenderedFile(path, onThisThread, BufferFor(bytes), progress);
     }
     // The threads hand over whole blocks, which pass the file's buffer by.
-    return WriteRenderedFile(path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr, progress); },
-                             BufferedSink::MIN_BUFFER_SIZE, progress);
+    return WriteRenderedFile(
+        path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr, progress); },
+        BufferedSink::MIN_BUFFER_SIZE, progress);
 }
 
 }  // namespace

@@ -20,18 +20,41 @@ namespace {
 
 using Random = std::minstd_rand;
 
-constexpr std::uint16_t KNOWN_IDS[] = {
-    M3DMAGIC, MDATA, NAMED_OBJECT, N_TRI_OBJECT, POINT_ARRAY, FACE_ARRAY, MSH_MAT_GROUP, TEX_VERTS,
-    MAT_ENTRY, MAT_NAME, MAT_AMBIENT, MAT_DIFFUSE, MAT_SPECULAR, MAT_SHININESS, MAT_TRANSPARENCY,
-    MAT_SHADING, MAT_TEXMAP, MAT_OPACMAP, MAT_MAPNAME, COLOR_F, COLOR_24, INT_PERCENTAGE, FLOAT_PERCENTAGE,
-    0x4150 /* smoothing groups */, 0x0002 /* version */, 0xB000 /* keyframes */};
+constexpr std::uint16_t KNOWN_IDS[] = {M3DMAGIC,
+                                       MDATA,
+                                       NAMED_OBJECT,
+                                       N_TRI_OBJECT,
+                                       POINT_ARRAY,
+                                       FACE_ARRAY,
+                                       MSH_MAT_GROUP,
+                                       TEX_VERTS,
+                                       MAT_ENTRY,
+                                       MAT_NAME,
+                                       MAT_AMBIENT,
+                                       MAT_DIFFUSE,
+                                       MAT_SPECULAR,
+                                       MAT_SHININESS,
+                                       MAT_TRANSPARENCY,
+                                       MAT_SHADING,
+                                       MAT_TEXMAP,
+                                       MAT_OPACMAP,
+                                       MAT_MAPNAME,
+                                       COLOR_F,
+                                       COLOR_24,
+                                       INT_PERCENTAGE,
+                                       FLOAT_PERCENTAGE,
+                                       0x4150 /* smoothing groups */,
+                                       0x0002 /* version */,
+                                       0xB000 /* keyframes */};
 
 constexpr std::uint16_t INTERESTING_COUNTS[] = {0, 1, 2, 3, 4, 255, 256, 499, 500, 501, 32767, 32768, 65534, 65535};
 
-constexpr float INTERESTING_FLOATS[] = {0.0f, 0.1f, 0.5f, 0.9f, 1.0f, -1.0f, 1e30f, -1e-40f,
-                                        __builtin_nanf(""), __builtin_inff()};
+constexpr float INTERESTING_FLOATS[] = {
+    0.0f, 0.1f, 0.5f, 0.9f, 1.0f, -1.0f, 1e30f, -1e-40f, __builtin_nanf(""), __builtin_inff()};
 
-std::size_t Below(Random& random, std::size_t n) { return n == 0 ? 0 : random() % n; }
+std::size_t Below(Random& random, std::size_t n) {
+    return n == 0 ? 0 : random() % n;
+}
 
 // A place in the tree: the list that holds a chunk, and its index there.
 struct Slot {
@@ -71,21 +94,31 @@ std::vector<std::uint8_t> FreshData(std::uint16_t id, Random& random) {
     std::vector<std::uint8_t> data;
     const unsigned count = static_cast<unsigned>(Below(random, 9));
     switch (id) {
-        case NAMED_OBJECT: case MSH_MAT_GROUP: case MAT_NAME: case MAT_MAPNAME:
+        case NAMED_OBJECT:
+        case MSH_MAT_GROUP:
+        case MAT_NAME:
+        case MAT_MAPNAME:
             AppendName(data, random);
             if (id == MSH_MAT_GROUP) AppendU16(data, 0);
             break;
-        case POINT_ARRAY: case TEX_VERTS:
+        case POINT_ARRAY:
+        case TEX_VERTS:
             AppendU16(data, count);
             for (unsigned i = 0; i < count * (id == POINT_ARRAY ? 3 : 2); ++i) AppendFloat(data, random);
             break;
         case FACE_ARRAY:
             AppendU16(data, count);
-            for (unsigned i = 0; i < count * 4; ++i) AppendU16(data, static_cast<unsigned>(Below(random, i % 4 == 3 ? 8 : 10)));
+            for (unsigned i = 0; i < count * 4; ++i)
+                AppendU16(data, static_cast<unsigned>(Below(random, i % 4 == 3 ? 8 : 10)));
             break;
-        case COLOR_F: for (int i = 0; i < 3; ++i) AppendFloat(data, random); break;
-        case COLOR_24: for (int i = 0; i < 3; ++i) data.push_back(static_cast<std::uint8_t>(random())); break;
-        case INT_PERCENTAGE: case MAT_SHADING: AppendU16(data, static_cast<unsigned>(random() % 101)); break;
+        case COLOR_F:
+            for (int i = 0; i < 3; ++i) AppendFloat(data, random);
+            break;
+        case COLOR_24:
+            for (int i = 0; i < 3; ++i) data.push_back(static_cast<std::uint8_t>(random()));
+            break;
+        case INT_PERCENTAGE:
+        case MAT_SHADING: AppendU16(data, static_cast<unsigned>(random() % 101)); break;
         case FLOAT_PERCENTAGE: AppendFloat(data, random); break;
         default:
             if (!IsContainer(id)) data.resize(Below(random, 16), static_cast<std::uint8_t>(random()));
@@ -147,8 +180,7 @@ bool MutateTree(ChunkFile& file, Random& random, std::size_t maxSize) {
             to.insert(to.begin() + static_cast<long>(Below(random, to.size() + 1)), std::move(fresh));
             return true;
         }
-        case 5:
-            return ChangeCount(chunk, random);
+        case 5: return ChangeCount(chunk, random);
         default: {  // bytes inside one chunk's data
             if (chunk.data.empty()) chunk.data.push_back(static_cast<std::uint8_t>(random()));
             const std::size_t size = chunk.data.size();
@@ -212,8 +244,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 // Grafts a chunk of the second input (with everything below it) into the first, either in
 // place of one of its chunks or beside it.
 extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
-                                                 const std::uint8_t* data2, std::size_t size2,
-                                                 std::uint8_t* out, std::size_t maxOutSize, unsigned int seed) {
+                                                 const std::uint8_t* data2, std::size_t size2, std::uint8_t* out,
+                                                 std::size_t maxOutSize, unsigned int seed) {
     Random random(seed);
     ChunkFile target = ParseChunks({data1, size1});
     ChunkFile donor = ParseChunks({data2, size2});

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int MAX_DEPTH = 12;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -89,22 +91,36 @@ void WriteChunk(const Chunk& chunk, std::vector<std::uint8_t>& out) {
 
 bool IsKnown(std::uint16_t id) {
     switch (id) {
-        case POINT_ARRAY: case MSH_MAT_GROUP: case TEX_VERTS: case MAT_NAME: case MAT_SHADING:
-        case MAT_MAPNAME: case COLOR_F: case COLOR_24: case INT_PERCENTAGE: case FLOAT_PERCENTAGE:
-            return true;
-        default:
-            return IsContainer(id);
+        case POINT_ARRAY:
+        case MSH_MAT_GROUP:
+        case TEX_VERTS:
+        case MAT_NAME:
+        case MAT_SHADING:
+        case MAT_MAPNAME:
+        case COLOR_F:
+        case COLOR_24:
+        case INT_PERCENTAGE:
+        case FLOAT_PERCENTAGE: return true;
+        default: return IsContainer(id);
     }
 }
 
 bool IsContainer(std::uint16_t id) {
     switch (id) {
-        case M3DMAGIC: case MDATA: case NAMED_OBJECT: case N_TRI_OBJECT: case FACE_ARRAY:
-        case MAT_ENTRY: case MAT_AMBIENT: case MAT_DIFFUSE: case MAT_SPECULAR:
-        case MAT_SHININESS: case MAT_TRANSPARENCY: case MAT_TEXMAP: case MAT_OPACMAP:
-            return true;
-        default:
-            return false;
+        case M3DMAGIC:
+        case MDATA:
+        case NAMED_OBJECT:
+        case N_TRI_OBJECT:
+        case FACE_ARRAY:
+        case MAT_ENTRY:
+        case MAT_AMBIENT:
+        case MAT_DIFFUSE:
+        case MAT_SPECULAR:
+        case MAT_SHININESS:
+        case MAT_TRANSPARENCY:
+        case MAT_TEXMAP:
+        case MAT_OPACMAP: return true;
+        default: return false;
     }
 }
 

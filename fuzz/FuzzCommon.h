@@ -35,9 +35,8 @@ public:
 
 private:
     static void* Memory(int slot) {
-        static void* const memory[2] = {
-            ::operator new(sizeof(SceneStore), std::align_val_t{alignof(SceneStore)}),
-            ::operator new(sizeof(SceneStore), std::align_val_t{alignof(SceneStore)})};
+        static void* const memory[2] = {::operator new (sizeof(SceneStore), std::align_val_t{alignof(SceneStore)}),
+                                        ::operator new (sizeof(SceneStore), std::align_val_t{alignof(SceneStore)})};
         return memory[slot & 1];
     }
     SceneStore* store_;

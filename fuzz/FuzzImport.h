@@ -29,7 +29,8 @@ inline void CheckLoad(const char* target, const SceneStore& store, const IoResul
         if (store.Rows[i].Vertices != o.NumVertex || store.Rows[i].Faces != o.NumFaces)
             Fail(target, "object " + std::to_string(i) + ": list row disagrees with the object");
         for (int f = 0; f < UsableFaceCount(o); ++f)
-            if (!CornersBelow(o.Faces[f], UsableVertexCount(o))) Fail(target, "a face names a vertex beyond its object");
+            if (!CornersBelow(o.Faces[f], UsableVertexCount(o)))
+                Fail(target, "a face names a vertex beyond its object");
         vertices += o.NumVertex;
         faces += o.NumFaces;
     }

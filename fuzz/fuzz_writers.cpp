@@ -21,8 +21,20 @@ using namespace trivert;
 constexpr int MAX_OBJECTS_HERE = 6;
 constexpr int MAX_VERTICES = 2000;
 constexpr int MAX_FACES_PER_OBJECT = 600;
-constexpr float SPECIAL[] = {0.0f, -0.0f, 0.1f, 0.5f, 0.9f, 1.0f, -1.0f, 1e-45f, 3.4e38f, 1e7f, 123456.789f,
-                             __builtin_nanf(""), __builtin_inff(), -__builtin_inff()};
+constexpr float SPECIAL[] = {0.0f,
+                             -0.0f,
+                             0.1f,
+                             0.5f,
+                             0.9f,
+                             1.0f,
+                             -1.0f,
+                             1e-45f,
+                             3.4e38f,
+                             1e7f,
+                             123456.789f,
+                             __builtin_nanf(""),
+                             __builtin_inff(),
+                             -__builtin_inff()};
 
 float Number(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
@@ -113,7 +125,8 @@ void Derive(FuzzedDataProvider& in, SceneStore& store) {
         for (int i = 0; i < store.ObjectCount; ++i) {
             store.Objects[i].Center = {Number(in), Number(in), Number(in)};
             if (store.Objects[i].Normals) {
-                for (int v = 0; v < store.Objects[i].NumVertex; ++v) store.Objects[i].Normals[v] = {Number(in), Number(in), Number(in)};
+                for (int v = 0; v < store.Objects[i].NumVertex; ++v)
+                    store.Objects[i].Normals[v] = {Number(in), Number(in), Number(in)};
             }
         }
         store.GroupCenter = {Number(in), Number(in), Number(in)};

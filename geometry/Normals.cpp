@@ -145,12 +145,12 @@ inline void StoreFour(Sum* v, Vec3* out, int left, __m128 x, __m128 y, __m128 z)
             const __m128 xy01 = _mm_unpacklo_ps(x, y);  // x0 y0 x1 y1
             const __m128 xy23 = _mm_unpackhi_ps(x, y);  // x2 y2 x3 y3
             // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
-            const __m128 z0x1 = _mm_shuffle_ps(z, xy01, _MM_SHUFFLE(2, 2, 0, 0));     // z0 z0 x1 x1
-            const __m128 y1z1 = _mm_shuffle_ps(xy01, z, _MM_SHUFFLE(1, 1, 3, 3));     // y1 y1 z1 z1
-            const __m128 z2x3 = _mm_shuffle_ps(z, xy23, _MM_SHUFFLE(2, 2, 2, 2));     // z2 z2 x3 x3
-            const __m128 y3z3 = _mm_shuffle_ps(xy23, z, _MM_SHUFFLE(3, 3, 3, 3));     // y3 y3 z3 z3
+            const __m128 z0x1 = _mm_shuffle_ps(z, xy01, _MM_SHUFFLE(2, 2, 0, 0));  // z0 z0 x1 x1
+            const __m128 y1z1 = _mm_shuffle_ps(xy01, z, _MM_SHUFFLE(1, 1, 3, 3));  // y1 y1 z1 z1
+            const __m128 z2x3 = _mm_shuffle_ps(z, xy23, _MM_SHUFFLE(2, 2, 2, 2));  // z2 z2 x3 x3
+            const __m128 y3z3 = _mm_shuffle_ps(xy23, z, _MM_SHUFFLE(3, 3, 3, 3));  // y3 y3 z3 z3
             float* o = &out[0].x;
-            _mm_storeu_ps(o, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));     // x0 y0 z0 x1
+            _mm_storeu_ps(o, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));      // x0 y0 z0 x1
             _mm_storeu_ps(o + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));  // y1 z1 x2 y2
             _mm_storeu_ps(o + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));  // z2 x3 y3 z3
             return;
@@ -245,7 +245,9 @@ void NormaliseBatch(Sum* v, Vec3* out, int count) {
 
 #endif
 
-constexpr int RoundUpToFour(int n) { return (n + 3) & ~3; }
+constexpr int RoundUpToFour(int n) {
+    return (n + 3) & ~3;
+}
 
 // The arrays of one object that the normal pass reads, with their usable counts.
 struct ObjectMesh {
@@ -260,7 +262,8 @@ struct ObjectMesh {
 // Adds the normals of the `n` (at most BATCH) faces at `face` to the sums of their
 // corners: their cross products, normalised in one sweep, then added. The count rides in
 // lane 3 as a float, exact far beyond 3 * 65535 uses.
-void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScratch::Sum* batch, NormalScratch::Sum* sums) {
+void AddFaceNormals(const ObjectMesh& mesh, const Face* face, int n, NormalScratch::Sum* batch,
+                    NormalScratch::Sum* sums) {
     // Copies, not reads through `mesh`: a vector store may alias anything, and would have
     // them read again after every store.
     const Vec3* vertex = mesh.vertex;

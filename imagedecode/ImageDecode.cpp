@@ -28,7 +28,8 @@ bool DecodeImageBytes(std::span<const std::uint8_t> bytes, PreviewTexture& out) 
     int width = 0, height = 0, channels = 0;
     // Four channels whatever the file holds: RGBA bytes, rows from the top.
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4), stbi_image_free);
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4),
+        stbi_image_free);
     if (!pixels) return false;
     PreviewTexture texture = PreviewTexture::FromRgba(pixels.get(), width, height);
     if (texture.Empty()) return false;

@@ -29,7 +29,7 @@ struct ImportedMesh {
     std::string name;      // as the file gives it
     std::string material;  // as the file gives it; empty for none
     std::vector<Vec3> positions;
-    std::vector<TexCoord> uvs;  // empty, or one pair per position (v up)
+    std::vector<TexCoord> uvs;                            // empty, or one pair per position (v up)
     std::vector<std::array<std::uint32_t, 3>> triangles;  // indices into positions
 };
 

@@ -10,7 +10,8 @@ void NoteDropped(const DroppedGeometry& dropped, std::vector<std::string>& notes
     if (dropped.points > 0) notes.push_back(Counted(dropped.points, "point", "points"));
     if (dropped.segments > 0) notes.push_back(Counted(dropped.segments, "line segment", "line segments"));
     if (dropped.badFaces > 0)
-        notes.push_back(Counted(dropped.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
+        notes.push_back(
+            Counted(dropped.badFaces, "face whose corners name no vertex", "faces whose corners name no vertex"));
 }
 
 std::string LeftOutText(const std::vector<std::string>& notes) {

@@ -33,6 +33,8 @@ std::string PartName(std::string_view objectName, int part) {
     return name;
 }
 
-std::string MaterialName(std::string_view raw) { return Sanitised(raw, MAX_MATERIAL_NAME); }
+std::string MaterialName(std::string_view raw) {
+    return Sanitised(raw, MAX_MATERIAL_NAME);
+}
 
 }  // namespace trivert

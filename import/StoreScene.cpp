@@ -193,7 +193,8 @@ IoResult StoreImportedScene(SceneStore& store, ImportedScene& scene) {
     store.MaterialCount = static_cast<int>(materials);
     if (scene.materials.size() > materials) {
         std::vector<std::string> names;
-        for (std::size_t m = materials; m < scene.materials.size(); ++m) names.push_back(MaterialName(scene.materials[m].name));
+        for (std::size_t m = materials; m < scene.materials.size(); ++m)
+            names.push_back(MaterialName(scene.materials[m].name));
         notes.push_back(NamesNote("material", names));
     }
 

@@ -72,8 +72,7 @@ bool ReadMeshObject(ChunkCursor& cursor, SceneStore& store, int index) {
                 cursor.ReadBlock(object.UV.get(), static_cast<std::size_t>(t) * sizeof(TexCoord));
                 break;
             }
-            default:
-                break;
+            default: break;
         }
         return true;
     });

@@ -121,7 +121,8 @@ void CopyElements(const ElementRun& run, std::size_t count, int components, int 
     }
     for (std::size_t e = 0; e < count; ++e) {
         const std::uint8_t* element = run.base + e * run.stride;
-        for (std::size_t c = 0; c < n; ++c) out[e * n + c] = ComponentValue(element + c * bytes, componentType, normalized);
+        for (std::size_t c = 0; c < n; ++c)
+            out[e * n + c] = ComponentValue(element + c * bytes, componentType, normalized);
     }
 }
 
@@ -170,7 +171,8 @@ bool ApplySparse(const tinygltf::Model& model, const tinygltf::Accessor& a, int 
             why = "a sparse accessor replaces an element it does not have";
             return false;
         }
-        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(k * n), n, out.begin() + static_cast<std::ptrdiff_t>(indices[k] * n));
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(k * n), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(indices[k] * n));
     }
     return true;
 }
@@ -223,7 +225,8 @@ bool ReadIndexAccessor(const tinygltf::Model& model, int index, std::vector<std:
         return false;
     }
     ElementRun run;
-    if (!LocateElements(model, a->bufferView, a->byteOffset, a->count, ComponentBytes(a->componentType), false, run, why))
+    if (!LocateElements(model, a->bufferView, a->byteOffset, a->count, ComponentBytes(a->componentType), false, run,
+                        why))
         return false;
     return ReadIndexRun(run, a->count, a->componentType, out);
 }

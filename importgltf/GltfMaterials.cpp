@@ -29,14 +29,18 @@ bool Numbers(const tinygltf::Value& value, std::size_t n, double* out) {
 }
 
 // An index given as a JSON number; -1 when it is none.
-int IndexOf(double value) { return value >= 0.0 && value < static_cast<double>(INT_MAX) ? static_cast<int>(value) : -1; }
+int IndexOf(double value) {
+    return value >= 0.0 && value < static_cast<double>(INT_MAX) ? static_cast<int>(value) : -1;
+}
 
 const tinygltf::Value* Extension(const tinygltf::ExtensionMap& extensions, const char* name) {
     const auto it = extensions.find(name);
     return it != extensions.end() && it->second.IsObject() ? &it->second : nullptr;
 }
 
-float Fraction(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+float Fraction(double value) {
+    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
 
 std::string PercentDecoded(std::string_view text) {
     std::string out;

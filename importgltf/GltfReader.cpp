@@ -26,7 +26,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(col * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                sum += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(col * 4 + k)];
             m[static_cast<std::size_t>(col * 4 + row)] = sum;
         }
     return m;
@@ -49,14 +50,27 @@ Matrix LocalMatrix(const tinygltf::Node& node) {
     const double sx = node.scale.size() == 3 ? node.scale[0] : 1.0;
     const double sy = node.scale.size() == 3 ? node.scale[1] : 1.0;
     const double sz = node.scale.size() == 3 ? node.scale[2] : 1.0;
-    return Matrix{(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y + z * w) * sx, 2 * (x * z - y * w) * sx, 0,
-                  2 * (x * y - z * w) * sy, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z + x * w) * sy, 0,
-                  2 * (x * z + y * w) * sz, 2 * (y * z - x * w) * sz, (1 - 2 * (x * x + y * y)) * sz, 0,
-                  tx, ty, tz, 1};
+    return Matrix{(1 - 2 * (y * y + z * z)) * sx,
+                  2 * (x * y + z * w) * sx,
+                  2 * (x * z - y * w) * sx,
+                  0,
+                  2 * (x * y - z * w) * sy,
+                  (1 - 2 * (x * x + z * z)) * sy,
+                  2 * (y * z + x * w) * sy,
+                  0,
+                  2 * (x * z + y * w) * sz,
+                  2 * (y * z - x * w) * sz,
+                  (1 - 2 * (x * x + y * y)) * sz,
+                  0,
+                  tx,
+                  ty,
+                  tz,
+                  1};
 }
 
 double Determinant3(const Matrix& m) {
-    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) + m[8] * (m[1] * m[6] - m[5] * m[2]);
+    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+           m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
 // A point of the scene in the store's axes: glTF's +Y (up) becomes +Z, its +Z (towards the
@@ -97,11 +111,14 @@ std::vector<NodeInstance> MeshNodes(const tinygltf::Model& model) {
     while (!stack.empty()) {
         const NodeInstance parent = stack.back();
         stack.pop_back();
-        if (parent.node < 0 || static_cast<std::size_t>(parent.node) >= nodeCount || visited[static_cast<std::size_t>(parent.node)]) continue;
+        if (parent.node < 0 || static_cast<std::size_t>(parent.node) >= nodeCount ||
+            visited[static_cast<std::size_t>(parent.node)])
+            continue;
         visited[static_cast<std::size_t>(parent.node)] = true;
         const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(parent.node)];
         const Matrix world = Multiply(parent.world, LocalMatrix(node));
-        if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < model.meshes.size()) result.push_back({parent.node, world});
+        if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < model.meshes.size())
+            result.push_back({parent.node, world});
         for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.push_back({*c, world});
     }
     return result;
@@ -201,16 +218,18 @@ std::string InstanceName(const tinygltf::Model& model, const tinygltf::Node& nod
 }
 
 // The meshes of one node: one per material its mesh uses, in the order of first use.
-bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, const std::vector<std::string>& materialNames,
-                   ImportedScene& scene, PrimitiveTally& tally, std::string& why) {
+bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance,
+                   const std::vector<std::string>& materialNames, ImportedScene& scene, PrimitiveTally& tally,
+                   std::string& why) {
     const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(instance.node)];
     const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
     std::vector<int> order;
     std::map<int, ImportedMesh> byMaterial;
     for (const tinygltf::Primitive& primitive : mesh.primitives) {
-        const int material = primitive.material >= 0 && static_cast<std::size_t>(primitive.material) < materialNames.size()
-                                 ? primitive.material
-                                 : -1;
+        const int material =
+            primitive.material >= 0 && static_cast<std::size_t>(primitive.material) < materialNames.size()
+                ? primitive.material
+                : -1;
         auto [it, inserted] = byMaterial.try_emplace(material);
         if (inserted) {
             order.push_back(material);
@@ -231,12 +250,17 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance, c
 void NoteTally(const PrimitiveTally& tally, ImportedScene& scene) {
     NoteDropped({tally.points, tally.segments, tally.badFaces}, scene.leftOut);
     if (tally.withoutPositions > 0)
-        scene.leftOut.push_back(Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
+        scene.leftOut.push_back(
+            Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
 }
 
 // tinygltf reaches the files a .gltf names through these, and so through the OS layer.
-bool AnyFileExists(const std::string&, void*) { return true; }
-std::string SamePath(const std::string& path, void*) { return path; }
+bool AnyFileExists(const std::string&, void*) {
+    return true;
+}
+std::string SamePath(const std::string& path, void*) {
+    return path;
+}
 bool ReadSideFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     const auto& reader = *static_cast<const SideFileReader*>(user);
     std::vector<std::uint8_t> bytes;
@@ -247,7 +271,9 @@ bool ReadSideFile(std::vector<unsigned char>* out, std::string* err, const std::
     out->assign(bytes.begin(), bytes.end());
     return true;
 }
-bool WriteNoFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+bool WriteNoFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
 
 // Keeps an embedded image's bytes as they are (the preview decodes them when it shows
 // them). An image in a buffer view must lie inside one of the file's buffers.
@@ -274,7 +300,8 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string* err, std::st
 bool ParseModel(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, tinygltf::Model& model,
                 std::string& error) {
     tinygltf::TinyGLTF loader;
-    loader.SetFsCallbacks({&AnyFileExists, &SamePath, &ReadSideFile, &WriteNoFile, const_cast<SideFileReader*>(&sideFiles)});
+    loader.SetFsCallbacks(
+        {&AnyFileExists, &SamePath, &ReadSideFile, &WriteNoFile, const_cast<SideFileReader*>(&sideFiles)});
     loader.SetImageLoader(&KeepImageBytes, &model);
     std::string warnings;
     if (bytes.size() > 0xFFFFFFFFu) {
@@ -284,7 +311,8 @@ bool ParseModel(std::span<const std::uint8_t> bytes, const SideFileReader& sideF
     const auto size = static_cast<unsigned int>(bytes.size());
     const bool ok = IsBinaryGltf(bytes)
                         ? loader.LoadBinaryFromMemory(&model, &error, &warnings, bytes.data(), size, "")
-                        : loader.LoadASCIIFromString(&model, &error, &warnings, reinterpret_cast<const char*>(bytes.data()), size, "");
+                        : loader.LoadASCIIFromString(&model, &error, &warnings,
+                                                     reinterpret_cast<const char*>(bytes.data()), size, "");
     if (!ok && error.empty()) error = "tinygltf could not read the file";
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
     return ok;
@@ -297,7 +325,8 @@ bool GeometryReadable(const tinygltf::Model& model, ImportedScene& scene, std::s
             error = "the geometry is compressed with " + extension + ", which cannot be read";
             return false;
         }
-        if (extension != "KHR_mesh_quantization") scene.leftOut.push_back("what the required extension " + extension + " adds");
+        if (extension != "KHR_mesh_quantization")
+            scene.leftOut.push_back("what the required extension " + extension + " adds");
     }
     return true;
 }

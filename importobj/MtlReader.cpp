@@ -10,7 +10,9 @@ namespace trivert {
 
 namespace {
 
-float Clamped01(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+float Clamped01(double value) {
+    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ int ZeroBased(int index, std::size_t count) {
     return -1;
 }
 
-ObjText& TextOf(void* user) { return *static_cast<ObjText*>(user); }
+ObjText& TextOf(void* user) {
+    return *static_cast<ObjText*>(user);
+}
 
 }  // namespace
 

@@ -11,9 +11,10 @@ namespace {
 
 // The statements an OBJ file is made of; its first one is expected among them.
 constexpr std::string_view STATEMENTS[] = {
-    "v", "vt", "vn", "vp", "f", "fo", "l", "p", "o", "g", "s", "mg", "mtllib", "usemtl", "maplib", "usemap",
-    "cstype", "deg", "bmat", "step", "curv", "curv2", "surf", "parm", "trim", "hole", "scrv", "sp", "end",
-    "con", "call", "csh", "lod", "bevel", "c_interp", "d_interp", "ctech", "stech", "shadow_obj", "trace_obj", "t"};
+    "v",     "vt",       "vn",       "vp",     "f",      "fo",         "l",         "p",    "o",    "g",    "s",
+    "mg",    "mtllib",   "usemtl",   "maplib", "usemap", "cstype",     "deg",       "bmat", "step", "curv", "curv2",
+    "surf",  "parm",     "trim",     "hole",   "scrv",   "sp",         "end",       "con",  "call", "csh",  "lod",
+    "bevel", "c_interp", "d_interp", "ctech",  "stech",  "shadow_obj", "trace_obj", "t"};
 
 }  // namespace
 

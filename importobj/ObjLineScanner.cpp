@@ -16,13 +16,13 @@ enum class LineKind { Parsed, Other, Material, Junk };
 constexpr std::string_view PARSED[] = {"v", "vt", "vn", "f", "g", "o", "usemtl", "mtllib"};
 // The other statements of an OBJ file: known, not read.
 constexpr std::string_view OTHER[] = {
-    "vp", "fo", "l", "p", "s", "mg", "maplib", "usemap", "cstype", "deg", "bmat", "step", "curv", "curv2",
-    "surf", "parm", "trim", "hole", "scrv", "sp", "end", "con", "call", "csh", "lod", "bevel", "c_interp",
-    "d_interp", "ctech", "stech", "shadow_obj", "trace_obj", "t"};
+    "vp",   "fo",   "l",     "p",     "s",        "mg",       "maplib", "usemap", "cstype",     "deg",       "bmat",
+    "step", "curv", "curv2", "surf",  "parm",     "trim",     "hole",   "scrv",   "sp",         "end",       "con",
+    "call", "csh",  "lod",   "bevel", "c_interp", "d_interp", "ctech",  "stech",  "shadow_obj", "trace_obj", "t"};
 // Statements of a material, as an OBJ file may hold them after a "newmtl" of its own.
-constexpr std::string_view MATERIAL_KEYWORDS[] = {"Ka", "Kd", "Ks", "Ke", "Kt", "Tf", "Ns", "Ni", "d", "Tr", "illum",
-                                          "sharpness", "bump", "disp", "decal", "refl", "norm", "Pr", "Pm",
-                                          "Ps", "Pc", "Pcr", "aniso", "anisor"};
+constexpr std::string_view MATERIAL_KEYWORDS[] = {
+    "Ka",   "Kd",   "Ks",    "Ke",   "Kt",   "Tf", "Ns", "Ni", "d",  "Tr",  "illum", "sharpness",
+    "bump", "disp", "decal", "refl", "norm", "Pr", "Pm", "Ps", "Pc", "Pcr", "aniso", "anisor"};
 
 template <std::size_t N>
 bool Among(std::string_view word, const std::string_view (&words)[N]) {
@@ -88,7 +88,9 @@ std::string_view DecodedText(std::span<const std::uint8_t> bytes, std::string& c
     return text;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trimmed(std::string_view line) {
     while (!line.empty() && IsObjBlank(line.front())) line.remove_prefix(1);
@@ -211,7 +213,8 @@ void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& 
           bool& inMaterial) {
     const std::string_view word = Keyword(line);
     // The statements that make up nearly all of a large file, written on at once.
-    const bool vertex = word[0] == 'v' && (word.size() == 1 || (word.size() == 2 && (word[1] == 't' || word[1] == 'n')));
+    const bool vertex =
+        word[0] == 'v' && (word.size() == 1 || (word.size() == 2 && (word[1] == 't' || word[1] == 'n')));
     if ((vertex || (word.size() == 1 && word[0] == 'f')) && line.size() > word.size()) {
         ++out.statements;
         out.counts.positions += word.size() == 1 && word[0] == 'v';
@@ -221,30 +224,28 @@ void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& 
         return;
     }
     switch (KindOf(word, inMaterial)) {
-    case LineKind::Parsed:
-        ++out.statements;
-        Count(word, line, out.counts);
-        if (word == "mtllib" && line.size() > word.size()) {
-            AppendMtllib(line, text);
+        case LineKind::Parsed:
+            ++out.statements;
+            Count(word, line, out.counts);
+            if (word == "mtllib" && line.size() > word.size()) {
+                AppendMtllib(line, text);
+                return;
+            }
+            if (spaced && line.size() == word.size()) {
+                text.append(word).append(" \n");  // "g " starts a group of no name
+                return;
+            }
+            AppendStatement(word, line, text);
             return;
-        }
-        if (spaced && line.size() == word.size()) {
-            text.append(word).append(" \n");  // "g " starts a group of no name
+        case LineKind::Other:
+            ++out.statements;
+            Count(word, line, out.counts);
             return;
-        }
-        AppendStatement(word, line, text);
-        return;
-    case LineKind::Other:
-        ++out.statements;
-        Count(word, line, out.counts);
-        return;
-    case LineKind::Material:
-        inMaterial = true;
-        AppendStatement(word, line, out.inlineMaterials);
-        return;
-    case LineKind::Junk:
-        NoteSkipped(line, number, out.skipped);
-        return;
+        case LineKind::Material:
+            inMaterial = true;
+            AppendStatement(word, line, out.inlineMaterials);
+            return;
+        case LineKind::Junk: NoteSkipped(line, number, out.skipped); return;
     }
 }
 

@@ -16,7 +16,9 @@
 
 namespace trivert {
 
-inline bool IsObjBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline bool IsObjBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Lines as they stand in the file: a line ends at '\n'; the blanks (space, tab, '\r') at its
 // start are passed over. The format check by content reads its lines here.

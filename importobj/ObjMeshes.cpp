@@ -64,9 +64,11 @@ void MeshBuilder::Build(const std::vector<std::size_t>& polygons, ImportedMesh& 
 
 void MeshBuilder::AddCorner(const ObjText::Corner& corner, ImportedMesh& out, std::uint32_t& index, bool& textured) {
     const std::size_t texcoords = text_.texcoords.size() / 2;
-    const int vt = corner.vt >= 0 && static_cast<std::size_t>(corner.vt) < texcoords ? corner.vt : VertexWeld::NO_TEXCOORD;
+    const int vt =
+        corner.vt >= 0 && static_cast<std::size_t>(corner.vt) < texcoords ? corner.vt : VertexWeld::NO_TEXCOORD;
     bool fresh = false;
-    index = weld_.Find(static_cast<std::uint32_t>(corner.v), vt, static_cast<std::uint32_t>(out.positions.size()), fresh);
+    index =
+        weld_.Find(static_cast<std::uint32_t>(corner.v), vt, static_cast<std::uint32_t>(out.positions.size()), fresh);
     if (!fresh) return;
     const float* p = &text_.positions[3 * static_cast<std::size_t>(corner.v)];
     out.positions.push_back(Vec3{p[0], -p[2], p[1]});  // Y up to Z up

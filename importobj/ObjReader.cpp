@@ -28,7 +28,8 @@ constexpr std::size_t QUOTED_BYTES = 40;
 void NoteLeftOut(const StatementCounts& counts, std::size_t badFaces, const SideMaterialReader& mtl,
                  ImportedScene& scene) {
     NoteDropped({counts.points, counts.segments, badFaces}, scene.leftOut);
-    for (const std::string& name : mtl.missing) scene.leftOut.push_back("the materials of " + name + ", which was not found");
+    for (const std::string& name : mtl.missing)
+        scene.leftOut.push_back("the materials of " + name + ", which was not found");
 }
 
 // The line as quoted in a note: control characters as '?'; a longer line cut at its last

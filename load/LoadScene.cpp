@@ -31,7 +31,9 @@ std::string LowerExtension(std::string_view path) {
     return extension;
 }
 
-bool HasStudioMagic(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 0x4D && head[1] == 0x4D; }
+bool HasStudioMagic(std::span<const std::uint8_t> head) {
+    return head.size() >= 2 && head[0] == 0x4D && head[1] == 0x4D;
+}
 
 // The first bytes of the file; false when it cannot be opened.
 bool ReadHead(const std::string& path, std::vector<std::uint8_t>& head) {
@@ -115,8 +117,9 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
         return IoResult::Failure(IoError::CantOpen, "the file could not be read whole");
     }
     const SideFileReader sideFiles = FolderOf(path);
-    return format == SceneFormat::Obj ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, os::Stem(os::SplitPath(path).name), progress)
-                                      : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
+    return format == SceneFormat::Obj
+               ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, os::Stem(os::SplitPath(path).name), progress)
+               : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
 }
 
 LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress) {

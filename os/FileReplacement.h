@@ -48,8 +48,8 @@ private:
     static constexpr std::intptr_t NO_FILE = -1;
     std::intptr_t file_ = NO_FILE;
     bool replacesExisting_ = false;  // Open found the target there (Windows then replaces it with ReplaceFileW)
-    std::string target_;    // the file replaced (a symbolic link resolved)
-    std::string temporary_; // empty when the target is written directly
+    std::string target_;             // the file replaced (a symbolic link resolved)
+    std::string temporary_;          // empty when the target is written directly
     int error_ = 0;
 };
 

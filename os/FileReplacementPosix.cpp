@@ -38,7 +38,9 @@ std::string ResolvedTarget(const std::string& path) {
 }
 
 // The file descriptor kept in the replacement's file member.
-int Descriptor(std::intptr_t file) { return static_cast<int>(file); }
+int Descriptor(std::intptr_t file) {
+    return static_cast<int>(file);
+}
 
 }  // namespace
 

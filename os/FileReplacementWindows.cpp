@@ -61,8 +61,12 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool re
 }
 
 // The HANDLE kept in the replacement's file member, and back.
-HANDLE AsHandle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
-std::intptr_t AsFile(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+HANDLE AsHandle(std::intptr_t file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+std::intptr_t AsFile(HANDLE handle) {
+    return reinterpret_cast<std::intptr_t>(handle);
+}
 
 }  // namespace
 
@@ -107,7 +111,8 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
         DWORD written = 0;
-        if (!::WriteFile(AsHandle(file_), data, ask, &written, nullptr)) return Fail(static_cast<int>(::GetLastError()));
+        if (!::WriteFile(AsHandle(file_), data, ask, &written, nullptr))
+            return Fail(static_cast<int>(::GetLastError()));
         if (written == 0) return false;
         data += written;
         size -= written;
@@ -121,8 +126,9 @@ bool FileReplacement::Finish(bool complete) {
     if (!closed && complete) Fail(static_cast<int>(::GetLastError()));
     file_ = NO_FILE;
     if (temporary_.empty()) return complete && closed;
-    const bool placed = complete && closed &&
-                        (PutInPlace(temporary_, target_, replacesExisting_) || Fail(static_cast<int>(::GetLastError())));
+    const bool placed =
+        complete && closed &&
+        (PutInPlace(temporary_, target_, replacesExisting_) || Fail(static_cast<int>(::GetLastError())));
     if (!placed) Remove(temporary_);
     temporary_.clear();
     return placed;

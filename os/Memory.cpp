@@ -126,7 +126,9 @@ ChunkHeader* MapChunk() noexcept {
     return chunk;
 }
 
-void UnmapChunk(ChunkHeader* chunk) noexcept { ::munmap(chunk, CHUNK_BYTES); }
+void UnmapChunk(ChunkHeader* chunk) noexcept {
+    ::munmap(chunk, CHUNK_BYTES);
+}
 
 // `bytes` (a multiple of 64, at most CHUNK_BLOCK_LIMIT) of zero memory cut from a chunk.
 void* CutFromChunk(std::size_t bytes) noexcept {
@@ -145,8 +147,8 @@ void* CutFromChunk(std::size_t bytes) noexcept {
 }
 
 void GiveBackToChunk(void* block) noexcept {
-    auto* chunk = reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) &
-                                                 ~(std::uintptr_t{CHUNK_BYTES} - 1));
+    auto* chunk =
+        reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{CHUNK_BYTES} - 1));
     std::lock_guard<std::mutex> lock(g_chunkMutex);
     if (--chunk->live != 0) return;
     if (chunk == g_openChunk) g_openChunk = nullptr;

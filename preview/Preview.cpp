@@ -16,7 +16,6 @@ namespace {
 // Share of the smaller image side that the object's bounding sphere fills at zoom 1.
 constexpr double FIT_SHARE = 0.47;
 
-
 PreviewStats BaseStats(const MeshObject& o) {
     PreviewStats stats;
     stats.vertices = o.NumVertex;
@@ -279,8 +278,8 @@ PreviewStats CountPreviewStats(const SceneStore& store, int object, const Previe
 
 std::string PreviewStatsText(const PreviewStats& stats) {
     char text[160];
-    std::snprintf(text, sizeof text, "Vertices: %d   Faces: %d   Seam faces: %d   UV: %s", stats.vertices,
-                  stats.faces, stats.seamFaces, stats.uvFromFile ? "from file" : "generated");
+    std::snprintf(text, sizeof text, "Vertices: %d   Faces: %d   Seam faces: %d   UV: %s", stats.vertices, stats.faces,
+                  stats.seamFaces, stats.uvFromFile ? "from file" : "generated");
     std::string result = text;
     if (stats.skippedFaces > 0) result += "   Faces not drawn: " + std::to_string(stats.skippedFaces);
     return result;
@@ -297,8 +296,7 @@ void PreviewImage::Resize(int width, int height) {
     depth_.assign(n, 0.0f);
 }
 
-PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
-                                 PreviewImage& image) {
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view, PreviewImage& image) {
     return RenderObjectPreview(store, object, view, PreviewOptions{}, image);
 }
 
@@ -309,8 +307,7 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
 }
 
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
-                                 const PreviewOptions& options, const RasterTarget& target,
-                                 PreviewScratch& scratch) {
+                                 const PreviewOptions& options, const RasterTarget& target, PreviewScratch& scratch) {
     ClearTarget(target);
     if (!IsLiveObject(store, object)) return PreviewStats{};
     const MeshObject* mesh = &store.Objects[object];

@@ -53,10 +53,10 @@ struct PreviewOptions {
 };
 
 struct PreviewStats {
-    int vertices = 0;       // NumVertex as it stands (seam splitting raises it)
-    int faces = 0;          // NumFaces
-    int seamFaces = 0;      // faces that cross the texture seam
-    int skippedFaces = 0;   // faces with a corner at or beyond NumVertex: never drawn
+    int vertices = 0;         // NumVertex as it stands (seam splitting raises it)
+    int faces = 0;            // NumFaces
+    int seamFaces = 0;        // faces that cross the texture seam
+    int skippedFaces = 0;     // faces with a corner at or beyond NumVertex: never drawn
     bool uvFromFile = false;  // texture coordinates read from the file, else generated
     bool asWritten = false;   // the counts of the object as the next save writes it
     bool uvWritten = true;    // the save writes texture coordinates (the row's UVMap)
@@ -80,8 +80,8 @@ std::string PreviewStatsText(const PreviewStats& stats);
 struct PreviewScratch {
     PreviewScratch();
     ~PreviewScratch();
-    std::vector<RasterVertex> screen;  // per vertex: on screen
-    std::vector<float> eye;            // per vertex: x right, y down, z away from the eye
+    std::vector<RasterVertex> screen;     // per vertex: on screen
+    std::vector<float> eye;               // per vertex: x right, y down, z away from the eye
     std::unique_ptr<MeshObject> written;  // the copy drawn as written
 };
 
@@ -111,13 +111,11 @@ private:
 // or beyond NumVertex are skipped; an object without faces or vertices, or an index
 // outside the scene, leaves the background. Without options: flat, seams marked, as
 // it stands in the store.
-PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
-                                 PreviewImage& image);
+PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view, PreviewImage& image);
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
                                  const PreviewOptions& options, PreviewImage& image);
 // The same into any target (cleared first), with the caller's working memory.
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
-                                 const PreviewOptions& options, const RasterTarget& target,
-                                 PreviewScratch& scratch);
+                                 const PreviewOptions& options, const RasterTarget& target, PreviewScratch& scratch);
 
 }  // namespace trivert

@@ -8,16 +8,15 @@ namespace trivert {
 namespace {
 
 bool SizeAccepted(int width, int height) {
-    return width > 0 && height > 0 &&
-           static_cast<std::int64_t>(width) * height <= PreviewTexture::MAX_TEXELS;
+    return width > 0 && height > 0 && static_cast<std::int64_t>(width) * height <= PreviewTexture::MAX_TEXELS;
 }
 
 // The mean of four texels, channel by channel, rounded.
 std::uint32_t Average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) +
-                                  ((d >> shift) & 0xFF) + 2;
+        const std::uint32_t sum =
+            ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF) + 2;
         out |= (sum / 4) << shift;
     }
     return out;
@@ -28,7 +27,8 @@ std::uint32_t Average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::u
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
     const std::uint32_t s = 256 - t;
     const std::uint32_t rb = (((a & 0x00FF00FFu) * s + (b & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * s + ((b >> 8) & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((a >> 8) & 0x00FF00FFu) * s + ((b >> 8) & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
     return rb | (ag << 8);
 }
 
@@ -97,7 +97,8 @@ PreviewTexture PreviewTexture::Checker() {
             for (int gy = 0; gy < 5 * TEXEL_SCALE; ++gy) {
                 for (int gx = 0; gx < 3 * TEXEL_SCALE; ++gx) {
                     if (((DIGITS[digits[d]][gy / TEXEL_SCALE] >> (2 - gx / TEXEL_SCALE)) & 1) == 0) continue;
-                    texels[static_cast<std::size_t>(top + gy) * TEXTURE_SIZE + left + d * 4 * TEXEL_SCALE + gx] = 0xFFF0F0F0u;
+                    texels[static_cast<std::size_t>(top + gy) * TEXTURE_SIZE + left + d * 4 * TEXEL_SCALE + gx] =
+                        0xFFF0F0F0u;
                 }
             }
         }
@@ -114,8 +115,11 @@ void PreviewTexture::BuildLevels() {
             const int y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
             for (int x = 0; x < next.width; ++x) {
                 const int x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
-                const auto at = [&](int sx, int sy) { return src.texels[static_cast<std::size_t>(sy) * src.width + sx]; };
-                next.texels[static_cast<std::size_t>(y) * next.width + x] = Average4(at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1));
+                const auto at = [&](int sx, int sy) {
+                    return src.texels[static_cast<std::size_t>(sy) * src.width + sx];
+                };
+                next.texels[static_cast<std::size_t>(y) * next.width + x] =
+                    Average4(at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1));
             }
         }
         levels_.push_back(std::move(next));

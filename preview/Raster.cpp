@@ -45,7 +45,9 @@ struct Box {
 Box ClippedBox(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, int width, int height) {
     const float fw = static_cast<float>(width), fh = static_cast<float>(height);
     const auto low = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
-    const auto high = [](float v, float limit, int last) { return std::min(static_cast<int>(std::clamp(v, 0.0f, limit)), last); };
+    const auto high = [](float v, float limit, int last) {
+        return std::min(static_cast<int>(std::clamp(v, 0.0f, limit)), last);
+    };
     return {low(std::min({p0.x, p1.x, p2.x}), fw), high(std::max({p0.x, p1.x, p2.x}), fw, width - 1),
             low(std::min({p0.y, p1.y, p2.y}), fh), high(std::max({p0.y, p1.y, p2.y}), fh, height - 1)};
 }
@@ -136,7 +138,8 @@ bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVert
 
 // Pixels in the shade's colour (or its stripes) where the triangle is nearer than the
 // depth buffer; `q` is 1/w on screen.
-void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterShade& shade, const RasterTarget& target) {
+void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterShade& shade,
+              const RasterTarget& target) {
     const std::uint32_t flat = ShadeColour(shade.colour, shade.light);
     const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
     ForEachSpan(edges, box, [&](int y, int first, int last) {
@@ -155,8 +158,8 @@ void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterSh
 
 // Texels sampled at perspective-correct coordinates, lit, where the triangle is nearer
 // than the depth buffer.
-void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, const Plane& q,
-                  const RasterShade& shade, const PreviewTexture& texture, const RasterTarget& target) {
+void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, const Plane& q, const RasterShade& shade,
+                  const PreviewTexture& texture, const RasterTarget& target) {
     const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
     const auto light = static_cast<std::uint32_t>(std::clamp(shade.light, 0.0f, 1.0f) * 256.0f + 0.5f);
     // u/w and v/w are affine on screen; dividing by 1/w gives u and v.

@@ -96,7 +96,8 @@ std::string TextureStatusText(const TextureLocation& location, bool decoded) {
         case TextureFind::NoName: return "no image in the material — checker";
         case TextureFind::Missing: return location.name + ": not found — checker";
         case TextureFind::Embedded:
-            return location.name + (decoded ? ": embedded in the file" : ": embedded in the file, cannot be read — checker");
+            return location.name +
+                   (decoded ? ": embedded in the file" : ": embedded in the file, cannot be read — checker");
         default: break;
     }
     if (!decoded) return location.name + ": found as " + shown + ", cannot be read — checker";

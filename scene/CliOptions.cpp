@@ -49,7 +49,9 @@ int ValueCount(OptionForm form) {
     return 0;
 }
 
-std::string MissingValuesText(const OptionEntry& entry) { return std::string(entry.name) + " needs " + entry.needs; }
+std::string MissingValuesText(const OptionEntry& entry) {
+    return std::string(entry.name) + " needs " + entry.needs;
+}
 
 std::string SwitchesFileOptionsText() {
     std::vector<const char*> names;

@@ -13,10 +13,26 @@ namespace trivert {
 
 // What an option does.
 enum class CliOption {
-    Help, Version, Input, Info, List, Switches,
-    Wrap, NoWrap, UVMap, NoUVMap, Add, Skip,
-    Include, Zeb, Rename, Render,
-    Textured, AsWritten, NoSeams, Progress,
+    Help,
+    Version,
+    Input,
+    Info,
+    List,
+    Switches,
+    Wrap,
+    NoWrap,
+    UVMap,
+    NoUVMap,
+    Add,
+    Skip,
+    Include,
+    Zeb,
+    Rename,
+    Render,
+    Textured,
+    AsWritten,
+    NoSeams,
+    Progress,
 };
 
 // How the command line takes an option.
@@ -39,11 +55,11 @@ struct SwitchSetting {
 struct OptionEntry {
     CliOption option;
     OptionForm form;
-    const char* name;       // "--wrap"; the positional's name, "INPUT"
-    const char* shortName;  // "-h", or "" for none
-    const char* valueName;  // "SEL", "OBJECT NAME"; "" for none
-    const char* help;       // the option's text in --help
-    bool inSwitchesFile;    // whether a switches file may hold it
+    const char* name;                                  // "--wrap"; the positional's name, "INPUT"
+    const char* shortName;                             // "-h", or "" for none
+    const char* valueName;                             // "SEL", "OBJECT NAME"; "" for none
+    const char* help;                                  // the option's text in --help
+    bool inSwitchesFile;                               // whether a switches file may hold it
     std::optional<SwitchSetting> sets = std::nullopt;  // the switch a switch option sets
     // What a use without all its values lacks: the words after "<name> needs " in the message.
     const char* needs = "";
@@ -108,7 +124,9 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
 const OptionEntry& EntryOf(CliOption option);
 
 // "--wrap", ..., "INPUT".
-inline const char* OptionName(CliOption option) { return EntryOf(option).name; }
+inline const char* OptionName(CliOption option) {
+    return EntryOf(option).name;
+}
 
 // The option named `word` ("--wrap", "-h"); null for a word no option has and for the
 // positional's name.

@@ -22,8 +22,8 @@ bool ResolveWord(const SceneStore& store, std::string_view word, std::vector<int
         int value = 0;
         const std::errc error = std::from_chars(word.data(), word.data() + word.size(), value).ec;
         if (error != std::errc() || value >= count) {
-            message = "object index " + std::string(word) + " out of range (" + std::to_string(count) +
-                      " objects loaded)";
+            message =
+                "object index " + std::string(word) + " out of range (" + std::to_string(count) + " objects loaded)";
             return false;
         }
         objects.push_back(value);
@@ -57,7 +57,8 @@ bool ResolveSelection(const SceneStore& store, std::string_view selection, std::
     // Words between commas; a comma at either end gives an empty word.
     for (std::size_t start = 0;;) {
         const std::size_t comma = selection.find(',', start);
-        const std::string_view word = selection.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const std::string_view word =
+            selection.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (word.empty()) {
             message = "empty object in selection '" + std::string(selection) + "'";
             return false;

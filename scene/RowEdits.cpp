@@ -9,10 +9,14 @@ namespace trivert {
 
 namespace {
 
-int Bit(int value) { return value != 0 ? 1 : 0; }
+int Bit(int value) {
+    return value != 0 ? 1 : 0;
+}
 
 // `edited` where it differs from `loaded`, else `fresh`.
-int Carried(int edited, int loaded, int fresh) { return edited != loaded ? edited : fresh; }
+int Carried(int edited, int loaded, int fresh) {
+    return edited != loaded ? edited : fresh;
+}
 
 }  // namespace
 

@@ -17,7 +17,9 @@ void MaterialRecord::ClearContents() {
 }
 
 namespace {
-std::size_t WholePages(std::size_t bytes) { return (bytes + 4095) & ~std::size_t{4095}; }
+std::size_t WholePages(std::size_t bytes) {
+    return (bytes + 4095) & ~std::size_t{4095};
+}
 }  // namespace
 
 void* SceneStore::operator new(std::size_t bytes) {
@@ -26,7 +28,9 @@ void* SceneStore::operator new(std::size_t bytes) {
     return p;
 }
 
-void SceneStore::operator delete(void* p, std::size_t bytes) noexcept { os::ReleasePages(p, WholePages(bytes)); }
+void SceneStore::operator delete(void* p, std::size_t bytes) noexcept {
+    os::ReleasePages(p, WholePages(bytes));
+}
 
 void SceneStore::ReleaseObjects() {
     for (MeshObject& object : Objects) object.Release();

@@ -12,10 +12,14 @@
 namespace trivert {
 
 // Objects 0 .. ObjectCount - 1, bounded by the table size.
-inline int LiveObjectCount(const SceneStore& store) { return std::clamp(store.ObjectCount, 0, MAX_OBJECTS); }
+inline int LiveObjectCount(const SceneStore& store) {
+    return std::clamp(store.ObjectCount, 0, MAX_OBJECTS);
+}
 
 // Materials 0 .. MaterialCount - 1, bounded by the table size.
-inline int LiveMaterialCount(const SceneStore& store) { return std::clamp(store.MaterialCount, 0, MAX_MATERIALS); }
+inline int LiveMaterialCount(const SceneStore& store) {
+    return std::clamp(store.MaterialCount, 0, MAX_MATERIALS);
+}
 
 // Live objects whose row has Add set: those a save writes.
 inline int ExportedObjectCount(const SceneStore& store) {

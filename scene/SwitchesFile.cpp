@@ -16,7 +16,9 @@ namespace {
 // A switches file is a few lines per object; anything larger is some other file.
 constexpr std::uint64_t MAX_SWITCHES_FILE = std::uint64_t{1} << 20;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The rest of a double-quoted text from `i` (just past the opening quote) into `word`: a
 // backslash escapes only \ " $ and `, as in a shell. Returns the position of the closing quote,
@@ -25,7 +27,8 @@ std::size_t ReadDoubleQuoted(std::string_view line, std::size_t i, std::string& 
     for (; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') return i;
-        if (c == '\\' && i + 1 < line.size() && std::string_view("\\\"$`").find(line[i + 1]) != std::string_view::npos) {
+        if (c == '\\' && i + 1 < line.size() &&
+            std::string_view("\\\"$`").find(line[i + 1]) != std::string_view::npos) {
             word += line[++i];
         } else {
             word += c;
@@ -208,18 +211,21 @@ std::vector<OptionLine> SwitchChanges(const SceneStore& store, const std::vector
 
 std::string SwitchesText(const SceneStore& store) {
     const os::PathParts scene = os::SplitPath(TextView(store.LoadedFileName));
-    std::string text = "# Switches of " + scene.name + " for trivert-cli --switches and the TRIVERT desktop application.\n";
+    std::string text =
+        "# Switches of " + scene.name + " for trivert-cli --switches and the TRIVERT desktop application.\n";
     const RowEdits loaded = LoadedRowEdits(store);
     const RowEdits now = TakeRowEdits(store);
     std::vector<SwitchState> from, to;
     for (const RowEdit& edit : loaded) from.push_back(edit.Switches);
     for (const RowEdit& edit : now) to.push_back(edit.Switches);
-    for (const OptionLine& line : SwitchChanges(store, from, to)) text += line.option + " " + QuoteWord(line.selection) + "\n";
+    for (const OptionLine& line : SwitchChanges(store, from, to))
+        text += line.option + " " + QuoteWord(line.selection) + "\n";
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (now[i].Name == loaded[i].Name) continue;
         // A line break would end the line early; the list never holds one.
         std::string name = now[i].Name;
-        std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
         text += std::string(OptionName(CliOption::Rename)) + " " + QuoteWord(ObjectWord(store, static_cast<int>(i))) +
                 " " + QuoteWord(name) + "\n";
     }

@@ -22,7 +22,8 @@
 
 namespace trivert {
 
-// One switch option (an option a switches file may hold): its action, the objects it selects ("all", indices and names), and for
+// One switch option (an option a switches file may hold): its action, the objects it selects ("all", indices and
+// names), and for
 // --rename the new name. `line` is the line of the switches file it came from, 0 when it
 // came from elsewhere (trivert-cli's command line).
 struct SwitchStep {
@@ -44,8 +45,7 @@ bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, Switch
 
 // The objects `step` selects in `store`; false with `reason` when its selection names an
 // object the store does not hold, or a --rename selects other than one object.
-bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vector<int>& objects,
-                       std::string& reason);
+bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vector<int>& objects, std::string& reason);
 
 // Sets the switch (or the name) of each of `objects` as `step` asks.
 void ApplySwitchStep(SceneStore& store, const SwitchStep& step, const std::vector<int>& objects);

@@ -55,8 +55,7 @@ public:
     // ignored).
     void ReadUpTo(std::uint64_t position) {
         std::uint64_t seen = bytesRead_.load(std::memory_order_relaxed);
-        while (position > seen && !bytesRead_.compare_exchange_weak(seen, position, std::memory_order_relaxed)) {
-        }
+        while (position > seen && !bytesRead_.compare_exchange_weak(seen, position, std::memory_order_relaxed)) {}
     }
     void ObjectRead() { objectsRead_.fetch_add(1, std::memory_order_relaxed); }
 

@@ -59,15 +59,17 @@ std::string HelpNames(const OptionEntry& entry) {
     return *entry.shortName != '\0' ? std::string(entry.shortName) + "," + entry.name : entry.name;
 }
 
-testing::ProcessResult Help() { return testing::RunProcess({TRIVERT_CLI_PATH, "--help"}, TRIVERT_TESTDATA_DIR); }
+testing::ProcessResult Help() {
+    return testing::RunProcess({TRIVERT_CLI_PATH, "--help"}, TRIVERT_TESTDATA_DIR);
+}
 
 TEST(CliOptionTable, HelpShowsEveryRowAndNoOtherOption) {
     const testing::ProcessResult help = Help();
     ASSERT_EQ(help.status, 0);
     const std::vector<HelpLine> lines = HelpOptionLines(help.out);
     for (const OptionEntry& entry : CLI_OPTIONS) {
-        const auto line = std::find_if(lines.begin(), lines.end(),
-                                       [&](const HelpLine& l) { return l.names == HelpNames(entry); });
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const HelpLine& l) { return l.names == HelpNames(entry); });
         ASSERT_NE(line, lines.end()) << entry.name << " is not in --help";
         EXPECT_EQ(line->text, entry.help) << entry.name;
         EXPECT_EQ(line->values.rfind(entry.valueName, 0), 0u) << entry.name << ": " << line->values;

@@ -44,8 +44,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string Write(const std::string& name, const build3ds::Bytes& bytes) {
         const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     fs::path dir;
@@ -78,19 +78,19 @@ TEST(Cli, InfoPrintsBeforeListAndEachOnce) {
 
 TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {},                                                  // no INPUT
-        {"--bogus", "assimp/test1.3ds"},                     // unknown option
-        {"assimp/test1.3ds", "--wrap"},                      // missing argument
-        {"assimp/test1.3ds", "assimp/fels.3ds"},             // two inputs
-        {"--wrap", "9", "assimp/test1.3ds"},                 // index out of range
+        {},                                       // no INPUT
+        {"--bogus", "assimp/test1.3ds"},          // unknown option
+        {"assimp/test1.3ds", "--wrap"},           // missing argument
+        {"assimp/test1.3ds", "assimp/fels.3ds"},  // two inputs
+        {"--wrap", "9", "assimp/test1.3ds"},      // index out of range
         {"--add", "99999999999999999999", "assimp/test1.3ds"},
-        {"--skip", "Box01,Nope", "assimp/test1.3ds"},        // name of no object
-        {"--uvmap", "0,,1", "assimp/test1.3ds"},             // empty token
-        {"--uvmap", "0,", "assimp/test1.3ds"},               // empty last token
-        {"--wrap", "", "assimp/test1.3ds"},                  // empty selection
-        {"--no-wrap", "box01", "assimp/test1.3ds"},          // names compare byte for byte
+        {"--skip", "Box01,Nope", "assimp/test1.3ds"},          // name of no object
+        {"--uvmap", "0,,1", "assimp/test1.3ds"},               // empty token
+        {"--uvmap", "0,", "assimp/test1.3ds"},                 // empty last token
+        {"--wrap", "", "assimp/test1.3ds"},                    // empty selection
+        {"--no-wrap", "box01", "assimp/test1.3ds"},            // names compare byte for byte
         {"--rename", "Box01,Box02", "X", "assimp/test1.3ds"},  // one object only
-        {"assimp/test1.3ds", "--rename", "Box01"},            // no name
+        {"assimp/test1.3ds", "--rename", "Box01"},             // no name
     };
     for (const auto& args : cases) {
         const ProcessResult r = Cli(args);
@@ -186,7 +186,8 @@ TEST_F(CliFiles, SavesWithoutObjectsFailAndCreateNoFile) {
 
 TEST_F(CliFiles, TooLongSavePathSkipsThatSaveOnly) {
     const std::string zeb = (dir / "out.zeb").string();
-    const ProcessResult r = Cli({"--include", "/tmp/" + std::string(200, 'h') + ".h", "--zeb", zeb, "assimp/test1.3ds"});
+    const ProcessResult r =
+        Cli({"--include", "/tmp/" + std::string(200, 'h') + ".h", "--zeb", zeb, "assimp/test1.3ds"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "I/O Error: File name too long\n");
     EXPECT_TRUE(fs::exists(zeb));
@@ -272,7 +273,7 @@ TEST_F(CliFiles, BadSwitchesFilesStopBeforeAnySave) {
         {"--wrap 0\n\n--skip Nope\n", switches + ":3: no loaded object is named 'Nope'"},
         {"--skip 0 # fine\n--rename 0\n", switches + ":2: --rename needs an object and a name"},
         {"--include x.h\n", switches + ":1: --include is not a switch; a switches file holds only --wrap, --no-wrap, "
-                                        "--uvmap, --no-uvmap, --add, --skip and --rename"},
+                                       "--uvmap, --no-uvmap, --add, --skip and --rename"},
         {nullptr, "switches file " + switches + " cannot be opened for reading"},
     };
     const std::string out = (dir / "out.zeb").string();
@@ -290,9 +291,9 @@ TEST_F(CliFiles, BadSwitchesFilesStopBeforeAnySave) {
 // standard error gives both sizes, and the exit status stays what the load and saves make it.
 TEST_F(CliFiles, CutShortFilesWarnWithoutChangingTheExitStatus) {
     const std::string whole = ReadAll(testing::TestDataPath("assimp/test1.3ds"));
-    const std::string announced = std::to_string(static_cast<unsigned char>(whole[2]) |
-                                                 static_cast<unsigned char>(whole[3]) << 8 |
-                                                 static_cast<unsigned char>(whole[4]) << 16);
+    const std::string announced =
+        std::to_string(static_cast<unsigned char>(whole[2]) | static_cast<unsigned char>(whole[3]) << 8 |
+                       static_cast<unsigned char>(whole[4]) << 16);
     const auto warning = [&](std::size_t bytes) {
         return "trivert-cli: warning: the file ends after " + std::to_string(bytes) + " of the " + announced +
                " bytes its chunks announce; the rest reads as zeros\n";
@@ -329,8 +330,9 @@ TEST_F(CliFiles, ObjNotesGoToStandardErrorAsOneLine) {
     const ProcessResult r = Cli({"--info", "--zeb", out, obj});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, obj + "\n\n1 OBJECTS    0 MATERIALS    3 VERTICES    1 FACES\n");
-    EXPECT_EQ(r.err, "trivert-cli: " + obj +
-                         ": left out 1 line segment; skipped 2 lines it could not read, the first: line 2 \"hello there\"\n");
+    EXPECT_EQ(r.err,
+              "trivert-cli: " + obj +
+                  ": left out 1 line segment; skipped 2 lines it could not read, the first: line 2 \"hello there\"\n");
     EXPECT_TRUE(fs::exists(out));
 }
 
@@ -385,9 +387,8 @@ TEST_F(CliFiles, FailedSaveExitsOneAndLaterSavesRun) {
 #else
     const fs::path unwritable = "/dev/full";
 #endif
-    const ProcessResult r =
-        Cli({"--zeb", (dir / "missing" / "x.zeb").string(), "--zeb", zeb.string(), "--include", unwritable.string(),
-             "--include", h.string(), "assimp/cubes_with_alpha.3DS"});
+    const ProcessResult r = Cli({"--zeb", (dir / "missing" / "x.zeb").string(), "--zeb", zeb.string(), "--include",
+                                 unwritable.string(), "--include", h.string(), "assimp/cubes_with_alpha.3DS"});
 #ifdef _WIN32
     EXPECT_EQ(ReadAll(unwritable), "kept");
     fs::permissions(unwritable, fs::perms::owner_write, fs::perm_options::add);
@@ -424,12 +425,14 @@ TEST_F(CliFiles, ProgressAddsOneClosingLineAndNothingElse) {
         std::string closing;
     };
     const Case cases[] = {
-        {"saves", {"--info", "--zeb", zeb, "--include", h, input},
+        {"saves",
+         {"--info", "--zeb", zeb, "--include", h, input},
          "read " + input + " (SIZE(" + input + "), 1 object); wrote " + zeb + " (SIZE(" + zeb + "), 1 object), " + h +
              " (SIZE(" + h + "), 1 object); T s"},
-        {"failed save", {"--zeb", missing, "--zeb", zeb, input},
-         "read " + input + " (SIZE(" + input + "), 1 object); wrote " + missing + " (failed), " + zeb + " (SIZE(" + zeb +
-             "), 1 object); T s"},
+        {"failed save",
+         {"--zeb", missing, "--zeb", zeb, input},
+         "read " + input + " (SIZE(" + input + "), 1 object); wrote " + missing + " (failed), " + zeb + " (SIZE(" +
+             zeb + "), 1 object); T s"},
         {"failed load", {"--list", "no-such-file.3ds"}, "read no-such-file.3ds (failed); wrote nothing; T s"},
     };
     for (const Case& c : cases) {
@@ -450,7 +453,8 @@ TEST_F(CliFiles, ProgressAddsOneClosingLineAndNothingElse) {
         // The time taken, "; 0.05 s", read as "; T s".
         std::string timeless = shown.err;
         const std::size_t time = timeless.rfind("; ");
-        if (time != std::string::npos && timeless.ends_with(" s\n")) timeless.replace(time + 2, timeless.size() - time - 5, "T");
+        if (time != std::string::npos && timeless.ends_with(" s\n"))
+            timeless.replace(time + 2, timeless.size() - time - 5, "T");
         EXPECT_EQ(timeless, plain.err + "trivert-cli: " + expected + "\n") << c.what;
     }
 }
@@ -490,7 +494,8 @@ TEST(CliProgressReport, LineFollowsTheRunningStep) {
         EXPECT_TRUE(text.starts_with(shown)) << terminal << ": " << text;
         const std::size_t end = text.find(closing);
         ASSERT_NE(end, std::string::npos) << terminal << ": " << text;
-        EXPECT_EQ(text.substr(end - (terminal ? blank.size() : 1), terminal ? blank.size() : 1), terminal ? blank : "\n")
+        EXPECT_EQ(text.substr(end - (terminal ? blank.size() : 1), terminal ? blank.size() : 1),
+                  terminal ? blank : "\n")
             << terminal;
     }
 }

@@ -77,8 +77,8 @@ std::string ConstantsFunction(const std::string& header) {
         const std::string name = header.substr(begin, header.find(';', begin) - begin);
         std::string constant = name;
         for (char& ch : constant) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        body += "    printf(\"constant %d %d\\n\", " + constant + ", Mesh[" + constant + "].Vertex == (float *)Vertex_" +
-                name + ");\n";
+        body += "    printf(\"constant %d %d\\n\", " + constant + ", Mesh[" + constant +
+                "].Vertex == (float *)Vertex_" + name + ");\n";
     }
     const std::string define = "\r\n#define M_";
     for (std::size_t at = header.find(define, header.find("MATERIALS")); at != std::string::npos;
@@ -165,7 +165,9 @@ struct SceneCase {
     bool firstLeftOut;  // else every object is exported
 };
 
-void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported"); }
+void PrintTo(const SceneCase& c, std::ostream* os) {
+    *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported");
+}
 
 class CompileFixture : public ::testing::Test {
 protected:
@@ -238,13 +240,13 @@ std::vector<SceneCase> RealScenes() {
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude, ::testing::ValuesIn(RealScenes()),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             name += info.param.firstLeftOut ? "_first_left_out" : "_every_switch";
-                             return name + "_" + std::to_string(info.index);
-                         });
+    std::string name = fs::path(info.param.file).stem().string();
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    name += info.param.firstLeftOut ? "_first_left_out" : "_every_switch";
+    return name + "_" + std::to_string(info.index);
+});
 
 // Names a real scene may hold that C does not take as they are: materials named alike, named
 // NULL or with characters such as ':' and '@'; objects named like the file's own constants or
@@ -259,9 +261,12 @@ build3ds::Bytes AwkwardNames() {
     for (const char* name : {"Wood", "NULL", "Wood", "a:b", "x@y", "k^`", "TRUE"}) {
         chunks.push_back(MatEntry({MatName(name), TexMap({MapName(std::string(name) + ".png")})}));
     }
-    for (const auto& [name, material] : std::vector<std::pair<const char*, const char*>>{
-             {"Null", "a:b"}, {"num_meshes", "Wood"}, {"m_wood", "NULL"}, {"M_TRUE", "Iron"}, {"true", "x@y"},
-             {"Null", "k^`"}}) {
+    for (const auto& [name, material] : std::vector<std::pair<const char*, const char*>>{{"Null", "a:b"},
+                                                                                         {"num_meshes", "Wood"},
+                                                                                         {"m_wood", "NULL"},
+                                                                                         {"M_TRUE", "Iron"},
+                                                                                         {"true", "x@y"},
+                                                                                         {"Null", "k^`"}}) {
         chunks.push_back(mesh(name, material));
     }
     chunks.push_back(Mesh("plain", {PointArray(triangle), FaceArray({{0, 1, 2, 7}})}));

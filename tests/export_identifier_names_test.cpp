@@ -19,7 +19,8 @@ const std::set<std::string> FILE_CONSTANTS = {"NUM_MESHES", "M_NULL", "TRUE", "F
 bool ValidC(const std::string& name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (const char ch : name) {
-        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'))
+            return false;
     }
     return true;
 }
@@ -42,8 +43,8 @@ void ExpectValidAndDistinct(const std::vector<ObjectName>& objects, const Includ
         EXPECT_TRUE(names.insert(picked.objectNames[i]).second) << picked.objectNames[i];
         EXPECT_TRUE(constants.insert(UpperCase(picked.objectNames[i])).second) << picked.objectNames[i];
         const std::string& reference = picked.materialReferences[i];
-        EXPECT_TRUE(reference == "M_NULL" || std::count(picked.materialConstants.begin(), picked.materialConstants.end(),
-                                                        reference) == 1)
+        EXPECT_TRUE(reference == "M_NULL" ||
+                    std::count(picked.materialConstants.begin(), picked.materialConstants.end(), reference) == 1)
             << reference;
     }
 }
@@ -57,15 +58,18 @@ struct ObjectCase {
 // Object names alone, without materials.
 TEST(IdentifierNames, ObjectNamesTable) {
     const std::vector<ObjectCase> cases = {
-        {"distinct valid names are kept", {{"box"}, {"Lid_2"}, {"_x"}, {"Quader01Long_name"}},
+        {"distinct valid names are kept",
+         {{"box"}, {"Lid_2"}, {"_x"}, {"Quader01Long_name"}},
          {"box", "Lid_2", "_x", "Quader01Long_name"}},
-        {"repeated names", {{"COMMANDMOD"}, {"COMMANDMOD"}, {"COMMANDMOD"}},
+        {"repeated names",
+         {{"COMMANDMOD"}, {"COMMANDMOD"}, {"COMMANDMOD"}},
          {"COMMANDMOD", "COMMANDMOD_1", "COMMANDMOD_2"}},
         {"names differing only in case share a constant", {{"box"}, {"BOX"}, {"Box"}}, {"box", "BOX_1", "Box_2"}},
         {"characters outside the identifier set", {{"a:b"}, {"x@y"}, {"sp ace.3"}}, {"a_b_0", "x_y_1", "sp_ace_3_2"}},
         {"bytes of a UTF-8 letter", {{"caf\xC3\xA9"}}, {"caf___0"}},
         {"a renamed name meets a later stored name", {{"A"}, {"A"}, {"A_1"}}, {"A", "A_1", "A_1_2"}},
-        {"the suffix is appended again while taken", {{"x"}, {"x_3"}, {"x_3_3"}, {"x"}},
+        {"the suffix is appended again while taken",
+         {{"x"}, {"x_3"}, {"x_3_3"}, {"x"}},
          {"x", "x_3", "x_3_3", "x_3_3_3"}},
         {"again, when only the constant is taken", {{"X_3"}, {"x"}, {"a"}, {"x"}}, {"X_3", "x", "a", "x_3_3"}},
         {"objects not exported take nothing",
@@ -142,7 +146,10 @@ TEST(IdentifierNames, MaterialsAndReferencesTable) {
          {}},
         {"objects whose material the table lacks refer to M_NULL",
          {"Steel"},
-         {{"hull", true, "Iron"}, {"mast", true, "NULL"}, {"keel", true, "steel"}, {"deck", true, "Steel"},
+         {{"hull", true, "Iron"},
+          {"mast", true, "NULL"},
+          {"keel", true, "steel"},
+          {"deck", true, "Steel"},
           {"sail", true, ""}},
          {"M_Steel"},
          {"hull", "mast", "keel", "deck", "sail"},

@@ -175,7 +175,8 @@ std::unique_ptr<SceneStore> BoxStore() {
     AddObject(*store, box);
     CopyText(store->Rows[0].Name, "edited");  // a list edit does not reach the file
     store->GroupCenter = {1.5f, 2.5f, 3.5f};
-    AddMaterial(*store, {"red", "red.png", 1, {0.1f, 0.2f, 0.3f}, {0.8f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0.25f, 0.5f, -3});
+    AddMaterial(*store,
+                {"red", "red.png", 1, {0.1f, 0.2f, 0.3f}, {0.8f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0.25f, 0.5f, -3});
     return store;
 }
 
@@ -212,7 +213,8 @@ TEST(IncludeFile, ArrayLineBreaks) {
          "   { 4.000000f, 0.000000f, 0.000000f },   { 5.000000f, 0.000000f, 0.000000f },\n"
          "{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_o\n\n",
          "float UV_o[][2] = {\n"
-         "   { 0.000000f, 0.000000f },   { 1.000000f, 0.000000f },   { 2.000000f, 0.000000f },   { 3.000000f, 0.000000f },\n"
+         "   { 0.000000f, 0.000000f },   { 1.000000f, 0.000000f },   { 2.000000f, 0.000000f },   { 3.000000f, "
+         "0.000000f },\n"
          "   { 4.000000f, 0.000000f },   { 5.000000f, 0.000000f },\n"
          "{0.0f, 0.0f} };    // End of UV_o\n\n",
          "int Faces_o[][3] = {\n"
@@ -226,15 +228,16 @@ TEST(IncludeFile, ArrayLineBreaks) {
          "   { 6.000000f, 0.000000f, 0.000000f },   { 7.000000f, 0.000000f, 0.000000f },\n"
          "\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_o\n\n",
          "float UV_o[][2] = {\n"
-         "   { 0.000000f, 0.000000f },   { 1.000000f, 0.000000f },   { 2.000000f, 0.000000f },   { 3.000000f, 0.000000f },\n"
-         "   { 4.000000f, 0.000000f },   { 5.000000f, 0.000000f },   { 6.000000f, 0.000000f },   { 7.000000f, 0.000000f },\n"
+         "   { 0.000000f, 0.000000f },   { 1.000000f, 0.000000f },   { 2.000000f, 0.000000f },   { 3.000000f, "
+         "0.000000f },\n"
+         "   { 4.000000f, 0.000000f },   { 5.000000f, 0.000000f },   { 6.000000f, 0.000000f },   { 7.000000f, "
+         "0.000000f },\n"
          "\n{0.0f, 0.0f} };    // End of UV_o\n\n",
          "int Faces_o[][3] = {\n"
          "   {   0,   0,   0 },   {   0,   0,   1 },   {   0,   0,   2 },   {   0,   0,   3 },\n"
          "   {   0,   0,   4 },   {   0,   0,   5 },   {   0,   0,   6 },   {   0,   0,   7 },\n"
          "{0, 0, 0} };    // End of Faces_o\n\n"},
-        {0,
-         "float Vertex_o[][3] = {\n\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_o\n\n",
+        {0, "float Vertex_o[][3] = {\n\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_o\n\n",
          "float UV_o[][2] = {\n\n{0.0f, 0.0f} };    // End of UV_o\n\n",
          "int Faces_o[][3] = {\n{0, 0, 0} };    // End of Faces_o\n\n"},
     };
@@ -328,7 +331,8 @@ TEST(IncludeFile, ObjectsOneAndThreeOfFourExported) {
     store.Rows[0].Add = 0;
     store.Rows[2].Add = 0;
     const std::string text = Render(store);
-    EXPECT_EQ(Between(text, "#define B", "float GroupCenter"), Crlf("#define B 1\n#define D 3\n\n#define NUM_MESHES 4\n\n"));
+    EXPECT_EQ(Between(text, "#define B", "float GroupCenter"),
+              Crlf("#define B 1\n#define D 3\n\n#define NUM_MESHES 4\n\n"));
     EXPECT_EQ(text.find("NumVertex_a"), std::string::npos);
     EXPECT_EQ(text.find("NumVertex_c"), std::string::npos);
     EXPECT_NE(text.find("int   NumVertex_b = 1;"), std::string::npos);
@@ -421,7 +425,8 @@ TEST(IncludeFile, RepeatedAndInvalidNamesGetDistinctIdentifiers) {
               Crlf("#define COMMANDMOD 0\n#define COMMANDMOD_1 1\n#define BOX 3\n#define BOX_4 4\n"
                    "#define HULL_2_X_5 5\n"));
 
-    EXPECT_EQ(Between(text, "int   NumFaces_COMMANDMOD_1", "\r\n\r\n\r\n\r\n/"), Crlf(R"(int   NumFaces_COMMANDMOD_1  = 0;
+    EXPECT_EQ(Between(text, "int   NumFaces_COMMANDMOD_1", "\r\n\r\n\r\n\r\n/"),
+              Crlf(R"(int   NumFaces_COMMANDMOD_1  = 0;
 int   NumVertex_COMMANDMOD_1 = 1;
 int   TexMap_COMMANDMOD_1    = FALSE;
 int   Material_COMMANDMOD_1  = M_NULL;
@@ -449,7 +454,8 @@ int Faces_COMMANDMOD_1[][3] = {
     EXPECT_NE(text.find("int   NumVertex_hull_2_x_5 = 0;"), std::string::npos);
     EXPECT_NE(text.find("int   NumVertex_BOX_4 = 0;"), std::string::npos);
 
-    EXPECT_EQ(Between(text, "          Mesh[1]", "          Mesh[3]"), Crlf(R"(          Mesh[1].NumVertex = NumVertex_COMMANDMOD_1; 
+    EXPECT_EQ(Between(text, "          Mesh[1]", "          Mesh[3]"),
+              Crlf(R"(          Mesh[1].NumVertex = NumVertex_COMMANDMOD_1; 
           Mesh[1].NumFaces  = NumFaces_COMMANDMOD_1;
           Mesh[1].TexMap    = TexMap_COMMANDMOD_1;
           Mesh[1].Material  = Material_COMMANDMOD_1;

@@ -40,7 +40,8 @@ std::unique_ptr<SceneStore> SeveralObjects() {
         o.Center({k * 1.5f, -2.0f, 0.25f});
         AddObject(*store, o);
     }
-    AddMaterial(*store, {"stone", "stone.png", 1, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.25f, 0.5f, 1});
+    AddMaterial(*store,
+                {"stone", "stone.png", 1, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.25f, 0.5f, 1});
     AddMaterial(*store, {"wood", "", 0, {1, 1, 1}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0.0f, 3});
     return store;
 }
@@ -87,18 +88,17 @@ TEST(OverlappedWriters, SameBytesAsTheSynchronousRenderAcrossBlockBoundaries) {
         ASSERT_TRUE(writer.synchronous(*store, expected));
         // The smallest block size, sizes that cut entries anywhere, one block for it all, and
         // the saves' size.
-        for (std::size_t blockBytes : {std::size_t{1}, std::size_t{257}, std::size_t{4093}, std::size_t{8} << 20,
-                                       std::size_t{0}}) {
+        for (std::size_t blockBytes :
+             {std::size_t{1}, std::size_t{257}, std::size_t{4093}, std::size_t{8} << 20, std::size_t{0}}) {
             SCOPED_TRACE(std::string(writer.name) + ", block size " + std::to_string(blockBytes));
             StringSink sink;
             std::size_t handedOver = 0;
             EXPECT_TRUE(writer.overlapped(*store, sink, blockBytes, &handedOver, nullptr));
             EXPECT_EQ(handedOver, expected.text.size());
-            EXPECT_TRUE(sink.text == expected.text) << "first difference at "
-                                                     << std::mismatch(sink.text.begin(), sink.text.end(),
-                                                                      expected.text.begin(), expected.text.end())
-                                                            .first -
-                                                        sink.text.begin();
+            EXPECT_TRUE(sink.text == expected.text)
+                << "first difference at "
+                << std::mismatch(sink.text.begin(), sink.text.end(), expected.text.begin(), expected.text.end()).first -
+                       sink.text.begin();
         }
         ASSERT_GT(expected.text.size(), 40 * std::size_t{4093}) << "the scene spans many small blocks";
     }

@@ -39,9 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AddMaterial;
 using testing::AddObject;
+using testing::ErrorLog;
 using testing::Named;
 using testing::ObjectRecipe;
-using testing::ErrorLog;
 
 constexpr const char* WRITE_ERROR = "Can't write this File";
 
@@ -72,7 +72,8 @@ std::unique_ptr<SceneStore> LargeStore(int vertices = 20000) {
         o.faces.push_back({static_cast<std::uint16_t>(j % 65536), 1, 2, 0});
     }
     AddObject(*store, o);
-    AddMaterial(*store, {"m", "tex.png", 0, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.25f, 0.5f, 1});
+    AddMaterial(*store,
+                {"m", "tex.png", 0, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.25f, 0.5f, 1});
     return store;
 }
 
@@ -124,7 +125,8 @@ TEST_F(SaveTest, PathsThatDoNotFitAreRefusedBeforeAnything) {
                              .Wrap(1));
         const std::string folder = dir.string() + "/";
         const std::string tooLong = folder + std::string(200 - folder.size(), 'n');
-        const IoResult refused = kind == Kind::Include ? SaveIncludeFile(store, tooLong) : SaveBinaryFile(store, tooLong);
+        const IoResult refused =
+            kind == Kind::Include ? SaveIncludeFile(store, tooLong) : SaveBinaryFile(store, tooLong);
         EXPECT_EQ(refused.Status(), IoStatus::PathTooLong);
         EXPECT_STREQ(refused.Message(), "File name too long");
         EXPECT_EQ(store.Objects[0].NumVertex, 3);
@@ -273,26 +275,31 @@ TEST_F(SaveTest, ExceptionPartWayLeavesNoTemporaryFile) {
     struct Case {
         const char* name;
         FileRenderer render;
-    } cases[] = {
-        {"formatting thread", [](ByteSink& file) -> bool {
-             const std::string megabyte(LIMIT, 'x');
-             file.Write(megabyte.data(), megabyte.size());
-             file.Write(megabyte.data(), megabyte.size());
-             throw std::bad_alloc();
-         }},
-        {"include on one thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, LIMIT);
-             return RenderIncludeFile(*store, sink);
-         }},
-        {"include's writer thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, LIMIT);
-             return RenderIncludeFileOverlapped(*store, sink);
-         }},
-        {"binary's writer thread", [&](ByteSink& file) {
-             ThrowingSink sink(file, LIMIT);
-             return RenderBinaryFileOverlapped(*store, sink);
-         }},
-    };
+    } cases[] =
+        {
+            {"formatting thread",
+             [](ByteSink& file) -> bool {
+                 const std::string megabyte(LIMIT, 'x');
+                 file.Write(megabyte.data(), megabyte.size());
+                 file.Write(megabyte.data(), megabyte.size());
+                 throw std::bad_alloc();
+             }},
+            {"include on one thread",
+             [&](ByteSink& file) {
+        ThrowingSink sink(file, LIMIT);
+        return RenderIncludeFile(*store, sink);
+             }},
+            {"include's writer thread",
+             [&](ByteSink& file) {
+        ThrowingSink sink(file, LIMIT);
+        return RenderIncludeFileOverlapped(*store, sink);
+             }},
+      {"binary's writer thread",
+       [&](ByteSink& file) {
+        ThrowingSink sink(file, LIMIT);
+        return RenderBinaryFileOverlapped(*store, sink);
+       }},
+        };
     const fs::path target = dir / "out.h";
     for (const Case& c : cases) {
         WriteText(target, "earlier contents");
@@ -454,7 +461,8 @@ TEST_F(SaveTest, ReadOnlyFolderAndReadOnlyTarget) {
             for (Kind kind : {Kind::Include, Kind::Binary}) {
                 ErrorLog log;
                 Save(kind, *store, target.string(), log);
-                if (log.errors != std::vector<std::string>{WRITE_ERROR} || log.systemErrors != std::vector<int>{EACCES}) {
+                if (log.errors != std::vector<std::string>{WRITE_ERROR} ||
+                    log.systemErrors != std::vector<int>{EACCES}) {
                     ++failures;
                 }
             }

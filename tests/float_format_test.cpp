@@ -65,13 +65,13 @@ TEST(FormatFixed6, KnownValues) {
         {1.5f, "1.500000"},
         {-1.5f, "-1.500000"},
         {0.1f, "0.100000"},
-        {1.0f / 128, "0.007812"},     // exact tie ...7812.5: rounds to the even neighbour
-        {3.0f / 128, "0.023438"},     // exact tie ...23437.5: rounds up to even
+        {1.0f / 128, "0.007812"},  // exact tie ...7812.5: rounds to the even neighbour
+        {3.0f / 128, "0.023438"},  // exact tie ...23437.5: rounds up to even
         {-1.0f / 128, "-0.007812"},
-        {4e-7f, "0.000000"},          // below half a unit of the last decimal
-        {-4e-7f, "-0.000000"},        // rounds to zero and keeps its sign
+        {4e-7f, "0.000000"},    // below half a unit of the last decimal
+        {-4e-7f, "-0.000000"},  // rounds to zero and keeps its sign
         {6e-7f, "0.000001"},
-        {FromBits(0x00000001), "0.000000"},   // smallest subnormal
+        {FromBits(0x00000001), "0.000000"},  // smallest subnormal
         {FromBits(0x80000001), "-0.000000"},
         {16777215.0f, "16777215.000000"},
         {123456.789f, "123456.789062"},
@@ -79,13 +79,17 @@ TEST(FormatFixed6, KnownValues) {
         {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
         {-std::numeric_limits<float>::max(), "-340282346638528859811704183484516925440.000000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Format(c.value), c.text) << "for bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value);
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(c.value), c.text) << "for bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value);
 }
 
 TEST(FormatFixed6, NonFiniteValuesAreWrittenAsZero) {
-    const float values[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                            FromBits(0x7F800001), FromBits(0xFFFFFFFF)};
+    const float values[] = {std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(),
+                            FromBits(0x7F800001),
+                            FromBits(0xFFFFFFFF)};
     for (float v : values) EXPECT_EQ(Format(v), "0.000000");
 }
 

@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using trivert::fuzzing::Convert;
 using trivert::fuzzing::ConversionResult;
+using trivert::fuzzing::Convert;
 
 const fs::path CORPUS = TRIVERT_FUZZ_CORPUS_DIR;
 

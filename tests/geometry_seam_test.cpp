@@ -58,11 +58,15 @@ MeshObject& PutSeamMesh(SceneStore& store, int index, const std::vector<float>& 
     return o;
 }
 
-std::array<int, 3> Corners(const Face& f) { return {f.a, f.b, f.c}; }
+std::array<int, 3> Corners(const Face& f) {
+    return {f.a, f.b, f.c};
+}
 
 // The vertex `copy` repeats vertex `source` in position, normal and v.
 ::testing::AssertionResult IsCopyOf(const MeshObject& o, int copy, int source) {
-    const auto same = [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
+    const auto same = [](float x, float y) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    };
     const Vec3& p = o.Vertex[copy];
     const Vec3& q = o.Vertex[source];
     const Vec3& n = o.Normals[copy];
@@ -90,11 +94,8 @@ TEST(SeamFace, MoreThanHalfApartInDouble) {
         {0.7f, 0.1f, 0.5f, true},         // a against b
         {0.3f, 0.0f, 0.6f, true},         // only b against c
         {0.25f, 0.75f, 0.5f, false},      // exactly 0.5 apart is not enough
-        {0.1f, 0.2f, 0.3f, false},
-        {0.5f, -1e-9f, 0.25f, true},
-        {QUIET_NAN, 0.0f, 0.2f, false},
-        {QUIET_NAN, 0.0f, 1.0f, true},
-        {POSITIVE_INFINITY, 0.0f, 0.0f, true},
+        {0.1f, 0.2f, 0.3f, false},       {0.5f, -1e-9f, 0.25f, true},           {QUIET_NAN, 0.0f, 0.2f, false},
+        {QUIET_NAN, 0.0f, 1.0f, true},   {POSITIVE_INFINITY, 0.0f, 0.0f, true},
     };
     for (const SeamFaceCase& t : cases) {
         SCOPED_TRACE(Hex(t.ua) + " " + Hex(t.ub) + " " + Hex(t.uc));
@@ -121,31 +122,44 @@ TEST(SeamSplit, OneFaceOverTwoSaves) {
     const OneFaceCase cases[] = {
         // Centroid about 0.6458, shift 1 from corner a; c moves to 1.125. The repaired face
         // is no seam face.
-        {"0.875 0.9375 0.125", {0.875f, 0.9375f, 0.125f}, {{0, 1, 3}, {0.875f, 0.9375f, 1.125f}, 4},
+        {"0.875 0.9375 0.125",
+         {0.875f, 0.9375f, 0.125f},
+         {{0, 1, 3}, {0.875f, 0.9375f, 1.125f}, 4},
          {{0, 1, 3}, {0.875f, 0.9375f, 1.125f}, 4}},
-        {"exactly 0.5 apart", {0.25f, 0.75f, 0.5f}, {{0, 1, 2}, {0.25f, 0.75f, 0.5f}, 3},
+        {"exactly 0.5 apart",
+         {0.25f, 0.75f, 0.5f},
+         {{0, 1, 2}, {0.25f, 0.75f, 0.5f}, 3},
          {{0, 1, 2}, {0.25f, 0.75f, 0.5f}, 3}},
         // Shift 2; both low corners move to 3.0. Then (1.75, 3, 3) is a seam face with shift
         // 4 from corner b, and a moves to 5.75.
-        {"1.75 1.0 1.0", {1.75f, 1.0f, 1.0f}, {{0, 3, 4}, {1.75f, 3.0f, 3.0f}, 5},
-         {{5, 3, 4}, {5.75f, 3.0f, 3.0f}, 6}},
+        {"1.75 1.0 1.0", {1.75f, 1.0f, 1.0f}, {{0, 3, 4}, {1.75f, 3.0f, 3.0f}, 5}, {{5, 3, 4}, {5.75f, 3.0f, 3.0f}, 6}},
         // -0.25 truncates to 0: shift 1. -0.5 lies above the centroid (about -0.5833).
-        {"-0.25 -1.0 -0.5", {-0.25f, -1.0f, -0.5f}, {{0, 3, 2}, {-0.25f, 0.0f, -0.5f}, 4},
+        {"-0.25 -1.0 -0.5",
+         {-0.25f, -1.0f, -0.5f},
+         {{0, 3, 2}, {-0.25f, 0.0f, -0.5f}, 4},
          {{0, 3, 2}, {-0.25f, 0.0f, -0.5f}, 4}},
         // The centroid is exactly 0.5: corner c, at the centroid, moves too.
-        {"corner at the centroid", {1.0f, 0.0f, 0.5f}, {{0, 3, 4}, {1.0f, 2.0f, 2.5f}, 5},
+        {"corner at the centroid",
+         {1.0f, 0.0f, 0.5f},
+         {{0, 3, 4}, {1.0f, 2.0f, 2.5f}, 5},
          {{5, 3, 4}, {4.0f, 2.0f, 2.5f}, 6}},
         // Two corners lie above the centroid (4/3): the first of them, not the largest, sets
         // the shift 2. Next time the centroid is exactly 2 and corner b sets the shift 3.
-        {"first corner above the centroid", {1.5f, 2.5f, 0.0f}, {{0, 1, 3}, {1.5f, 2.5f, 2.0f}, 4},
+        {"first corner above the centroid",
+         {1.5f, 2.5f, 0.0f},
+         {{0, 1, 3}, {1.5f, 2.5f, 2.0f}, 4},
          {{4, 1, 5}, {4.5f, 2.5f, 5.0f}, 6}},
         // The shift 2^24 + 1 rounds to the float 2^24 before it is added: 1 + 2^24 rounds to
         // 2^24 again (one addition in double would give 2^24 + 2).
-        {"shift rounded to float", {16777216.0f, 1.0f, 1.0f}, {{0, 3, 4}, {16777216.0f, 16777216.0f, 16777216.0f}, 5},
+        {"shift rounded to float",
+         {16777216.0f, 1.0f, 1.0f},
+         {{0, 3, 4}, {16777216.0f, 16777216.0f, 16777216.0f}, 5},
          {{0, 3, 4}, {16777216.0f, 16777216.0f, 16777216.0f}, 5}},
         // Only the double difference finds this seam; -1e-9 + 1 rounds to 1. The result is
         // 0.75 wide and splits again.
-        {"seam found in double", {0.5f, -1e-9f, 0.25f}, {{0, 3, 2}, {0.5f, 1.0f, 0.25f}, 4},
+        {"seam found in double",
+         {0.5f, -1e-9f, 0.25f},
+         {{0, 3, 2}, {0.5f, 1.0f, 0.25f}, 4},
          {{4, 3, 5}, {2.5f, 1.0f, 2.25f}, 6}},
     };
     for (const OneFaceCase& t : cases) {
@@ -182,8 +196,8 @@ TEST(SeamSplit, SeamFacesShareOneDuplicatePerVertex) {
     auto store = std::make_unique<SceneStore>();
     // Vertex 2 (u 0.1) is the low corner of two seam faces and a corner of a face that is
     // no seam face.
-    MeshObject& o = PutSeamMesh(*store, 0, {0.9f, 0.95f, 0.1f, 0.85f, 0.2f, 0.15f},
-                                {{0, 1, 2, 0}, {3, 2, 0, 0}, {2, 4, 5, 0}});
+    MeshObject& o =
+        PutSeamMesh(*store, 0, {0.9f, 0.95f, 0.1f, 0.85f, 0.2f, 0.15f}, {{0, 1, 2, 0}, {3, 2, 0, 0}, {2, 4, 5, 0}});
     SplitWrapSeams(*store);
     EXPECT_EQ(Corners(o.Faces[0]), (std::array<int, 3>{0, 1, 6}));
     EXPECT_EQ(Corners(o.Faces[1]), (std::array<int, 3>{3, 6, 0}));
@@ -366,12 +380,13 @@ TEST(SeamSplit, NewVertexNumbersStopAt65535) {
 TEST(SeamSplit, FaceWithoutCornerAboveCentroidIsPassedOver) {
     // Only non-finite u values give such a face. It needs no room: with room for one new
     // vertex left, the seam face after it is still split.
-    const std::array<float, 3> cases[] = {{QUIET_NAN, 0.0f, 1.0f}, {POSITIVE_INFINITY, 0.0f, 0.0f}, {POSITIVE_INFINITY, -POSITIVE_INFINITY, 0.0f}};
+    const std::array<float, 3> cases[] = {
+        {QUIET_NAN, 0.0f, 1.0f}, {POSITIVE_INFINITY, 0.0f, 0.0f}, {POSITIVE_INFINITY, -POSITIVE_INFINITY, 0.0f}};
     for (const auto& bad : cases) {
         SCOPED_TRACE(Hex(bad[0]) + " " + Hex(bad[1]) + " " + Hex(bad[2]));
         auto store = std::make_unique<SceneStore>();
-        MeshObject& o = PutSeamMesh(*store, 0, {bad[0], bad[1], bad[2], 0.875f, 0.9375f, 0.125f},
-                                    {{0, 1, 2, 0}, {3, 4, 5, 0}}, 1);
+        MeshObject& o =
+            PutSeamMesh(*store, 0, {bad[0], bad[1], bad[2], 0.875f, 0.9375f, 0.125f}, {{0, 1, 2, 0}, {3, 4, 5, 0}}, 1);
         SplitWrapSeams(*store);
         EXPECT_EQ(Corners(o.Faces[0]), (std::array<int, 3>{0, 1, 2}));
         EXPECT_EQ(Corners(o.Faces[1]), (std::array<int, 3>{3, 4, 6}));

@@ -145,9 +145,9 @@ TEST(VertexNormals, UseCountOfDegenerateAndOutOfRangeFaces) {
         auto store = std::make_unique<SceneStore>();
         std::vector<Face> faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
         faces.insert(faces.end(), t.extraFaces.begin(), t.extraFaces.end());
-        MeshObject& o = PutMesh(*store, 0,
-                                {{0, 0, 0}, {-1.4f, 0.8f, 0.7f}, {1.9f, 0.2f, 1.1f}, {-2.2f, 0.0f, 0.1f}, {0, 0, 0}, {0, 0, 0}},
-                                faces);
+        MeshObject& o = PutMesh(
+            *store, 0, {{0, 0, 0}, {-1.4f, 0.8f, 0.7f}, {1.9f, 0.2f, 1.1f}, {-2.2f, 0.0f, 0.1f}, {0, 0, 0}, {0, 0, 0}},
+            faces);
         o.Vertex[6] = {5.0f, -7.0f, 3.0f};
         ComputeVertexNormals(*store);
         EXPECT_TRUE(SameBits(o.Normals[0], t.expected));
@@ -171,7 +171,8 @@ TEST(VertexNormals, EachObjectStartsFromZeroSums) {
     // Object 0 is larger than object 1 and object 2 larger again: vertex 3 of object 1 is
     // unused there although vertex 3 of object 0 collected a normal.
     auto store = std::make_unique<SceneStore>();
-    PutMesh(*store, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, {{0, 1, 2, 0}, {1, 3, 2, 0}, {3, 4, 2, 0}});
+    PutMesh(*store, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}},
+            {{0, 1, 2, 0}, {1, 3, 2, 0}, {3, 4, 2, 0}});
     PutMesh(*store, 1, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {9, 9, 9}}, {{0, 1, 2, 0}});
     std::vector<Vec3> many(20, Vec3{0, 0, 0});
     many[1] = {0, 0, 1};
@@ -253,7 +254,8 @@ TEST(PlanarUV, UFollowsXBetweenItsExtremes) {
         // gives 0x1.fffffep-1 here) and the others as computed below.
         {"double arithmetic",
          {-2.58f, 0.3f, 1.25f},
-         {0.0f, static_cast<float>((0.3f - static_cast<double>(-2.58f)) * (1.0 / (1.25f - static_cast<double>(-2.58f)))),
+         {0.0f,
+          static_cast<float>((0.3f - static_cast<double>(-2.58f)) * (1.0 / (1.25f - static_cast<double>(-2.58f)))),
           1.0f}},
         // A range that float cannot hold exactly: 1.1f - -0.3f is 1.4000000357627869 in
         // double, 1.4000000953674316 in float (which gives 0x1.333332p-1 and 0x1.fffffep-1).
@@ -306,9 +308,10 @@ TEST(LoadGeometry, LoaderFillsNormalsCentresAndPlanarUVs) {
     // No materials at all; one mesh without texture coordinates, one with them, one
     // without faces.
     auto store = testing::LoadedStore(File({Mdata({
-        Mesh("plain", {PointArray({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}), FaceArray({{0, 1, 2, 0}, {1, 3, 2, 0}})}),
-        Mesh("mapped", {PointArray({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}), TexVerts({{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}}),
-                        FaceArray({{0, 2, 1, 0}})}),
+        Mesh("plain",
+             {PointArray({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}), FaceArray({{0, 1, 2, 0}, {1, 3, 2, 0}})}),
+        Mesh("mapped", {PointArray({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}),
+                        TexVerts({{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}}), FaceArray({{0, 2, 1, 0}})}),
         Mesh("points", {PointArray({{1, 1, 1}, {3, 3, 3}})}),
     })}));
     ASSERT_EQ(store->ObjectCount, 3);
@@ -425,7 +428,9 @@ build3ds::Bytes IrregularScene(int objects) {
         }
         std::vector<F4> faces;
         for (int f = 0; f < faceCount; ++f) {
-            const auto corner = [&] { return static_cast<std::uint16_t>(next() % static_cast<std::uint32_t>(vertexCount)); };
+            const auto corner = [&] {
+                return static_cast<std::uint16_t>(next() % static_cast<std::uint32_t>(vertexCount));
+            };
             const std::uint16_t a = corner();
             const std::uint16_t b = f % 17 == 3 ? static_cast<std::uint16_t>(vertexCount + 2) : corner();
             const std::uint16_t c = corner();
@@ -482,7 +487,8 @@ TEST(LoadGeometry, NormalsMatchTheOneVertexAtATimeReference) {
             SCOPED_TRACE(i);
             const std::vector<Vec3> expected = ReferenceNormals(*store, i);
             for (int j = 0; j < store->Objects[i].NumVertex; ++j) {
-                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], expected[static_cast<std::size_t>(j)])) << "vertex " << j;
+                ASSERT_TRUE(SameBits(store->Objects[i].Normals[j], expected[static_cast<std::size_t>(j)]))
+                    << "vertex " << j;
             }
             // The reserve stays zero.
             for (int j = store->Objects[i].NumVertex; j < store->Objects[i].VertexCapacity; ++j) {

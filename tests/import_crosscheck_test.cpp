@@ -33,10 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Match {
-    Same,           // object for object
-    PerMaterial,    // the .3ds file's one object comes back as one object per material
-    Instances,      // the keyframer draws the mesh `instances` times
-    Moved,          // object for object, moved by the keyframer's first frame
+    Same,         // object for object
+    PerMaterial,  // the .3ds file's one object comes back as one object per material
+    Instances,    // the keyframer draws the mesh `instances` times
+    Moved,        // object for object, moved by the keyframer's first frame
 };
 
 struct CrossCase {
@@ -94,7 +94,8 @@ bool Near(const Vec3& a, const Vec3& b, double scale) {
 double SceneScale(const SceneStore& store) {
     double scale = 1.0;
     for (const Triangle& t : Triangles(store, 0, store.ObjectCount))
-        for (const Vec3& v : t) scale = std::max({scale, std::abs(double(v.x)), std::abs(double(v.y)), std::abs(double(v.z))});
+        for (const Vec3& v : t)
+            scale = std::max({scale, std::abs(double(v.x)), std::abs(double(v.y)), std::abs(double(v.z))});
     return scale;
 }
 
@@ -129,7 +130,8 @@ std::string CompareAsSets(std::vector<Triangle> expected, std::vector<Triangle> 
         bool found = false;
         for (std::ptrdiff_t d = 0; d < 64 && !found; ++d) {
             for (std::ptrdiff_t k : {at + d, at - d - 1}) {
-                if (k < 0 || k >= static_cast<std::ptrdiff_t>(got.size()) || used[static_cast<std::size_t>(k)]) continue;
+                if (k < 0 || k >= static_cast<std::ptrdiff_t>(got.size()) || used[static_cast<std::size_t>(k)])
+                    continue;
                 if (CompareInOrder({t}, {got[static_cast<std::size_t>(k)]}, scale).empty()) {
                     used[static_cast<std::size_t>(k)] = found = true;
                     break;
@@ -142,7 +144,8 @@ std::string CompareAsSets(std::vector<Triangle> expected, std::vector<Triangle> 
 }
 
 double Distance(const Vec3& a, const Vec3& b) {
-    return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) + double(a.z - b.z) * (a.z - b.z));
+    return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) +
+                     double(a.z - b.z) * (a.z - b.z));
 }
 
 // Face by face in order, each of the same shape: its sides equally long, wherever it lies.
@@ -178,7 +181,8 @@ std::string CrossCheck(const CrossCase& c, const SceneStore& direct, const Scene
     if (back.ObjectCount != direct.ObjectCount)
         return std::to_string(back.ObjectCount) + " objects instead of " + std::to_string(direct.ObjectCount);
     for (int i = 0; i < direct.ObjectCount; ++i) {
-        if (back.Objects[i].NumFaces != direct.Objects[i].NumFaces) return "object " + std::to_string(i) + ": face count";
+        if (back.Objects[i].NumFaces != direct.Objects[i].NumFaces)
+            return "object " + std::to_string(i) + ": face count";
         const auto compare = c.match == Match::Moved ? CompareShapes : CompareInOrder;
         const std::string faces = compare(Triangles(direct, i, i + 1), Triangles(back, i, i + 1), scale);
         if (!faces.empty()) return "object " + std::to_string(i) + ": " + faces;

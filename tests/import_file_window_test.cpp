@@ -22,7 +22,8 @@ namespace {
 using namespace build3ds;
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("trivert_window_" + std::to_string(getpid()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("trivert_window_" + std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -154,7 +155,8 @@ void ExpectSameStore(const SceneStore& a, const SceneStore& b, const std::string
     for (int m = 0; m < a.MaterialCount; ++m) {
         EXPECT_STREQ(a.Materials[m].MatName, b.Materials[m].MatName) << what << " material " << m;
         EXPECT_STREQ(a.Materials[m].MatFile, b.Materials[m].MatFile) << what << " material " << m;
-        EXPECT_EQ(0, std::memcmp(a.Materials[m].MatDiffuse, b.Materials[m].MatDiffuse, sizeof a.Materials[m].MatDiffuse))
+        EXPECT_EQ(0,
+                  std::memcmp(a.Materials[m].MatDiffuse, b.Materials[m].MatDiffuse, sizeof a.Materials[m].MatDiffuse))
             << what << " material " << m;
     }
 }

@@ -36,8 +36,10 @@ Bytes Triangle(const std::string& nodes, const std::string& sceneNodes = "[0]") 
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     b.Indices({0, 1, 2});
-    return b.Glb("\"meshes\":[{\"name\":\"tri\",\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}],"
-                 "\"nodes\":[" + nodes + "],\"scenes\":[{\"nodes\":" + sceneNodes + "}],\"scene\":0");
+    return b.Glb(
+        "\"meshes\":[{\"name\":\"tri\",\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}],"
+        "\"nodes\":[" +
+        nodes + "],\"scenes\":[{\"nodes\":" + sceneNodes + "}],\"scene\":0");
 }
 
 void ExpectNear(const Vec3& v, const Vec3& expected, const std::string& where) {
@@ -55,10 +57,15 @@ TEST(GltfImport, AppliesNodeTransformsThenTurnsYUpToZUp) {
     const Case cases[] = {
         {"no transform", "{\"mesh\":0}", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}},
         {"translation", "{\"mesh\":0,\"translation\":[1,2,3]}", {{1, -3, 2}, {2, -3, 2}, {1, -3, 3}}},
-        {"rotation about y", "{\"mesh\":0,\"rotation\":[0,0.70710678,0,0.70710678]}", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"rotation about y",
+         "{\"mesh\":0,\"rotation\":[0,0.70710678,0,0.70710678]}",
+         {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
         {"scale", "{\"mesh\":0,\"scale\":[2,3,4]}", {{0, 0, 0}, {2, 0, 0}, {0, 0, 3}}},
-        {"matrix", "{\"mesh\":0,\"matrix\":[1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7,1]}", {{5, -7, 6}, {6, -7, 6}, {5, -7, 7}}},
-        {"parent and child", "{\"translation\":[0,10,0],\"children\":[1]},{\"mesh\":0,\"scale\":[2,2,2]}",
+        {"matrix",
+         "{\"mesh\":0,\"matrix\":[1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7,1]}",
+         {{5, -7, 6}, {6, -7, 6}, {5, -7, 7}}},
+        {"parent and child",
+         "{\"translation\":[0,10,0],\"children\":[1]},{\"mesh\":0,\"scale\":[2,2,2]}",
          {{0, 0, 10}, {2, 0, 10}, {0, 0, 12}}},
     };
     for (const Case& c : cases) {
@@ -88,8 +95,9 @@ TEST(GltfImport, FlipsTextureCoordinatesToRunUp) {
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     b.Floats({0.25f, 0.1f, 1, 1, 0, 0.5f}, "VEC2");
-    const Loaded l = Load(b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}}]}],"
-                                "\"nodes\":[{\"mesh\":0}]"));
+    const Loaded l =
+        Load(b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}}]}],"
+                   "\"nodes\":[{\"mesh\":0}]"));
     ASSERT_EQ(l.store->ObjectCount, 1);
     const MeshObject& o = l.store->Objects[0];
     EXPECT_EQ(o.HasTexVerts, 1);
@@ -141,10 +149,11 @@ TEST(GltfImport, MakesOneObjectPerNodeMeshAndMaterial) {
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     const std::string triangle = "{\"attributes\":{\"POSITION\":0},\"material\":";
-    const Loaded l = Load(b.Glb(
-        "\"meshes\":[{\"name\":\"m\",\"primitives\":[" + triangle + "0}," + triangle + "1}," + triangle + "0}]}],"
-        "\"materials\":[{\"name\":\"red\"},{\"name\":\"blue\"}],"
-        "\"nodes\":[{\"name\":\"left\",\"mesh\":0},{\"name\":\"right\",\"mesh\":0,\"translation\":[4,0,0]}]"));
+    const Loaded l = Load(
+        b.Glb("\"meshes\":[{\"name\":\"m\",\"primitives\":[" + triangle + "0}," + triangle + "1}," + triangle +
+              "0}]}],"
+              "\"materials\":[{\"name\":\"red\"},{\"name\":\"blue\"}],"
+              "\"nodes\":[{\"name\":\"left\",\"mesh\":0},{\"name\":\"right\",\"mesh\":0,\"translation\":[4,0,0]}]"));
     ASSERT_TRUE(l.result.Ok());
     ASSERT_EQ(l.store->ObjectCount, 4);
     const char* names[] = {"left", "left", "right", "right"};
@@ -171,18 +180,23 @@ TEST(GltfImport, ConvertsMaterialsAndKeepsEmbeddedImages) {
     const Bytes png = SmallPng();
     const int view = b.View(png);
     const std::string triangle = "{\"attributes\":{\"POSITION\":0},\"material\":";
-    const Loaded l = Load(b.Glb(
-        "\"meshes\":[{\"primitives\":[" + triangle + "0}," + triangle + "1}," + triangle + "2}]}],"
-        "\"nodes\":[{\"mesh\":0}],"
-        "\"materials\":["
-        "{\"name\":\"painted\",\"alphaMode\":\"BLEND\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.6,0.4,0.25],"
-        "\"roughnessFactor\":0.75,\"baseColorTexture\":{\"index\":0}}},"
-        "{\"name\":\"gloss\",\"extensions\":{\"KHR_materials_pbrSpecularGlossiness\":{\"diffuseFactor\":[0.1,0.2,0.3,1],"
-        "\"specularFactor\":[0.9,0.8,0.7],\"glossinessFactor\":0.4,\"diffuseTexture\":{\"index\":1}}}},"
-        "{\"extensions\":{\"KHR_materials_unlit\":{}}}],"
-        "\"textures\":[{\"source\":0},{\"source\":1}],"
-        "\"images\":[{\"bufferView\":" + std::to_string(view) + ",\"mimeType\":\"image/png\",\"name\":\"checker\"},"
-        "{\"uri\":\"maps/wood%20grain.jpg\"}]"));
+    const Loaded l =
+        Load(b.Glb("\"meshes\":[{\"primitives\":[" + triangle + "0}," + triangle + "1}," + triangle +
+                   "2}]}],"
+                   "\"nodes\":[{\"mesh\":0}],"
+                   "\"materials\":["
+                   "{\"name\":\"painted\",\"alphaMode\":\"BLEND\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0."
+                   "6,0.4,0.25],"
+                   "\"roughnessFactor\":0.75,\"baseColorTexture\":{\"index\":0}}},"
+                   "{\"name\":\"gloss\",\"extensions\":{\"KHR_materials_pbrSpecularGlossiness\":{\"diffuseFactor\":[0."
+                   "1,0.2,0.3,1],"
+                   "\"specularFactor\":[0.9,0.8,0.7],\"glossinessFactor\":0.4,\"diffuseTexture\":{\"index\":1}}}},"
+                   "{\"extensions\":{\"KHR_materials_unlit\":{}}}],"
+                   "\"textures\":[{\"source\":0},{\"source\":1}],"
+                   "\"images\":[{\"bufferView\":" +
+                   std::to_string(view) +
+                   ",\"mimeType\":\"image/png\",\"name\":\"checker\"},"
+                   "{\"uri\":\"maps/wood%20grain.jpg\"}]"));
     ASSERT_TRUE(l.result.Ok()) << l.result.Detail();
     ASSERT_EQ(l.store->MaterialCount, 3);
     const MaterialRecord& painted = l.store->Materials[0];
@@ -215,7 +229,8 @@ TEST(GltfImport, ThePreviewShowsAnEmbeddedImage) {
     const Loaded l = Load(b.Glb(
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]}],\"nodes\":[{\"mesh\":0}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],"
-        "\"images\":[{\"bufferView\":" + std::to_string(view) + ",\"mimeType\":\"image/png\"}]"));
+        "\"images\":[{\"bufferView\":" +
+        std::to_string(view) + ",\"mimeType\":\"image/png\"}]"));
     ASSERT_EQ(l.store->ObjectCount, 1);
     Bytes seen;
     const ImageBytesDecoder decode = [&seen](std::span<const std::uint8_t> bytes, PreviewTexture& out) {
@@ -235,11 +250,11 @@ TEST(GltfImport, ThePreviewShowsAnEmbeddedImage) {
 TEST(GltfImport, SanitisesNamesAsThe3dsLoaderDoes) {
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
-    const Loaded l = Load(b.Glb(
-        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]}],"
-        "\"materials\":[{\"name\":\"Red Brick Wall Long\"}],"
-        "\"nodes\":[{\"name\":\"wing-left.001\",\"mesh\":0},{\"name\":\"3engine\",\"mesh\":0},"
-        "{\"name\":\"a_name_of_twenty_five_ch\",\"mesh\":0},{\"name\":\"Fl\xC3\xBCgel\",\"mesh\":0}]"));
+    const Loaded l =
+        Load(b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]}],"
+                   "\"materials\":[{\"name\":\"Red Brick Wall Long\"}],"
+                   "\"nodes\":[{\"name\":\"wing-left.001\",\"mesh\":0},{\"name\":\"3engine\",\"mesh\":0},"
+                   "{\"name\":\"a_name_of_twenty_five_ch\",\"mesh\":0},{\"name\":\"Fl\xC3\xBCgel\",\"mesh\":0}]"));
     ASSERT_EQ(l.store->ObjectCount, 4);
     EXPECT_STREQ(l.store->Objects[0].Name, "wing_left_001");
     EXPECT_STREQ(l.store->Objects[1].Name, "Nengine");
@@ -267,16 +282,15 @@ TEST(GltfImport, ReadsQuantisedAndSparsePositions) {
         "\"accessors\":[{\"bufferView\":" + std::to_string(view) +
         ",\"componentType\":5122,\"normalized\":true,\"count\":3,\"type\":\"VEC3\"},"
         "{\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"sparse\":{\"count\":1,\"indices\":{\"bufferView\":" +
-        std::to_string(sparseIndices) + ",\"componentType\":5123},\"values\":{\"bufferView\":" +
-        std::to_string(sparseValues) + "}}}]";
+        std::to_string(sparseIndices) +
+        ",\"componentType\":5123},\"values\":{\"bufferView\":" + std::to_string(sparseValues) + "}}}]";
     std::string doc = json;
     doc.replace(doc.find("\"accessors\":[]"), std::string("\"accessors\":[]").size(), accessors);
     Loaded l;
-    l.result = LoadGltfFromMemory(*l.store, Bytes(doc.begin(), doc.end()),
-                                  [&b](std::string_view, Bytes& bytes) {
-                                      bytes = b.Data();
-                                      return true;
-                                  });
+    l.result = LoadGltfFromMemory(*l.store, Bytes(doc.begin(), doc.end()), [&b](std::string_view, Bytes& bytes) {
+        bytes = b.Data();
+        return true;
+    });
     ASSERT_TRUE(l.result.Ok()) << l.result.Detail();
     ASSERT_EQ(l.store->ObjectCount, 1);
     const MeshObject& o = l.store->Objects[0];
@@ -301,15 +315,17 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
     std::string pastEnd = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}]", "buffer.bin");
     pastEnd.replace(pastEnd.find("\"count\":3"), 9, "\"count\":4");
     // An image whose buffer view lies beyond the buffer (tinygltf hands its bytes on unchecked).
-    std::string imagePast = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"images\":[{\"bufferView\":1,"
-                                             "\"mimeType\":\"image/png\"}]",
+    std::string imagePast = good.Json(mesh +
+                                          "}]}],\"nodes\":[{\"mesh\":0}],\"images\":[{\"bufferView\":1,"
+                                          "\"mimeType\":\"image/png\"}]",
                                       "buffer.bin");
     imagePast.replace(imagePast.find("],\"accessors\""), 1, ",{\"buffer\":0,\"byteOffset\":4000,\"byteLength\":64}]");
     const Case cases[] = {
         {"image past its buffer", Bytes(imagePast.begin(), imagePast.end()), "image's buffer view runs past"},
         {"not JSON", {'{', '"', 'a'}, ""},
         {"cut short", cut, ""},
-        {"draco", good.Glb(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"extensionsRequired\":[\"KHR_draco_mesh_compression\"]"),
+        {"draco",
+         good.Glb(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"extensionsRequired\":[\"KHR_draco_mesh_compression\"]"),
          "KHR_draco_mesh_compression"},
         {"indices of floats", good.Glb(mesh + ",\"indices\":0}]}],\"nodes\":[{\"mesh\":0}]"), "accessor 0"},
         {"accessor past its view", Bytes(pastEnd.begin(), pastEnd.end()), "runs past the end of buffer view 0"},

@@ -14,7 +14,9 @@ namespace {
 using namespace build3ds;
 using testing::LoadedStore;
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t Bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 const std::vector<V3> BOX_POINTS = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -28,8 +30,8 @@ const MeshObject& OnlyObject(const SceneStore& store) {
 }
 
 TEST(MeshReader, ReadsTheBox) {
-    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), TexVerts(BOX_UV),
-                                                        FaceArray(BOX_FACES, {MatGroup("WOOD")})})})}));
+    auto store = LoadedStore(File(
+        {Mdata({Mesh("box", {PointArray(BOX_POINTS), TexVerts(BOX_UV), FaceArray(BOX_FACES, {MatGroup("WOOD")})})})}));
     const MeshObject& o = OnlyObject(*store);
     EXPECT_EQ(o.NumVertex, 8);
     EXPECT_EQ(o.NumFaces, 12);
@@ -70,15 +72,16 @@ TEST(MeshReader, MaterialNameComesFromTheFirstSubChunkOfTheFaceList) {
         {{}, "NULL"},
     };
     for (const Case& c : cases) {
-        auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES, c.faceChildren)})})}));
+        auto store =
+            LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES, c.faceChildren)})})}));
         EXPECT_STREQ(OnlyObject(*store).MaterialName, c.expected.c_str());
         EXPECT_STREQ(store->Rows[0].Material, c.expected.c_str());
     }
 }
 
 TEST(MeshReader, SubChunkOrderDoesNotMatterOnceThePointsAreRead) {
-    auto store = LoadedStore(File({Mdata({Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES),
-                                                        Make(0x4160, Bytes(48, 0)), TexVerts(BOX_UV)})})}));
+    auto store = LoadedStore(File({Mdata(
+        {Mesh("box", {PointArray(BOX_POINTS), FaceArray(BOX_FACES), Make(0x4160, Bytes(48, 0)), TexVerts(BOX_UV)})})}));
     EXPECT_EQ(OnlyObject(*store).HasTexVerts, 1);
     EXPECT_EQ(store->Objects[0].UV[7].v, 2.0f);
 }
@@ -101,8 +104,8 @@ TEST(MeshReader, MeshWithoutPointsHasNoArrays) {
 }
 
 TEST(MeshReader, TexVertsBeforeThePointsAreIgnored) {
-    auto store = LoadedStore(File({Mdata({Mesh("t", {TexVerts(BOX_UV), PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                                      FaceArray({{0, 1, 2, 0}})})})}));
+    auto store = LoadedStore(File({Mdata(
+        {Mesh("t", {TexVerts(BOX_UV), PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceArray({{0, 1, 2, 0}})})})}));
     const MeshObject& o = OnlyObject(*store);
     EXPECT_EQ(o.HasTexVerts, 0);
     EXPECT_EQ(o.NumVertex, 3);
@@ -128,10 +131,9 @@ TEST(MeshReader, TexVertsCountDecidesNumVertexWithinTheCapacity) {
 }
 
 TEST(MeshReader, LaterListsReplaceEarlierOnes) {
-    auto store = LoadedStore(File({Mdata({Mesh("r", {PointArray(BOX_POINTS), TexVerts(BOX_UV),
-                                                      FaceArray(BOX_FACES, {MatGroup("A")}),
-                                                      PointArray({{5, 6, 7}, {8, 9, 10}}),
-                                                      FaceArray({{1, 0, 1, 3}}, {SmoothGroup(1)})})})}));
+    auto store = LoadedStore(
+        File({Mdata({Mesh("r", {PointArray(BOX_POINTS), TexVerts(BOX_UV), FaceArray(BOX_FACES, {MatGroup("A")}),
+                                PointArray({{5, 6, 7}, {8, 9, 10}}), FaceArray({{1, 0, 1, 3}}, {SmoothGroup(1)})})})}));
     const MeshObject& o = OnlyObject(*store);
     EXPECT_EQ(o.NumVertex, 2);
     EXPECT_EQ(o.VertexCapacity, 502);
@@ -157,8 +159,8 @@ std::unique_ptr<SceneStore> LoadMaterial(std::vector<Chunk> subChunks) {
 }
 
 TEST(MaterialReader, ColoursConvertToTheBit) {
-    auto store = LoadMaterial({Diffuse(Color24(255, 128, 0)), Ambient(ColorF(0.1f, 0.2f, 0.3f)),
-                               Specular(Make(0x0012, {1, 2, 3}))});
+    auto store = LoadMaterial(
+        {Diffuse(Color24(255, 128, 0)), Ambient(ColorF(0.1f, 0.2f, 0.3f)), Specular(Make(0x0012, {1, 2, 3}))});
     const MaterialRecord& m = OnlyMaterial(*store);
     EXPECT_EQ(Bits(m.MatDiffuse[0]), Bits(1.0f));
     EXPECT_EQ(Bits(m.MatDiffuse[1]), 0x3F008081u);
@@ -177,12 +179,9 @@ TEST(MaterialReader, PercentagesUseTheirOwnConstants) {
         Chunk percentage;
         std::uint32_t shininess, transparency;
     } cases[] = {
-        {IntPct(10), 0x3DCCCCCDu, 0x3DCCCCCCu},
-        {IntPct(50), Bits(0.5f), Bits(0.5f)},
-        {IntPct(100), Bits(1.0f), Bits(1.0f)},
-        {IntPct(0), 0u, 0u},
-        {FloatPct(50.0f), Bits(50.0f), Bits(50.0f)},
-        {Make(0x0032, {1, 2}), 0u, 0u},
+        {IntPct(10), 0x3DCCCCCDu, 0x3DCCCCCCu},      {IntPct(50), Bits(0.5f), Bits(0.5f)},
+        {IntPct(100), Bits(1.0f), Bits(1.0f)},       {IntPct(0), 0u, 0u},
+        {FloatPct(50.0f), Bits(50.0f), Bits(50.0f)}, {Make(0x0032, {1, 2}), 0u, 0u},
     };
     for (const Case& c : cases) {
         auto store = LoadMaterial({Shininess(c.percentage), Transparency(c.percentage)});
@@ -195,7 +194,8 @@ TEST(MaterialReader, PercentagesUseTheirOwnConstants) {
 TEST(MaterialReader, NameShadingAndOpacityMap) {
     struct Case {
         std::string file, stored;
-    } names[] = {{"Red Brick", "Red_Brick"}, {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOP"}, {"01 - Default", "01___Default"}};
+    } names[] = {
+        {"Red Brick", "Red_Brick"}, {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOP"}, {"01 - Default", "01___Default"}};
     for (const Case& c : names) {
         auto store = LoadMaterial({MatName(c.file), Shading(-3), OpacMap({IntPct(100)})});
         const MaterialRecord& m = OnlyMaterial(*store);
@@ -226,8 +226,8 @@ TEST(MaterialReader, TextureFileNameIsTheFirstMapName) {
 }
 
 TEST(MaterialReader, ReloadClearsTheRecord) {
-    auto store = LoadMaterial({MatName("m"), TexMap({IntPct(100), MapName("brick.gif")}), Diffuse(Color24(1, 2, 3)),
-                               OpacMap()});
+    auto store =
+        LoadMaterial({MatName("m"), TexMap({IntPct(100), MapName("brick.gif")}), Diffuse(Color24(1, 2, 3)), OpacMap()});
     testing::LoadBytes(*store, File({Mdata({MatEntry({MatName("n")})})}));
     const MaterialRecord& m = OnlyMaterial(*store);
     EXPECT_STREQ(m.MatName, "n");

@@ -33,7 +33,9 @@ struct ObjectSeen {
     bool operator==(const ObjectSeen&) const = default;
 };
 
-void PrintTo(const ObjectSeen& o, std::ostream* os) { *os << o.name << "/" << o.material << "/" << o.faces; }
+void PrintTo(const ObjectSeen& o, std::ostream* os) {
+    *os << o.name << "/" << o.material << "/" << o.faces;
+}
 
 std::vector<ObjectSeen> ObjectsOf(const SceneStore& store) {
     std::vector<ObjectSeen> seen;
@@ -61,10 +63,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 struct QuirkCase {
     const char* what;
-    std::string obj;                            // written as model.obj
-    std::map<std::string, std::string> files;   // written beside it
+    std::string obj;                           // written as model.obj
+    std::map<std::string, std::string> files;  // written beside it
     std::vector<ObjectSeen> objects;
-    std::string detail;                         // the load's Detail()
+    std::string detail;  // the load's Detail()
 };
 
 const std::string COLOURS = "newmtl red\nKd 1 0 0\n\nnewmtl Red Color\nKd 1 0.5 0\n";
@@ -73,40 +75,72 @@ std::vector<QuirkCase> QuirkCases() {
     const std::string box = "mtllib m.mtl\n" + SQUARE + "o box\nusemtl red\nf 1 2 3\n";
     const std::string contributed =
         "# teapot.obj\n#\n# a classic model\n#\n#\n#\n#\n#\n#\n#\n#\n#\n"
-        "$ Contributed to the public domain by a very generous modeller long ago\n" + SQUARE + "f 1 2 3\n";
+        "$ Contributed to the public domain by a very generous modeller long ago\n" +
+        SQUARE + "f 1 2 3\n";
     const std::string lineEnds = "o first\n" + SQUARE + "f 1 2 3 4\no second\nf 1 2 3\n";
     const std::vector<ObjectSeen> endsSeen = {{"first", "NULL", 2}, {"second", "NULL", 1}};
     return {
         {"usemtl naming no material: an object of its own, without material",
-         box + "usemtl ghost\nf 1 3 4\nusemtl red\nf 2 3 4\n", {{"m.mtl", COLOURS}},
-         {{"box", "red", 2}, {"box", "NULL", 1}}, ""},
-        {"junk first line", "hello there\n" + SQUARE + "f 1 2 3\n", {}, {{"model", "NULL", 1}},
+         box + "usemtl ghost\nf 1 3 4\nusemtl red\nf 2 3 4\n",
+         {{"m.mtl", COLOURS}},
+         {{"box", "red", 2}, {"box", "NULL", 1}},
+         ""},
+        {"junk first line",
+         "hello there\n" + SQUARE + "f 1 2 3\n",
+         {},
+         {{"model", "NULL", 1}},
          "skipped 1 line it could not read: line 1 \"hello there\""},
-        {"materials written inline, first", "newmtl Blue\nKa 0.5 0.5 0.5\nKd 0 0.5 0.7\n\nusemtl Blue\ng Ico\n" + SQUARE + "f 1 2 3\n",
-         {}, {{"Ico", "Blue", 1}}, ""},
-        {"stray header on line 13", contributed, {}, {{"model", "NULL", 1}},
+        {"materials written inline, first",
+         "newmtl Blue\nKa 0.5 0.5 0.5\nKd 0 0.5 0.7\n\nusemtl Blue\ng Ico\n" + SQUARE + "f 1 2 3\n",
+         {},
+         {{"Ico", "Blue", 1}},
+         ""},
+        {"stray header on line 13",
+         contributed,
+         {},
+         {{"model", "NULL", 1}},
          "skipped 1 line it could not read: line 13 \"$ Contributed to the public domain by a...\""},
-        {"comment continued with a backslash", "# Blender \\\n www.\\\nblender.\\\norg\n" + SQUARE + "f 1 2 3\n", {},
-         {{"model", "NULL", 1}}, ""},
-        {"statement continued with a backslash", "v 0 \\\n  0 0\nv 1 0 0\nv 0 1 0\nf 1 \\\n 2 3\n", {},
-         {{"model", "NULL", 1}}, ""},
+        {"comment continued with a backslash",
+         "# Blender \\\n www.\\\nblender.\\\norg\n" + SQUARE + "f 1 2 3\n",
+         {},
+         {{"model", "NULL", 1}},
+         ""},
+        {"statement continued with a backslash",
+         "v 0 \\\n  0 0\nv 1 0 0\nv 0 1 0\nf 1 \\\n 2 3\n",
+         {},
+         {{"model", "NULL", 1}},
+         ""},
         {"comment after a face", SQUARE + "f 1 2 3 # note\nf 1 3 4#note\n", {}, {{"model", "NULL", 2}}, ""},
-        {"comment after a group name", "g Cube # note\no  Lid\t# note\n" + SQUARE + "f 1 2 3\n", {},
-         {{"Lid", "NULL", 1}}, ""},
-        {"comment after usemtl and mtllib", "mtllib m.mtl # note\n" + SQUARE + "g Cube # note\nusemtl red # note\nf 1 2 3\n",
-         {{"m.mtl", COLOURS}}, {{"Cube", "red", 1}}, ""},
-        {"names with spaces", "mtllib my materials.mtl\n" + SQUARE + "g Cube\nusemtl Red Color\nf 1 2 3\n",
-         {{"my materials.mtl", COLOURS}}, {{"Cube", "Red_Color", 1}}, ""},
-        {"mtllib listing files apart", "mtllib gone.mtl m.mtl\n" + SQUARE + "usemtl red\nf 1 2 3\n",
-         {{"m.mtl", COLOURS}}, {{"model", "red", 1}}, "left out the materials of gone.mtl, which was not found"},
+        {"comment after a group name",
+         "g Cube # note\no  Lid\t# note\n" + SQUARE + "f 1 2 3\n",
+         {},
+         {{"Lid", "NULL", 1}},
+         ""},
+        {"comment after usemtl and mtllib",
+         "mtllib m.mtl # note\n" + SQUARE + "g Cube # note\nusemtl red # note\nf 1 2 3\n",
+         {{"m.mtl", COLOURS}},
+         {{"Cube", "red", 1}},
+         ""},
+        {"names with spaces",
+         "mtllib my materials.mtl\n" + SQUARE + "g Cube\nusemtl Red Color\nf 1 2 3\n",
+         {{"my materials.mtl", COLOURS}},
+         {{"Cube", "Red_Color", 1}},
+         ""},
+        {"mtllib listing files apart",
+         "mtllib gone.mtl m.mtl\n" + SQUARE + "usemtl red\nf 1 2 3\n",
+         {{"m.mtl", COLOURS}},
+         {{"model", "red", 1}},
+         "left out the materials of gone.mtl, which was not found"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFo first\n" + SQUARE + "f 1 2 3\n", {}, {{"first", "NULL", 1}}, ""},
         {"CRLF line ends", Replaced(lineEnds, "\n", "\r\n"), {}, endsSeen, ""},
         {"CR line ends", Replaced(lineEnds, "\n", "\r"), {}, endsSeen, ""},
         {"UTF-16 little-endian", Utf16(lineEnds, false), {}, endsSeen, ""},
         {"UTF-16 big-endian, CRLF", Utf16(Replaced(lineEnds, "\n", "\r\n"), true), {}, endsSeen, ""},
         {"material file with comments and a byte-order mark",
-         "mtllib m.mtl\n" + SQUARE + "usemtl red\nf 1 2 3\n", {{"m.mtl", "\xEF\xBB\xBFnewmtl   red # note\r\nKd 1 0 0\r\n"}},
-         {{"model", "red", 1}}, ""},
+         "mtllib m.mtl\n" + SQUARE + "usemtl red\nf 1 2 3\n",
+         {{"m.mtl", "\xEF\xBB\xBFnewmtl   red # note\r\nKd 1 0 0\r\n"}},
+         {{"model", "red", 1}},
+         ""},
     };
 }
 
@@ -140,7 +174,8 @@ TEST_F(ObjQuirks, SkippedLinesAreCountedAndTheFirstQuoted) {
     const IoResult result = LoadSceneFile(*store, (dir / "junk.OBJ").string());
     ASSERT_TRUE(result.Ok()) << result.Detail();
     EXPECT_EQ(store->ObjectCount, 1);
-    EXPECT_EQ(result.Detail(), "left out 1 line segment; skipped 3 lines it could not read, the first: line 4 \"c 1 2\"");
+    EXPECT_EQ(result.Detail(),
+              "left out 1 line segment; skipped 3 lines it could not read, the first: line 4 \"c 1 2\"");
 }
 
 // A file named .obj is read as OBJ whatever its first line; it is refused only when it holds
@@ -153,8 +188,9 @@ TEST_F(ObjQuirks, RefusesOnlyWhatHoldsNoObjText) {
         {"", "not Wavefront OBJ text: none of its lines is an OBJ statement"},
         {"hello\nworld\n", "not Wavefront OBJ text: none of its lines is an OBJ statement"},
         {"newmtl red\nKd 1 0 0\n", "not Wavefront OBJ text: none of its lines is an OBJ statement"},
-        {std::string("v 0 0 0\0\x01", 9), "not Wavefront OBJ text: a zero byte at byte 7 (binary data, or UTF-16 text "
-                                          "without a byte-order mark)"},
+        {std::string("v 0 0 0\0\x01", 9),
+         "not Wavefront OBJ text: a zero byte at byte 7 (binary data, or UTF-16 text "
+         "without a byte-order mark)"},
     };
     for (const auto& c : cases) {
         Write("model.obj", c.text);

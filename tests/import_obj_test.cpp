@@ -17,7 +17,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // The .mtl files the tests' OBJ text names, by name.
 SideFileReader Files(std::map<std::string, std::string> files) {
@@ -136,7 +138,8 @@ TEST(ObjImport, MakesOneObjectPerGroupAndMaterial) {
 }
 
 TEST(ObjImport, ReadsTheMaterialFile) {
-    const Loaded l = LoadObj("mtllib scene.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"scene.mtl", MTL}});
+    const Loaded l =
+        LoadObj("mtllib scene.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"scene.mtl", MTL}});
     ASSERT_EQ(l.store->MaterialCount, 2);
     const MaterialRecord& wood = l.store->Materials[0];
     EXPECT_STREQ(wood.MatName, "wood");
@@ -161,7 +164,8 @@ TEST(ObjImport, AMissingMaterialFileLeavesTheObjectsWithoutMaterial) {
     EXPECT_STREQ(l.store->Objects[0].MaterialName, "NULL");
     EXPECT_NE(l.result.Detail().find("missing.mtl"), std::string::npos) << l.result.Detail();
     // A material file without materials (tinyobjloader's callbacks would throw on it).
-    const Loaded empty = LoadObj("mtllib empty.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"empty.mtl", "# none\n"}});
+    const Loaded empty =
+        LoadObj("mtllib empty.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"empty.mtl", "# none\n"}});
     ASSERT_TRUE(empty.result.Ok()) << empty.result.Detail();
     EXPECT_EQ(empty.store->MaterialCount, 0);
     EXPECT_STREQ(empty.store->Objects[0].MaterialName, "NULL");
@@ -186,8 +190,8 @@ TEST(ObjImport, SanitisesNamesAsThe3dsLoaderDoes) {
     ASSERT_EQ(l.store->ObjectCount, 4);
     EXPECT_STREQ(l.store->Objects[0].Name, "wing_left_001");
     EXPECT_STREQ(l.store->Objects[1].Name, "Nengine");
-    EXPECT_STREQ(l.store->Objects[2].Name, "a_name_of_twenty_fi");  // 19 characters
-    EXPECT_STREQ(l.store->Objects[3].Name, "Fl__gel");              // each byte outside 0..z
+    EXPECT_STREQ(l.store->Objects[2].Name, "a_name_of_twenty_fi");    // 19 characters
+    EXPECT_STREQ(l.store->Objects[3].Name, "Fl__gel");                // each byte outside 0..z
     EXPECT_STREQ(l.store->Materials[0].MatName, "Red_Brick_Wall_L");  // 16 characters
     EXPECT_STREQ(l.store->Objects[0].MaterialName, l.store->Materials[0].MatName);
 }

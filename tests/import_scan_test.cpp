@@ -39,12 +39,17 @@ std::string Numbered(const char* prefix, int i) {
     return s;
 }
 
-Chunk Filler(std::uint16_t id = 0x0100) { return Make(id, {1, 2, 3, 4}); }
+Chunk Filler(std::uint16_t id = 0x0100) {
+    return Make(id, {1, 2, 3, 4});
+}
 
-std::vector<Chunk> Fillers(int count) { return std::vector<Chunk>(count, Filler()); }
+std::vector<Chunk> Fillers(int count) {
+    return std::vector<Chunk>(count, Filler());
+}
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("trivert_import_" + std::to_string(os::ProcessId()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("trivert_import_" + std::to_string(os::ProcessId()) + "_" + name))
+        .string();
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -57,9 +62,17 @@ TEST(ObjectNames, AreSanitisedAndNeverBeginWithADigit) {
         std::string file;
         std::string loaded;
     } cases[] = {
-        {"1box", "Nbox"},         {"a-b.c", "a_b_c"},     {"x y{z}", "x_y_z_"},
-        {"[a]:@", "[a]:@"},       {"9", "N"},             {"Box_01", "Box_01"},
-        {"\x80\xff" "a", "__a"},  {"", ""},               {"~|`^", "__`^"},
+        {"1box", "Nbox"},
+        {"a-b.c", "a_b_c"},
+        {"x y{z}", "x_y_z_"},
+        {"[a]:@", "[a]:@"},
+        {"9", "N"},
+        {"Box_01", "Box_01"},
+        {"\x80\xff"
+         "a",
+         "__a"},
+        {"", ""},
+        {"~|`^", "__`^"},
     };
     for (const Case& c : cases) {
         auto store = LoadedStore(File({Mdata({Triangle(c.file)})}));
@@ -178,8 +191,8 @@ TEST(Load, FillsRowsTotalsTitleAndList) {
     auto store = std::make_unique<SceneStore>();
     CopyText(store->LoadedFileName, "/data/ship.3ds");
     const LoadReport load = LoadBytes(
-        *store, File({Mdata({Triangle("a"), Mesh("b", {PointArray({{0, 0, 0}, {1, 1, 1}}),
-                                                        TexVerts({{0, 0}, {1, 1}})})})}));
+        *store,
+        File({Mdata({Triangle("a"), Mesh("b", {PointArray({{0, 0, 0}, {1, 1, 1}}), TexVerts({{0, 0}, {1, 1}})})})}));
     ASSERT_EQ(store->ObjectCount, 2);
     EXPECT_EQ(store->TotalVertices, 5);
     EXPECT_EQ(store->TotalFaces, 1);
@@ -399,8 +412,8 @@ TEST(LoadFile, ReadOnlyFileLoads) {
 }
 
 TEST(LoadFile, TruncatedFileLoadsWithZeros) {
-    Bytes bytes = File({Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
-                                          FaceArray({{0, 1, 2, 0}})})})});
+    Bytes bytes =
+        File({Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), FaceArray({{0, 1, 2, 0}})})})});
     // Cut the file inside the third vertex.
     const std::size_t vertexList = 12 + 6 + 2 + 6 + 6 + 2;
     bytes.resize(vertexList + 2 * 12 + 4);
@@ -408,8 +421,7 @@ TEST(LoadFile, TruncatedFileLoadsWithZeros) {
     WriteFile(path, bytes);
     for (bool fromFile : {true, false}) {
         auto store = std::make_unique<SceneStore>();
-        const LoadReport load =
-            fromFile ? testing::LoadPath(*store, path) : testing::LoadBytes(*store, bytes);
+        const LoadReport load = fromFile ? testing::LoadPath(*store, path) : testing::LoadBytes(*store, bytes);
         EXPECT_TRUE(load.errors.empty());
         ASSERT_EQ(store->ObjectCount, 1);
         const MeshObject& o = store->Objects[0];
@@ -427,8 +439,8 @@ TEST(LoadFile, TruncatedFileLoadsWithZeros) {
 // then succeeds or fails, from a file as from memory. A whole file, or one with bytes after
 // its main chunk, is not reported.
 TEST(LoadFile, CutShortFilesAreReportedWithTheirSizes) {
-    const Bytes whole = File({Version(), Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
-                                                          FaceArray({{0, 1, 2, 0}})})})});
+    const Bytes whole = File(
+        {Version(), Mdata({Mesh("a", {PointArray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), FaceArray({{0, 1, 2, 0}})})})});
     Bytes longer = whole;
     longer.insert(longer.end(), {1, 2, 3});
     struct Case {
@@ -436,7 +448,9 @@ TEST(LoadFile, CutShortFilesAreReportedWithTheirSizes) {
         bool loads;
         bool reported;
     };
-    const auto cut = [&](std::size_t n) { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)); };
+    const auto cut = [&](std::size_t n) {
+        return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    };
     const Case cases[] = {
         {whole, true, false},
         {longer, true, false},
@@ -452,7 +466,8 @@ TEST(LoadFile, CutShortFilesAreReportedWithTheirSizes) {
         for (bool fromFile : {true, false}) {
             auto store = std::make_unique<SceneStore>();
             const IoResult result = fromFile ? Load3dsFile(*store, path) : Load3dsFromMemory(*store, c.bytes);
-            const std::string what = std::to_string(c.bytes.size()) + (fromFile ? " bytes from a file" : " bytes in memory");
+            const std::string what =
+                std::to_string(c.bytes.size()) + (fromFile ? " bytes from a file" : " bytes in memory");
             EXPECT_EQ(result.Ok(), c.loads) << what;
             ASSERT_EQ(result.CutShortFile().has_value(), c.reported) << what;
             if (!c.reported) continue;

@@ -52,8 +52,9 @@ TEST(ImportSplit, MeshesBeyondTheObjectLimitsBecomeSeveralObjects) {
         b.Floats(positions, "VEC3");
         b.Indices32(indices);
         Loaded l;
-        l.result = LoadGltfFromMemory(*l.store, b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},"
-                                                      "\"indices\":1}]}],\"nodes\":[{\"name\":\"big\",\"mesh\":0}]"),
+        l.result = LoadGltfFromMemory(*l.store,
+                                      b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},"
+                                            "\"indices\":1}]}],\"nodes\":[{\"name\":\"big\",\"mesh\":0}]"),
                                       NoSideFiles());
         ASSERT_TRUE(l.result.Ok()) << c.what;
         ASSERT_EQ(l.store->ObjectCount, static_cast<int>(c.partFaces.size())) << c.what;
@@ -85,7 +86,10 @@ Bytes ManyNodes(int count) {
     for (int k = 0; k < count; ++k) {
         const std::string n = std::to_string(k);
         const char* comma = k ? "," : "";
-        meshes.append(comma).append("{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":").append(n).append("}]}");
+        meshes.append(comma)
+            .append("{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":")
+            .append(n)
+            .append("}]}");
         nodes.append(comma).append("{\"name\":\"n").append(n).append("\",\"mesh\":").append(n).append("}");
         materials.append(comma).append("{\"name\":\"m").append(n).append("\"}");
     }
@@ -236,8 +240,8 @@ TEST_F(ImportFiles, ReadsTheFilesAModelNamesBesideIt) {
 
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
-    const std::string json = b.Json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"nodes\":[{\"mesh\":0}]",
-                                    "data/boat.bin");
+    const std::string json = b.Json(
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"nodes\":[{\"mesh\":0}]", "data/boat.bin");
     const std::string gltf = Write("boat.gltf", json);
     Loaded missing;
     missing.result = LoadSceneFile(*missing.store, gltf);
@@ -255,10 +259,14 @@ TEST_F(ImportFiles, EmbeddedImagesGoWithTheirFile) {
     Buffer b;
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     const int view = b.View({1, 2, 3});
-    const std::string glb = Write("pic.glb", Text(b.Glb(
-        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]}],\"nodes\":[{\"mesh\":0}],"
-        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],"
-        "\"images\":[{\"bufferView\":" + std::to_string(view) + ",\"mimeType\":\"image/png\"}]")));
+    const std::string glb = Write(
+        "pic.glb",
+        Text(b.Glb(
+            "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]}],\"nodes\":[{\"mesh\":0}],"
+            "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":"
+            "0}],"
+            "\"images\":[{\"bufferView\":" +
+            std::to_string(view) + ",\"mimeType\":\"image/png\"}]")));
     auto store = std::make_unique<SceneStore>();
     ASSERT_TRUE(LoadSceneFile(*store, glb).Ok());
     ASSERT_EQ(store->EmbeddedImages.size(), 1u);

@@ -21,17 +21,14 @@ TEST(VertexWeld, PairsNumberedInOrderOfFirstUseAndPerMesh) {
         std::uint32_t vertex;
         bool fresh;
     } steps[] = {
-        {true, 4, 0, 0, true},
-        {false, 2, NO_KEY, 1, true},
+        {true, 4, 0, 0, true},        {false, 2, NO_KEY, 1, true},
         {false, 4, 0, 0, false},      // the same pair again
         {false, 4, 1, 2, true},       // the same position with another texture coordinate
-        {false, 4, NO_KEY, 3, true},   // and with none, which is a coordinate of its own
+        {false, 4, NO_KEY, 3, true},  // and with none, which is a coordinate of its own
         {false, 4, 1, 2, false},      // a second coordinate is found again
-        {false, 4, NO_KEY, 3, false},
-        {false, 0, 7, 4, true},
-        {true, 4, 1, 0, true},        // a new mesh: the pairs of the last one are new again
-        {false, 2, NO_KEY, 1, true},
-        {false, 4, 0, 2, true},
+        {false, 4, NO_KEY, 3, false}, {false, 0, 7, 4, true},
+        {true, 4, 1, 0, true},  // a new mesh: the pairs of the last one are new again
+        {false, 2, NO_KEY, 1, true},  {false, 4, 0, 2, true},
         {false, 4, 1, 0, false},
     };
     VertexWeld weld(5);

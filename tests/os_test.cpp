@@ -150,10 +150,9 @@ TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
     // Either side of the largest block taken from the heap (a page with the header and tail),
     // of the size from which blocks are mapped on Windows (16 KiB with them) and of the
     // largest block cut from a shared chunk (512 KiB with them).
-    for (const std::size_t count : {std::size_t{1}, std::size_t{342}, std::size_t{343}, std::size_t{1000},
-                                    std::size_t{1362}, std::size_t{1363},
-                                    std::size_t{21845}, std::size_t{43688}, std::size_t{43689},
-                                    std::size_t{66035}}) {
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{342}, std::size_t{343}, std::size_t{1000}, std::size_t{1362}, std::size_t{1363},
+          std::size_t{21845}, std::size_t{43688}, std::size_t{43689}, std::size_t{66035}}) {
         SCOPED_TRACE(count);
         auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, ENTRY));
         ASSERT_NE(bytes, nullptr);
@@ -282,9 +281,8 @@ TEST_F(OsTest, ReplacementIsAllOrNothing) {
 TEST_F(OsTest, Utf8PathsLoadAndSave) {
     const fs::path folder = dir / fs::path(u8"Zürich Ø");
     fs::create_directory(folder);
-    const build3ds::Bytes bytes = build3ds::File({build3ds::Mdata(
-        {build3ds::Mesh("Tri", {build3ds::PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                build3ds::FaceArray({{0, 1, 2, 0}})})})});
+    const build3ds::Bytes bytes = build3ds::File({build3ds::Mdata({build3ds::Mesh(
+        "Tri", {build3ds::PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), build3ds::FaceArray({{0, 1, 2, 0}})})})});
     std::ofstream(folder / fs::path(u8"straße.3ds"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string input = os::Utf8FromPath(folder / fs::path(u8"straße.3ds"));
@@ -303,8 +301,7 @@ TEST_F(OsTest, Utf8PathsLoadAndSave) {
     EXPECT_EQ(ReadAll(folder / fs::path(u8"ausgabe-ü.zeb")), binary.text);
 
     const std::string cliOutput = os::Utf8FromPath(folder / fs::path(u8"über cli.h"));
-    const testing::ProcessResult r =
-        testing::RunProcess({TRIVERT_CLI_PATH, "--info", "--include", cliOutput, input});
+    const testing::ProcessResult r = testing::RunProcess({TRIVERT_CLI_PATH, "--info", "--include", cliOutput, input});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, input.size() + 1), input + "\n");
     EXPECT_EQ(ReadAll(folder / fs::path(u8"über cli.h")), include.text);

@@ -56,7 +56,8 @@ Bytes CubeFile(float offset = 0.0f) {
     std::vector<V3> v;
     std::vector<UV2> uv;
     for (int i = 0; i < 8; ++i) {
-        v.push_back({(i & 1 ? 1.0f : -1.0f) + offset, (i & 2 ? 1.0f : -1.0f) + offset, (i & 4 ? 1.0f : -1.0f) + offset});
+        v.push_back(
+            {(i & 1 ? 1.0f : -1.0f) + offset, (i & 2 ? 1.0f : -1.0f) + offset, (i & 4 ? 1.0f : -1.0f) + offset});
         uv.push_back({0.1f + 0.05f * i, 0.5f});
     }
     const std::vector<F4> faces = {
@@ -117,8 +118,8 @@ TEST(PreviewRender, ObjectIsCentredAndFittedAtEveryRotation) {
     struct Case {
         float offset, yaw, pitch;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{0, 0.78f, 0.6f}, Case{0, 2.5f, -1.5f}, Case{1000, 0.78f, 0.6f},
-                         Case{-250, 4.0f, 1.2f}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{0, 0.78f, 0.6f}, Case{0, 2.5f, -1.5f}, Case{1000, 0.78f, 0.6f}, Case{-250, 4.0f, 1.2f}}) {
         SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " yaw " << c.yaw << " pitch " << c.pitch);
         auto store = LoadedStore(CubeFile(c.offset));
         PreviewImage image;
@@ -126,8 +127,10 @@ TEST(PreviewRender, ObjectIsCentredAndFittedAtEveryRotation) {
         RenderObjectPreview(*store, 0, PreviewView{c.yaw, c.pitch, 1.0f}, image);
         EXPECT_TRUE(IsShadeOf(image.Pixel(60, 50), PREVIEW_FACE_COLOUR));
         int drawnOnBorder = 0;
-        for (int x = 0; x < 120; ++x) drawnOnBorder += (image.Pixel(x, 0) != PREVIEW_BACKGROUND) + (image.Pixel(x, 99) != PREVIEW_BACKGROUND);
-        for (int y = 0; y < 100; ++y) drawnOnBorder += (image.Pixel(0, y) != PREVIEW_BACKGROUND) + (image.Pixel(119, y) != PREVIEW_BACKGROUND);
+        for (int x = 0; x < 120; ++x)
+            drawnOnBorder += (image.Pixel(x, 0) != PREVIEW_BACKGROUND) + (image.Pixel(x, 99) != PREVIEW_BACKGROUND);
+        for (int y = 0; y < 100; ++y)
+            drawnOnBorder += (image.Pixel(0, y) != PREVIEW_BACKGROUND) + (image.Pixel(119, y) != PREVIEW_BACKGROUND);
         EXPECT_EQ(drawnOnBorder, 0);
     }
 }
@@ -293,7 +296,8 @@ TEST(PreviewRender, ObjectsWithoutFacesOrVerticesRenderEmpty) {
         {"no faces", File({Mdata({Mesh("Points", {PointArray(three)})})}), 0, 3, 0, 0},
         {"no vertices", File({Mdata({Mesh("Hollow", {PointArray({}), FaceArray({{0, 1, 2, 0}})})})}), 0, 0, 1, 1},
         {"no arrays", File({Mdata({Mesh("Bare", {})})}), 0, 0, 0, 0},
-        {"faces beyond the vertices", File({Mdata({Mesh("Stray", {PointArray(three), FaceArray({{0, 1, 7, 0}, {9, 1, 2, 0}})})})}), 0, 3, 2, 2},
+        {"faces beyond the vertices",
+         File({Mdata({Mesh("Stray", {PointArray(three), FaceArray({{0, 1, 7, 0}, {9, 1, 2, 0}})})})}), 0, 3, 2, 2},
         {"one point", File({Mdata({Mesh("Dot", {PointArray({{5, 5, 5}}), FaceArray({{0, 0, 0, 0}})})})}), 0, 1, 1, 0},
         {"no such object", CubeFile(), 1, 0, 0, 0},
         {"negative index", CubeFile(), -1, 0, 0, 0},
@@ -320,8 +324,8 @@ TEST(PreviewRender, ObjectsWithoutFacesOrVerticesRenderEmpty) {
 // the image.
 TEST(PreviewRender, HostilePositionsAndEmptyImagesAreSafe) {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
-                               {inf, 0, 0}, {std::nanf(""), 0, 0}, {3e38f, 0, -3e38f}};
+    const std::vector<V3> v = {{-1, 0, -1},           {1, 0, -1},        {1, 0, 1}, {-1, 0, 1}, {inf, 0, 0},
+                               {std::nanf(""), 0, 0}, {3e38f, 0, -3e38f}};
     const std::vector<F4> faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 4, 1, 0}, {5, 2, 3, 0}, {6, 0, 3, 0}};
     auto store = LoadedStore(File({Mdata({Mesh("Odd", {PointArray(v), FaceArray(faces)})})}));
     PreviewImage image;
@@ -342,7 +346,8 @@ TEST(PreviewStats, RealFileCounts) {
     EXPECT_EQ(stats.faces, 12796);
     EXPECT_TRUE(stats.uvFromFile);
     EXPECT_EQ(stats.seamFaces, SpreadSeamFaces(store->Objects[0]));
-    EXPECT_TRUE(IsShadeOf(image.Pixel(80, 60), PREVIEW_FACE_COLOUR) || IsShadeOf(image.Pixel(80, 60), PREVIEW_SEAM_COLOUR));
+    EXPECT_TRUE(IsShadeOf(image.Pixel(80, 60), PREVIEW_FACE_COLOUR) ||
+                IsShadeOf(image.Pixel(80, 60), PREVIEW_SEAM_COLOUR));
 }
 
 }  // namespace
@@ -352,7 +357,8 @@ namespace trivert {
 namespace {
 
 std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 // CRC-32 bit by bit, as the PNG format defines it.
@@ -461,7 +467,8 @@ protected:
         // A square whose two triangles both cross the seam; one save repairs both.
         const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
         const std::vector<UV2> uv = {{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}};
-        const Bytes bytes = File({Mdata({Mesh("Square", {PointArray(v), TexVerts(uv), FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}})})})});
+        const Bytes bytes =
+            File({Mdata({Mesh("Square", {PointArray(v), TexVerts(uv), FaceArray({{0, 1, 2, 0}, {0, 2, 3, 0}})})})});
         std::FILE* f = std::fopen((dir + "square.3ds").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -490,7 +497,8 @@ protected:
 };
 
 TEST_F(RenderCli, PicturesFollowTheSavesBeforeThem) {
-    const auto r = Cli({"--render", "Square", "before.png", "--wrap", "0", "--zeb", "out.zeb", "--render", "0", "after.png"});
+    const auto r =
+        Cli({"--render", "Square", "before.png", "--wrap", "0", "--zeb", "out.zeb", "--render", "0", "after.png"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(IsShadeOf(CentrePixel("before.png"), PREVIEW_SEAM_COLOUR));
     EXPECT_TRUE(IsShadeOf(CentrePixel("after.png"), PREVIEW_FACE_COLOUR));
@@ -515,7 +523,8 @@ TEST_F(RenderCli, AsWrittenShowsTheSplitAndLeavesTheStore) {
     EXPECT_EQ(bytes("with.zeb"), bytes("without.zeb"));
 
     // Without UVMap the file carries no coordinates: drawn untextured even with --textured.
-    r = Cli({"--wrap", "0", "--no-uvmap", "0", "--as-written", "--textured", "--no-seams", "--render", "0", "plain.png"});
+    r = Cli(
+        {"--wrap", "0", "--no-uvmap", "0", "--as-written", "--textured", "--no-seams", "--render", "0", "plain.png"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(IsShadeOf(CentrePixel("plain.png"), PREVIEW_FACE_COLOUR));
 }

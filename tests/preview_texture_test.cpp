@@ -98,7 +98,9 @@ TEST(TextureStatus, SaysWhatWasFoundOrWhyTheCheckerStandsIn) {
         {{TextureFind::OtherExtension, "TEST.GIF", folder / "TEST.png"}, true, "TEST.GIF: found as TEST.png"},
         {{TextureFind::Exact, "a.png", folder / "a.png"}, true, "a.png: found"},
         {{TextureFind::Missing, "TEST.GIF", {}}, false, "TEST.GIF: not found — checker"},
-        {{TextureFind::Exact, "BAD.PNG", folder / "BAD.PNG"}, false, "BAD.PNG: found as BAD.PNG, cannot be read — checker"},
+        {{TextureFind::Exact, "BAD.PNG", folder / "BAD.PNG"},
+         false,
+         "BAD.PNG: found as BAD.PNG, cannot be read — checker"},
         {{TextureFind::NoName, "", {}}, false, "no image in the material — checker"},
     };
     for (const Case& c : cases) EXPECT_EQ(TextureStatusText(c.location, c.decoded), c.text);
@@ -107,8 +109,9 @@ TEST(TextureStatus, SaysWhatWasFoundOrWhyTheCheckerStandsIn) {
 // A one-face object whose material names `image`, loaded as if from `folder`.
 std::unique_ptr<SceneStore> ObjectNaming(const fs::path& folder, const std::string& image) {
     const std::vector<V3> v = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
-    auto store = LoadedStore(File({Mdata({MatEntry({MatName("Wall"), TexMap({MapName(image)})}),
-                                          Mesh("Tri", {PointArray(v), FaceArray({{0, 1, 2, 0}}, {MatGroup("Wall", {0})})})})}));
+    auto store =
+        LoadedStore(File({Mdata({MatEntry({MatName("Wall"), TexMap({MapName(image)})}),
+                                 Mesh("Tri", {PointArray(v), FaceArray({{0, 1, 2, 0}}, {MatGroup("Wall", {0})})})})}));
     StorePath(store->LoadedFileName, (folder / "scene.3ds").string());
     return store;
 }
@@ -343,7 +346,10 @@ TEST(PreviewTexturing, AsWrittenWithoutUVMapIsUntextured) {
     EXPECT_FALSE(stats.uvWritten);
     const Extent e = DrawnExtent(image);
     EXPECT_EQ(image.Pixel(e.left + 2, e.top + 2), image.Pixel(e.right - 2, e.bottom - 2));
-    EXPECT_EQ(image.Pixel(e.left + 2, e.top + 2), ShadeColour(PREVIEW_FACE_COLOUR, PREVIEW_AMBIENT + (1 - PREVIEW_AMBIENT) * 0.75f / std::sqrt(0.35f * 0.35f + 0.55f * 0.55f + 0.75f * 0.75f)));
+    EXPECT_EQ(image.Pixel(e.left + 2, e.top + 2),
+              ShadeColour(PREVIEW_FACE_COLOUR,
+                          PREVIEW_AMBIENT + (1 - PREVIEW_AMBIENT) * 0.75f /
+                                                std::sqrt(0.35f * 0.35f + 0.55f * 0.55f + 0.75f * 0.75f)));
 }
 
 // A face far smaller on screen than its texture is drawn from a coarser level: a
@@ -379,7 +385,8 @@ struct GuardedTarget {
         : stride(width + 2 * MARGIN),
           pixels(static_cast<std::size_t>(stride) * (height + 2 * MARGIN), GUARD),
           depth(pixels.size(), -1.0f) {
-        target = {pixels.data() + MARGIN * stride + MARGIN, depth.data() + MARGIN * stride + MARGIN, width, height, stride};
+        target = {pixels.data() + MARGIN * stride + MARGIN, depth.data() + MARGIN * stride + MARGIN, width, height,
+                  stride};
     }
     // Guard words changed, and pixels inside left at the guard value.
     int TouchedGuards() const {
@@ -439,8 +446,8 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
 // The whole renderer, zoomed in on objects with hostile positions, stays inside.
 TEST(PreviewClipping, ZoomedAndHostileObjectsStayInsideTheTarget) {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<V3> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
-                               {inf, 0, 0}, {std::nanf(""), 0, 0}, {3e38f, 0, -3e38f}};
+    const std::vector<V3> v = {{-1, 0, -1},           {1, 0, -1},        {1, 0, 1}, {-1, 0, 1}, {inf, 0, 0},
+                               {std::nanf(""), 0, 0}, {3e38f, 0, -3e38f}};
     const std::vector<F4> faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 4, 1, 0}, {5, 2, 3, 0}, {6, 0, 3, 0}};
     auto hostile = LoadedStore(File({Mdata({Mesh("Odd", {PointArray(v), FaceArray(faces)})})}));
     auto square = LoadedStore(SquareFile({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));

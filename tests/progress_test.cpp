@@ -82,10 +82,10 @@ TEST_F(ProgressTest, CancelledSaveKeepsTheEarlierFile) {
     const IoResult result = WriteRenderedFile(
         target.string(),
         [&](BufferedSink& out) {
-            const std::string block(BufferedSink::BUFFER_SIZE, 'x');
-            const bool first = out.Write(block.data(), block.size());
-            progress.Cancel();
-            return out.Write(block.data(), block.size()) && first;
+        const std::string block(BufferedSink::BUFFER_SIZE, 'x');
+        const bool first = out.Write(block.data(), block.size());
+        progress.Cancel();
+        return out.Write(block.data(), block.size()) && first;
         },
         BufferedSink::BUFFER_SIZE, &progress);
     EXPECT_EQ(result.Status(), IoStatus::Cancelled);

@@ -31,7 +31,9 @@ Chunk Part(std::string_view name, bool textured) {
 }
 
 // Hull (with texture coordinates), Mast, Hull, Sail (with texture coordinates).
-Bytes Boat() { return File({Mdata({Part("Hull", true), Part("Mast", false), Part("Hull", false), Part("Sail", true)})}); }
+Bytes Boat() {
+    return File({Mdata({Part("Hull", true), Part("Mast", false), Part("Hull", false), Part("Sail", true)})});
+}
 
 std::vector<SwitchStep> Parsed(std::string_view text) {
     std::vector<SwitchStep> steps;
@@ -56,8 +58,8 @@ TEST(SwitchesFile, ReadsOneOptionPerLineAsTheCommandLineWritesIt) {
         int line;
     };
     const Expected expected[] = {
-        {CliOption::Wrap, "Mast,0", "", 3},       {CliOption::NoUVMap, "all", "", 4},
-        {CliOption::Skip, "Sail", "", 5},         {CliOption::Rename, "2", "Aft \"hull\"", 6},
+        {CliOption::Wrap, "Mast,0", "", 3},     {CliOption::NoUVMap, "all", "", 4},
+        {CliOption::Skip, "Sail", "", 5},       {CliOption::Rename, "2", "Aft \"hull\"", 6},
         {CliOption::Rename, "Mast", "it's", 7},
     };
     ASSERT_EQ(steps.size(), std::size(expected));
@@ -129,8 +131,7 @@ TEST(SwitchesFile, LinesApplyInOrderAndLaterOnesWin) {
                                  Parsed("--wrap all\n--no-wrap Hull\n--skip Sail,Mast\n--add Sail\n--uvmap 1\n"
                                         "--no-uvmap 0\n--rename 3 Jib\n"),
                                  error));
-    const RowEdits expected = {
-        {"Hull", {0, 0, 1}}, {"Mast", {1, 1, 0}}, {"Hull", {0, 0, 1}}, {"Jib", {1, 1, 1}}};
+    const RowEdits expected = {{"Hull", {0, 0, 1}}, {"Mast", {1, 1, 0}}, {"Hull", {0, 0, 1}}, {"Jib", {1, 1, 1}}};
     EXPECT_EQ(TakeRowEdits(*store), expected);
 }
 
@@ -139,7 +140,8 @@ TEST(SwitchesFile, LinesApplyInOrderAndLaterOnesWin) {
 TEST(SwitchesFile, WrittenRowsReadBackTheSame) {
     auto store = testing::LoadedStore(Boat());
     CopyText(store->LoadedFileName, "/models/boat.3ds");
-    EXPECT_EQ(SwitchesText(*store), "# Switches of boat.3ds for trivert-cli --switches and the TRIVERT desktop application.\n");
+    EXPECT_EQ(SwitchesText(*store),
+              "# Switches of boat.3ds for trivert-cli --switches and the TRIVERT desktop application.\n");
 
     const RowEdits edited = {
         {"Hull", {1, 0, 1}}, {"Main mast's top", {0, 1, 1}}, {"a b", {1, 0, 1}}, {"Sail", {0, 1, 0}}};
@@ -161,8 +163,8 @@ TEST(SwitchesFile, WrittenRowsReadBackTheSame) {
 }
 
 TEST(SwitchesFile, AwkwardNamesQuoteAndSplitBackAsTheyWere) {
-    for (const std::string name : {"plain", "a b", "it's", "$HOME", "back\\slash", "\"dq\"", "#hash", "", "tab\there",
-                                   "caf\xC3\xA9"}) {
+    for (const std::string name :
+         {"plain", "a b", "it's", "$HOME", "back\\slash", "\"dq\"", "#hash", "", "tab\there", "caf\xC3\xA9"}) {
         const std::vector<SwitchStep> steps = Parsed("--rename 0 " + QuoteWord(name) + "  # note");
         ASSERT_EQ(steps.size(), 1u) << name;
         EXPECT_EQ(steps[0].name, name);
@@ -226,8 +228,7 @@ TEST(RowEdits, CarriedByNameToANewLoadOfTheScene) {
     auto after = testing::LoadedStore(
         File({Mdata({Part("Mast", false), Part("Hull", false), Part("Boom", false), Part("Hull", false)})}));
     const CarriedEdits carried = CarryEditsByName(*before, edits, *after);
-    const RowEdits expected = {
-        {"Mast", {0, 0, 0}}, {"Front", {1, 0, 1}}, {"Boom", {0, 0, 1}}, {"Hull", {0, 1, 1}}};
+    const RowEdits expected = {{"Mast", {0, 0, 0}}, {"Front", {1, 0, 1}}, {"Boom", {0, 0, 1}}, {"Hull", {0, 1, 1}}};
     EXPECT_EQ(carried.edits, expected);
     EXPECT_EQ(carried.vanished, std::vector<std::string>{"Sail"});
     EXPECT_FALSE(carried.vanishedEdited);

@@ -26,9 +26,14 @@ using testing::Named;
 // (not exported) and "stray" (no material, a face that points past its vertices).
 std::unique_ptr<SceneStore> SmallScene() {
     auto store = std::make_unique<SceneStore>();
-    AddMaterial(*store, {"steel", "steel.png", 1, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 5.0f, 0.25f, 1});
-    AddObject(*store, Named("box").Material("steel").Vertices(testing::CubeVertices()).Faces(testing::CubeFaces())
-                          .UV({{0.0f, 0.5f}, {1.0f, 0.25f}}).HasTexVerts(1));
+    AddMaterial(*store,
+                {"steel", "steel.png", 1, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 5.0f, 0.25f, 1});
+    AddObject(*store, Named("box")
+                          .Material("steel")
+                          .Vertices(testing::CubeVertices())
+                          .Faces(testing::CubeFaces())
+                          .UV({{0.0f, 0.5f}, {1.0f, 0.25f}})
+                          .HasTexVerts(1));
     AddObject(*store, Named("hidden").Vertices({{1, 2, 3}}).Add(0));
     AddObject(*store, Named("stray").Vertices({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}).Faces({{0, 1, 2, 0}, {0, 1, 3, 0}}));
     return store;
@@ -61,7 +66,9 @@ ReadResult ReadAll(const std::string& bytes, std::vector<unsigned char>& buffer)
     return result;
 }
 
-std::string Name(const zeb_object& o) { return std::string(o.name, o.name_length); }
+std::string Name(const zeb_object& o) {
+    return std::string(o.name, o.name_length);
+}
 
 TEST(ZebCReader, ReadsEveryFieldTheWriterWrites) {
     const auto store = SmallScene();
@@ -209,34 +216,40 @@ struct Damage {
 TEST(ZebCReader, DamagedFilesAreRefused) {
     const std::string sound = Render(*SmallScene());
     const std::string endChunk("\xff\xff\xff\xff\x08\x00\x00\x00", 8);
-    const Damage cases[] = {
-        {"wrong magic", [](std::string& b) { b[3] = 'A'; }, ZEB_BAD_MAGIC},
-        {"other version", [](std::string& b) { b[12] = '2'; }, ZEB_BAD_VERSION},
-        {"no version chunk", [&](std::string& b) { b = "ZEBB" + endChunk; }, ZEB_BAD_VERSION},
-        {"length below the header", [](std::string& b) { PutInt(b, ChunkAt(b, 16) + 4, 4); }, ZEB_BAD_LENGTH},
-        {"negative length", [](std::string& b) { PutInt(b, ChunkAt(b, 14) + 4, 0x80000000u); }, ZEB_BAD_LENGTH},
-        {"length past the end", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 4, 0x7fffffffu); }, ZEB_TRUNCATED},
-        {"huge vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0x7fffffffu); }, ZEB_BAD_LENGTH},
-        {"vertex arrays whose size wraps around 32 bits", ReplaceVertexChunkWithWrappingCount, ZEB_BAD_LENGTH},
-        {"negative vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0xffffffffu); }, ZEB_BAD_LENGTH},
-        {"normal count differs", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 12 + 8 * 12, 7); }, ZEB_BAD_LENGTH},
-        {"texture count neither 0 nor NV", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 16 + 16 * 12, 1); }, ZEB_BAD_LENGTH},
-        {"face count past the chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 15) + 12, 13); }, ZEB_BAD_LENGTH},
-        {"faces of four indices", [](std::string& b) { PutInt(b, ChunkAt(b, 15) + 8, 4); }, ZEB_BAD_LENGTH},
-        {"name longer than its chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 3) + 8, 0xffffffffu); }, ZEB_BAD_LENGTH},
-        {"file name longer than its chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 11) + 8, 1000); }, ZEB_BAD_LENGTH},
-        {"colour chunks swapped", [](std::string& b) { PutInt(b, ChunkAt(b, 18), 19); }, ZEB_UNEXPECTED},
-        {"unknown chunk between objects", [](std::string& b) { PutInt(b, ChunkAt(b, 3, 1), 77); }, ZEB_UNEXPECTED},
-        {"material after an object",
-         [](std::string& b) {
-             const std::size_t material = ChunkAt(b, 11), object = ChunkAt(b, 3);
-             const std::string chunk = b.substr(material, object - material);
-             b.erase(material, chunk.size());
-             b.insert(b.size() - 8, chunk);
-         },
-         ZEB_UNEXPECTED},
-        {"end chunk inside an object", [&](std::string& b) { b = b.substr(0, ChunkAt(b, 9)) + endChunk; }, ZEB_UNEXPECTED},
-        {"bytes after the end chunk", [](std::string& b) { b += '\0'; }, ZEB_TRAILING},
+    const Damage cases[] =
+        {
+            {"wrong magic", [](std::string& b) { b[3] = 'A'; }, ZEB_BAD_MAGIC},
+            {"other version", [](std::string& b) { b[12] = '2'; }, ZEB_BAD_VERSION},
+            {"no version chunk", [&](std::string& b) { b = "ZEBB" + endChunk; }, ZEB_BAD_VERSION},
+            {"length below the header", [](std::string& b) { PutInt(b, ChunkAt(b, 16) + 4, 4); }, ZEB_BAD_LENGTH},
+            {"negative length", [](std::string& b) { PutInt(b, ChunkAt(b, 14) + 4, 0x80000000u); }, ZEB_BAD_LENGTH},
+            {"length past the end", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 4, 0x7fffffffu); }, ZEB_TRUNCATED},
+            {"huge vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0x7fffffffu); }, ZEB_BAD_LENGTH},
+            {"vertex arrays whose size wraps around 32 bits", ReplaceVertexChunkWithWrappingCount, ZEB_BAD_LENGTH},
+            {"negative vertex count", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 8, 0xffffffffu); },
+             ZEB_BAD_LENGTH},
+            {"normal count differs", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 12 + 8 * 12, 7); }, ZEB_BAD_LENGTH},
+            {"texture count neither 0 nor NV", [](std::string& b) { PutInt(b, ChunkAt(b, 9) + 16 + 16 * 12, 1); },
+             ZEB_BAD_LENGTH},
+            {"face count past the chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 15) + 12, 13); }, ZEB_BAD_LENGTH},
+            {"faces of four indices", [](std::string& b) { PutInt(b, ChunkAt(b, 15) + 8, 4); }, ZEB_BAD_LENGTH},
+            {"name longer than its chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 3) + 8, 0xffffffffu); },
+             ZEB_BAD_LENGTH},
+            {"file name longer than its chunk", [](std::string& b) { PutInt(b, ChunkAt(b, 11) + 8, 1000); },
+             ZEB_BAD_LENGTH},
+            {"colour chunks swapped", [](std::string& b) { PutInt(b, ChunkAt(b, 18), 19); }, ZEB_UNEXPECTED},
+            {"unknown chunk between objects", [](std::string& b) { PutInt(b, ChunkAt(b, 3, 1), 77); }, ZEB_UNEXPECTED},
+            {"material after an object",
+             [](std::string& b) {
+        const std::size_t material = ChunkAt(b, 11), object = ChunkAt(b, 3);
+        const std::string chunk = b.substr(material, object - material);
+        b.erase(material, chunk.size());
+        b.insert(b.size() - 8, chunk);
+             },
+             ZEB_UNEXPECTED},
+            {"end chunk inside an object", [&](std::string& b) { b = b.substr(0, ChunkAt(b, 9)) + endChunk; },
+             ZEB_UNEXPECTED},
+            {"bytes after the end chunk", [](std::string& b) { b += '\0'; }, ZEB_TRAILING},
     };
     for (const Damage& d : cases) {
         std::string bytes = sound;

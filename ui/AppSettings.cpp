@@ -22,20 +22,30 @@ std::unique_ptr<QSettings> AppSettings() {
                                        QStringLiteral("trivert"));
 }
 
-QVariant ReadSetting(SettingKey key) { return AppSettings()->value(SettingName(key)); }
+QVariant ReadSetting(SettingKey key) {
+    return AppSettings()->value(SettingName(key));
+}
 
-void WriteSetting(SettingKey key, const QVariant& value) { AppSettings()->setValue(SettingName(key), value); }
+void WriteSetting(SettingKey key, const QVariant& value) {
+    AppSettings()->setValue(SettingName(key), value);
+}
 
-void RemoveSetting(SettingKey key) { AppSettings()->remove(SettingName(key)); }
+void RemoveSetting(SettingKey key) {
+    AppSettings()->remove(SettingName(key));
+}
 
-void RememberFolder(SettingKey key, const QString& file) { WriteSetting(key, QFileInfo(file).absolutePath()); }
+void RememberFolder(SettingKey key, const QString& file) {
+    WriteSetting(key, QFileInfo(file).absolutePath());
+}
 
 QString RememberedFolder(SettingKey key) {
     const QString folder = ReadSetting(key).toString();
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-QStringList RecentFiles() { return ReadSetting(SettingKey::RecentFiles).toStringList(); }
+QStringList RecentFiles() {
+    return ReadSetting(SettingKey::RecentFiles).toStringList();
+}
 
 void AddRecentFile(const QString& path) {
     QStringList files = RecentFiles();
@@ -52,6 +62,8 @@ void ForgetRecentFile(const QString& path) {
     WriteSetting(SettingKey::RecentFiles, files);
 }
 
-void ClearRecentFiles() { RemoveSetting(SettingKey::RecentFiles); }
+void ClearRecentFiles() {
+    RemoveSetting(SettingKey::RecentFiles);
+}
 
 }  // namespace trivert

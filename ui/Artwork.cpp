@@ -114,11 +114,11 @@ void DrawDotH(QPainter& p, int x0) {
     const QColor red(0xd0, 0x00, 0x00);
     p.fillRect(x0 + 2, 10, 3, 3, red);
     const QColor black(0x00, 0x00, 0x00);
-    p.fillRect(x0 + 7, 1, 2, 12, black);   // stem
-    p.fillRect(x0 + 9, 5, 3, 2, black);    // shoulder
-    p.fillRect(x0 + 11, 6, 2, 7, black);   // right leg
+    p.fillRect(x0 + 7, 1, 2, 12, black);  // stem
+    p.fillRect(x0 + 9, 5, 3, 2, black);   // shoulder
+    p.fillRect(x0 + 11, 6, 2, 7, black);  // right leg
     p.fillRect(x0 + 12, 6, 1, 1, black);
-    p.fillRect(x0 + 6, 1, 1, 1, black);    // serif
+    p.fillRect(x0 + 6, 1, 1, 1, black);  // serif
     p.restore();
 }
 
@@ -145,7 +145,9 @@ void DrawQuestionMark(QPainter& p, const QRectF& box) {
 
 }  // namespace
 
-QPixmap IconPixmap(int id) { return IconPixmap(id, 32); }
+QPixmap IconPixmap(int id) {
+    return IconPixmap(id, 32);
+}
 
 QPixmap IconPixmap(int id, int size) {
     if ((id != IDI_MAIN && id != IDI_ABOUT) || size <= 0) return QPixmap();

@@ -18,7 +18,9 @@ constexpr int INDICATOR_DELAY_MS = 500;
 constexpr int REFRESH_MS = 100;
 constexpr int BAR_STEPS = 1000;
 
-QString Megabytes(std::uint64_t bytes) { return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 1); }
+QString Megabytes(std::uint64_t bytes) {
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 1);
+}
 
 }  // namespace
 
@@ -49,8 +51,9 @@ QWidget* BackgroundWork::MakeIndicator(QWidget* parent) {
     bar_->setFixedWidth(indicator_->fontMetrics().averageCharWidth() * 16);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), indicator_);
     cancelButton_->setObjectName("CancelWork");
-    cancelButton_->setToolTip(QStringLiteral("Stop: a cancelled save writes no file and keeps the earlier one; a "
-                                             "cancelled open keeps the scene that was open"));
+    cancelButton_->setToolTip(
+        QStringLiteral("Stop: a cancelled save writes no file and keeps the earlier one; a "
+                       "cancelled open keeps the scene that was open"));
     layout->addWidget(label_);
     layout->addWidget(bar_);
     layout->addWidget(cancelButton_);
@@ -131,16 +134,18 @@ QString BackgroundWork::IndicatorText() const {
                                  : QStringLiteral("Reading %1").arg(fileName_);
     }
     return QStringLiteral("Writing %1: %2 of %3 objects, %4")
-        .arg(fileName_, QString::number(c.objectsWritten), QString::number(c.objectsToWrite), Megabytes(c.bytesWritten));
+        .arg(fileName_, QString::number(c.objectsWritten), QString::number(c.objectsToWrite),
+             Megabytes(c.bytesWritten));
 }
 
 void BackgroundWork::ShowProgress() {
     if (indicator_ == nullptr) return;
     const WorkProgress::Counts c = progress_.Now();
     if (!progress_.Cancelled()) label_->setText(IndicatorText());
-    const double done = kind_ == Kind::Reading
-                            ? (c.bytesToRead > 0 ? static_cast<double>(c.bytesRead) / static_cast<double>(c.bytesToRead) : 0.0)
-                            : (c.objectsToWrite > 0 ? static_cast<double>(c.objectsWritten) / c.objectsToWrite : 0.0);
+    const double done =
+        kind_ == Kind::Reading
+            ? (c.bytesToRead > 0 ? static_cast<double>(c.bytesRead) / static_cast<double>(c.bytesToRead) : 0.0)
+            : (c.objectsToWrite > 0 ? static_cast<double>(c.objectsWritten) / c.objectsToWrite : 0.0);
     bar_->setValue(static_cast<int>(done * BAR_STEPS));
 }
 

@@ -1,8 +1,8 @@
 // Loads and saves on a thread of their own, so that the window goes on repainting and
 // answering while they run. After about half a second the status bar shows how far the work
 // has come (bytes read, objects and bytes written) with a bar and a Cancel button; the wait
-// cursor shows meanwhile, as it always has, and the button takes clicks under it. One piece of work runs at a time; the window keeps its hands
-// off the store it uses until `done` is called.
+// cursor shows meanwhile, as it always has, and the button takes clicks under it. One piece of work runs at a time; the
+// window keeps its hands off the store it uses until `done` is called.
 #pragma once
 
 #include <QObject>

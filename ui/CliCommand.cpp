@@ -16,13 +16,17 @@ namespace {
 
 constexpr int MAX_LISTED_CHANGES = 8;
 
-QString ObjectName(const SceneStore& store, int i) { return QString::fromUtf8(TextView(store.Objects[i].Name)); }
+QString ObjectName(const SceneStore& store, int i) {
+    return QString::fromUtf8(TextView(store.Objects[i].Name));
+}
 
 QString Describe(const SceneStore& store, int i) {
     return QStringLiteral("\"%1\" (object %2)").arg(ObjectName(store, i)).arg(i);
 }
 
-QString YesNo(int value) { return QString::fromLatin1(value != 0 ? "Yes" : "No"); }
+QString YesNo(int value) {
+    return QString::fromLatin1(value != 0 ? "Yes" : "No");
+}
 
 // One line per switch that differs between `from` and `to`.
 QStringList Changes(const SceneStore& store, const SwitchSnapshot& from, const SwitchSnapshot& to) {
@@ -35,7 +39,8 @@ QStringList Changes(const SceneStore& store, const SwitchSnapshot& from, const S
             const int after = SwitchField(to[i], which);
             if ((before != 0) == (after != 0)) continue;
             lines << QStringLiteral("%1 of %2: %3 to %4")
-                         .arg(QString::fromLatin1(SwitchName(which)), Describe(store, object), YesNo(before), YesNo(after));
+                         .arg(QString::fromLatin1(SwitchName(which)), Describe(store, object), YesNo(before),
+                              YesNo(after));
         }
     }
     if (lines.size() > MAX_LISTED_CHANGES) {
@@ -76,13 +81,16 @@ QStringList ChangesBetweenSaves(const SceneStore& store, const std::vector<SaveR
     return lines;
 }
 
-QString Absolute(const std::string& path) { return QFileInfo(QString::fromStdString(path)).absoluteFilePath(); }
+QString Absolute(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+}
 
 }  // namespace
 
 QString ShellQuote(const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    return QString::fromStdString(QuoteWord(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(
+        QuoteWord(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 SwitchSnapshot TakeSwitches(const SceneStore& store) {
@@ -104,7 +112,8 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
     const SwitchSnapshot& used = saves.empty() || !between.isEmpty() ? current : saves.front().switches;
     const bool inPlay = !switchesFile.path.empty();
     QStringList words = {ShellQuote(program)};
-    if (inPlay) words << QString::fromLatin1(OptionName(CliOption::Switches)) << ShellQuote(Absolute(switchesFile.path));
+    if (inPlay)
+        words << QString::fromLatin1(OptionName(CliOption::Switches)) << ShellQuote(Absolute(switchesFile.path));
     words << SwitchOptions(store, inPlay ? switchesFile.switches : LoadedSwitches(store), used);
     for (std::size_t k = 0; k < saves.size(); ++k) {
         const SaveRecord& save = saves[k];
@@ -122,14 +131,16 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
     result.reproducible = result.notRepeated.isEmpty();
     result.command = words.join(QLatin1Char(' '));
     if (!between.isEmpty()) {
-        result.explanation = QStringLiteral("The switches were changed between two saves. trivert-cli sets every switch "
-                                            "before its first save, so one call cannot make all these files again:\n\n") +
+        result.explanation = QStringLiteral(
+                                 "The switches were changed between two saves. trivert-cli sets every switch "
+                                 "before its first save, so one call cannot make all these files again:\n\n") +
                              between.join(QLatin1Char('\n')) +
                              QStringLiteral("\n\nThe command line sets the current switches and leaves out %1.")
                                  .arg(result.notRepeated.join(QStringLiteral(", ")));
     } else if (!saves.empty() && current != used) {
-        result.explanation = QStringLiteral("The command line makes the saves again; these changes made after the "
-                                            "last save are not in it:\n\n") +
+        result.explanation = QStringLiteral(
+                                 "The command line makes the saves again; these changes made after the "
+                                 "last save are not in it:\n\n") +
                              Changes(store, used, current).join(QLatin1Char('\n'));
     }
     return result;

@@ -33,7 +33,9 @@ FileChangedBar::FileChangedBar(QWidget* parent) : QFrame(parent) {
     connect(dismiss, &QPushButton::clicked, this, &FileChangedBar::DismissClicked);
 }
 
-void FileChangedBar::SetText(const QString& text) { text_->setText(text); }
+void FileChangedBar::SetText(const QString& text) {
+    text_->setText(text);
+}
 
 ClientAreaWidget::ClientAreaWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("ClientArea");

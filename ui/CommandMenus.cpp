@@ -92,7 +92,7 @@ void CommandMenus::BuildToolBar() {
     for (const CommandRow& row : CommandTable()) {
         if (row.toolbarSlot != NOT_PLACED) places[row.toolbarSlot] = &row;
     }
-        for (const CommandRow* row : places) {
+    for (const CommandRow* row : places) {
         if (row == nullptr) {
             toolBar_->addSeparator();
             continue;

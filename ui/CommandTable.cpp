@@ -115,16 +115,20 @@ constexpr CommandRow COMMANDS[] = {
 
 }  // namespace
 
-std::span<const CommandRow> CommandTable() { return COMMANDS; }
+std::span<const CommandRow> CommandTable() {
+    return COMMANDS;
+}
 
 const CommandRow* FindCommand(int id) {
     if (id == 0) return nullptr;
-    const auto* row = std::find_if(std::begin(COMMANDS), std::end(COMMANDS), [id](const CommandRow& r) { return r.id == id; });
+    const auto* row =
+        std::find_if(std::begin(COMMANDS), std::end(COMMANDS), [id](const CommandRow& r) { return r.id == id; });
     return row == std::end(COMMANDS) ? nullptr : row;
 }
 
 const CommandRow& CommandOfKind(ItemKind kind) {
-    return *std::find_if(std::begin(COMMANDS), std::end(COMMANDS), [kind](const CommandRow& r) { return r.kind == kind; });
+    return *std::find_if(std::begin(COMMANDS), std::end(COMMANDS),
+                         [kind](const CommandRow& r) { return r.kind == kind; });
 }
 
 bool RunCommand(CommandTarget& target, int id) {

@@ -38,9 +38,9 @@ enum class MenuPlace { None, File, Options, Help };
 // How a command's item is made.
 enum class ItemKind {
     Plain,
-    Switch,         // checkable; flips a switch of the selected rows
-    ListCommand,    // its key works while the object list has the focus
-    UndoItem,       // made by the undo history, with its text
+    Switch,       // checkable; flips a switch of the selected rows
+    ListCommand,  // its key works while the object list has the focus
+    UndoItem,     // made by the undo history, with its text
     RedoItem,
     RecentSubmenu,  // the Open Recent submenu
     RecentClear,    // the last item of the Open Recent submenu
@@ -59,7 +59,7 @@ struct CommandRow {
     // separated by "; ").
     QKeySequence::StandardKey standardKey;
     const char* keys;
-    const char* tip;  // the status tip
+    const char* tip;   // the status tip
     bool menuToolTip;  // the tooltip is the text without its mnemonic, and the shortcut
     int toolbarSlot;   // place on the toolbar; the other places are separators
     int toolbarImage;  // image of the toolbar strip

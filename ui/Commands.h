@@ -7,12 +7,12 @@
 namespace trivert {
 
 // Resource numbers.
-inline constexpr int IDI_MAIN = 101;        // window icon
-inline constexpr int IDI_ABOUT = 104;       // icon in the About box
-inline constexpr int IDR_MAIN_MENU = 107;   // the main menu
-inline constexpr int IDB_TOOLBAR = 108;     // toolbar image strip
-inline constexpr int IDC_TOOLBAR = 108;     // toolbar control id
-inline constexpr int IDC_OBJECT_LIST = 107; // object list control id
+inline constexpr int IDI_MAIN = 101;         // window icon
+inline constexpr int IDI_ABOUT = 104;        // icon in the About box
+inline constexpr int IDR_MAIN_MENU = 107;    // the main menu
+inline constexpr int IDB_TOOLBAR = 108;      // toolbar image strip
+inline constexpr int IDC_TOOLBAR = 108;      // toolbar control id
+inline constexpr int IDC_OBJECT_LIST = 107;  // object list control id
 
 // Command ids of the menu and toolbar.
 enum CommandId : int {

@@ -32,7 +32,9 @@ QSize ElidedLabel::sizeHint() const {
                  metrics.height() + margins.top() + margins.bottom());
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return QSize(1, sizeHint().height()); }
+QSize ElidedLabel::minimumSizeHint() const {
+    return QSize(1, sizeHint().height());
+}
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);

@@ -21,7 +21,8 @@ HelpLauncher::HelpLauncher(UserDialogs& dialogs, QWidget* owner)
       dialogs_(dialogs),
       owner_(owner),
       helpFilePath_(QDir::currentPath() + QDir::separator() + QString::fromLatin1(HELP_FILE_NAME)),
-      manualPaths_(ManualCandidates(QCoreApplication::applicationDirPath(), QString::fromUtf8(TRIVERT_SOURCE_DOCS_DIR))) {}
+      manualPaths_(
+          ManualCandidates(QCoreApplication::applicationDirPath(), QString::fromUtf8(TRIVERT_SOURCE_DOCS_DIR))) {}
 
 void HelpLauncher::Open() {
     const QFileInfo help(helpFilePath_);

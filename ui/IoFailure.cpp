@@ -20,7 +20,9 @@ QString IoFailure::Take(IoError error) {
     return error_;
 }
 
-QString IoFailure::Text() const { return reason_.isEmpty() ? error_ : QStringLiteral("%1 (%2)").arg(error_, reason_); }
+QString IoFailure::Text() const {
+    return reason_.isEmpty() ? error_ : QStringLiteral("%1 (%2)").arg(error_, reason_);
+}
 
 QString IoFailure::OpenReason(const IoResult& result, const QString& path) const {
     if (!reason_.isEmpty() || result.Error() != IoError::CantOpen) return QString();

@@ -33,7 +33,9 @@ namespace trivert {
 
 namespace {
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 }  // namespace
 
@@ -80,15 +82,25 @@ void MainWindow::Wire() {
     connect(commands_->RecentMenu(), &RecentFilesMenu::ClearChosen, this, [this] { RunCommand(IDM_CLEAR_RECENT); });
 }
 
-ObjectTableView* MainWindow::ObjectView() const { return client_->View(); }
+ObjectTableView* MainWindow::ObjectView() const {
+    return client_->View();
+}
 
-QToolBar* MainWindow::ToolBar() const { return client_->ToolBar(); }
+QToolBar* MainWindow::ToolBar() const {
+    return client_->ToolBar();
+}
 
-QWidget* MainWindow::ClientArea() const { return client_; }
+QWidget* MainWindow::ClientArea() const {
+    return client_;
+}
 
-QWidget* MainWindow::FileChangedBar() const { return client_->ChangedBar(); }
+QWidget* MainWindow::FileChangedBar() const {
+    return client_->ChangedBar();
+}
 
-bool MainWindow::RunCommand(int id) { return trivert::RunCommand(*this, id); }
+bool MainWindow::RunCommand(int id) {
+    return trivert::RunCommand(*this, id);
+}
 
 void MainWindow::SceneShown() {
     setWindowTitle(QFile::decodeName(QByteArray(LOADED_TITLE_PREFIX) + QByteArray(session_->Store().LoadedFileName)));
@@ -187,9 +199,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
     const QFileInfo info(path);
     // The drag source waits for the drop to end, so the load (or the refusal) comes after it.
-    const bool known = std::any_of(std::begin(OPEN_EXTENSIONS), std::end(OPEN_EXTENSIONS), [&info](const char* extension) {
-        return info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
-    });
+    const bool known =
+        std::any_of(std::begin(OPEN_EXTENSIONS), std::end(OPEN_EXTENSIONS), [&info](const char* extension) {
+            return info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+        });
     if (info.isFile() && known) {
         QTimer::singleShot(0, this, [this, path] { session_->OpenPath(path); });
         return;
@@ -197,7 +210,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString name = path.isEmpty() ? (urls.isEmpty() ? QString() : urls.first().toString()) : Native(path);
     const QString text = DropRefusedText(urls.size(), name);
     status_->Show({text, true});
-    QTimer::singleShot(0, this, [this, text] { session_->Dialogs().ShowWarning(this, QStringLiteral("Open 3DS File"), text); });
+    QTimer::singleShot(0, this,
+                       [this, text] { session_->Dialogs().ShowWarning(this, QStringLiteral("Open 3DS File"), text); });
 }
 
 }  // namespace trivert

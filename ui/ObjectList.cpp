@@ -31,9 +31,13 @@ int SwitchColumn(Switch which) {
     return COLUMN_ADD;
 }
 
-int& RowSwitch(ObjectRow& row, int column) { return SwitchField(row, ColumnSwitch(column)); }
+int& RowSwitch(ObjectRow& row, int column) {
+    return SwitchField(row, ColumnSwitch(column));
+}
 
-int& EditSwitch(RowEdit& edit, int column) { return SwitchField(edit.Switches, ColumnSwitch(column)); }
+int& EditSwitch(RowEdit& edit, int column) {
+    return SwitchField(edit.Switches, ColumnSwitch(column));
+}
 
 }  // namespace
 
@@ -41,7 +45,11 @@ int& EditSwitch(RowEdit& edit, int column) { return SwitchField(edit.Switches, C
 class RowsEditCommand : public QUndoCommand {
 public:
     RowsEditCommand(ObjectListModel* model, const QString& text, std::vector<int> rows, RowEdits before, RowEdits after)
-        : QUndoCommand(text), model_(model), rows_(std::move(rows)), before_(std::move(before)), after_(std::move(after)) {}
+        : QUndoCommand(text),
+          model_(model),
+          rows_(std::move(rows)),
+          before_(std::move(before)),
+          after_(std::move(after)) {}
     void undo() override { Put(before_); }
     void redo() override { Put(after_); }
 
@@ -79,7 +87,9 @@ void ObjectListModel::ShowStore(SceneStore& store) {
     endResetModel();
 }
 
-int ObjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ObjectListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int ObjectListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : OBJECT_LIST_COLUMN_COUNT;
@@ -89,8 +99,7 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ || index.column() >= OBJECT_LIST_COLUMN_COUNT) return {};
     ObjectRow& row = store_->Rows[index.row()];
     if (role == Qt::TextAlignmentRole) {
-        return index.column() == COLUMN_NAME ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                             : QVariant(Qt::AlignCenter);
+        return index.column() == COLUMN_NAME ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     }
     if (index.column() == COLUMN_NAME && IsRenamed(index.row())) {
         if (role == Qt::FontRole) {
@@ -232,7 +241,8 @@ bool ObjectListModel::IsRenamed(int row) const {
 
 QString ObjectListModel::RenamedNote(int row) const {
     const QString stored = QString::fromUtf8(TextView(store_->Objects[row].Name));
-    const QString head = QStringLiteral("Renamed in this list only:\nthe saved files keep the scene's name \u201c%1\u201d").arg(stored);
+    const QString head =
+        QStringLiteral("Renamed in this list only:\nthe saved files keep the scene's name \u201c%1\u201d").arg(stored);
     if (store_->Rows[row].Add == 0) return head + QStringLiteral(";\nAdd is off, so they leave the object out.");
     const IncludeNames names = PickIncludeNames(*store_);
     const std::string& name = names.objectNames[static_cast<std::size_t>(row)];

@@ -30,15 +30,16 @@ inline constexpr int COLUMN_UVMAP = 5;
 inline constexpr int COLUMN_ADD = 6;
 
 inline constexpr ObjectListColumn OBJECT_LIST_COLUMNS[OBJECT_LIST_COLUMN_COUNT] = {
-    {" 3D Object", 169}, {"Material", 169}, {"Vertices", 80}, {"Faces", 80},
-    {"Wrap", 80},        {"UVMap", 80},     {"Add", 80},
+    {" 3D Object", 169}, {"Material", 169}, {"Vertices", 80}, {"Faces", 80}, {"Wrap", 80}, {"UVMap", 80}, {"Add", 80},
 };
 
 // The in-place name editor takes at most this many characters.
 inline constexpr int NAME_EDIT_LIMIT = 20;
 
 // Whether `column` holds one of the three switches (Wrap, UVMap, Add).
-inline bool IsSwitchColumn(int column) { return column >= COLUMN_WRAP && column <= COLUMN_ADD; }
+inline bool IsSwitchColumn(int column) {
+    return column >= COLUMN_WRAP && column <= COLUMN_ADD;
+}
 
 // Row i shows store.Rows[i], the row of object i; every cell is formatted from it when a view
 // asks. The model wraps one store at a time and keeps the number of rows it had when the
@@ -107,8 +108,7 @@ class NameEditDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The text stored for an edited name: UTF-8, cut to at most 19 bytes without splitting a

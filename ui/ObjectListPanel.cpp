@@ -128,7 +128,7 @@ void ObjectListPanel::SelectRows(RowSelection mode) {
             flags |= QItemSelectionModel::Deselect;
         } else {
             flags |= selection->isRowSelected(i, QModelIndex()) ? QItemSelectionModel::Deselect
-                                                                 : QItemSelectionModel::Select;
+                                                                : QItemSelectionModel::Select;
         }
         selection->select(model_.index(i, 0), flags);
     }

@@ -28,8 +28,8 @@ constexpr float RADIANS_PER_PIXEL = 0.01f;
 constexpr float PITCH_LIMIT = 1.55f;  // just short of looking straight down or up
 constexpr float MIN_ZOOM = 0.05f;
 constexpr float MAX_ZOOM = 50.0f;
-constexpr float KEY_TURN = 0.1f;     // radians per arrow key press
-constexpr float ZOOM_STEP = 1.2f;    // per wheel notch or + / - press
+constexpr float KEY_TURN = 0.1f;   // radians per arrow key press
+constexpr float ZOOM_STEP = 1.2f;  // per wheel notch or + / - press
 const char* const PREVIEW_OBJECT_NAME = "ObjectPreview";
 
 // The size a preview would like at first: the canvas's 640 x 480 with its bars.
@@ -308,9 +308,13 @@ bool PreviewWindow::DecodeUnlessKnown(const std::filesystem::path& file, Preview
     return ok;
 }
 
-QString PreviewWindow::CountsText() const { return counts_->text(); }
+QString PreviewWindow::CountsText() const {
+    return counts_->text();
+}
 
-QString PreviewWindow::TextureText() const { return textureLine_->text(); }
+QString PreviewWindow::TextureText() const {
+    return textureLine_->text();
+}
 
 void PreviewWindow::ShowStats(const PreviewStats& stats) {
     counts_->setText(QString::fromStdString(PreviewStatsText(stats)));

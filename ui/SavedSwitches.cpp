@@ -11,14 +11,22 @@ namespace trivert {
 
 namespace {
 
-QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+QString FileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
-QString FromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString FromBytes(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
-std::string ToBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string ToBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // The switches file of the scene at `scenePath`, as the bytes of its path.
-std::string SwitchesBytesOf(const QString& scenePath) { return SwitchesPathFor(ToBytes(scenePath)); }
+std::string SwitchesBytesOf(const QString& scenePath) {
+    return SwitchesPathFor(ToBytes(scenePath));
+}
 
 SwitchSnapshot SwitchesOf(const RowEdits& edits) {
     SwitchSnapshot switches;
@@ -28,7 +36,9 @@ SwitchSnapshot SwitchesOf(const RowEdits& edits) {
 
 }  // namespace
 
-QString SwitchesPathOf(const QString& scenePath) { return FromBytes(SwitchesBytesOf(scenePath)); }
+QString SwitchesPathOf(const QString& scenePath) {
+    return FromBytes(SwitchesBytesOf(scenePath));
+}
 
 QString SavedSwitches::ApplyBeside(SceneStore& loaded, const QString& scenePath, bool& refused) {
     refused = false;

@@ -18,9 +18,13 @@ namespace trivert {
 
 namespace {
 
-QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+QString FileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
-QString LoadedPath(const SceneStore& store) { return QFile::decodeName(store.LoadedFileName); }
+QString LoadedPath(const SceneStore& store) {
+    return QFile::decodeName(store.LoadedFileName);
+}
 
 const SaveKindInfo& SaveKind(OutputKind kind) {
     for (const SaveKindInfo& kindInfo : SAVE_KINDS) {
@@ -121,18 +125,18 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
     work_.Start(
         BackgroundWork::Kind::Reading, QFileInfo(chosen).fileName(),
         [loaded, path](WorkProgress& progress) {
-            loaded->emplace(
-                LoadIntoNewStore(std::string_view(path.constData(), static_cast<std::size_t>(path.size())), &progress));
-            return (*loaded)->result;
+        loaded->emplace(
+            LoadIntoNewStore(std::string_view(path.constData(), static_cast<std::size_t>(path.size())), &progress));
+        return (*loaded)->result;
         },
         [this, loaded, then = std::move(then)](const IoResult& result) {
-            if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
-            LoadedScene& scene = **loaded;
-            if (scene.result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(scene.result));
-            // Dropped at once: the scene shown so far stays.
-            if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
-            then(scene);
-        });
+        if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
+        LoadedScene& scene = **loaded;
+        if (scene.result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(scene.result));
+        // Dropped at once: the scene shown so far stays.
+        if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
+        then(scene);
+    });
 }
 
 void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newScene) {
@@ -183,19 +187,19 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
         [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },
         [this, kind, chosen, switches, timer](const IoResult& result) {
-            if (result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(result));
-            const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            if (LiveObjectCount(*store_) > 0) {
-                const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
-                saves_.push_back({kind, std::string(field), !result.Ok(), switches});
-                if (result.Ok()) {
-                    WriteSetting(SettingKey::SaveSourceFolder, QFileInfo(LoadedPath(*store_)).absolutePath());
-                    RememberFolder(SettingKey::SaveFolder, chosen);
-                }
+        if (result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(result));
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (LiveObjectCount(*store_) > 0) {
+            const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
+            saves_.push_back({kind, std::string(field), !result.Ok(), switches});
+            if (result.Ok()) {
+                WriteSetting(SettingKey::SaveSourceFolder, QFileInfo(LoadedPath(*store_)).absolutePath());
+                RememberFolder(SettingKey::SaveFolder, chosen);
             }
-            const QFileInfo written(chosen);
-            emit Status(SaveStatus(*store_, {kind, chosen, elapsed, written.isFile(), written.size(), failure_.Text()},
-                                   result));
+        }
+        const QFileInfo written(chosen);
+        emit Status(
+            SaveStatus(*store_, {kind, chosen, elapsed, written.isFile(), written.size(), failure_.Text()}, result));
         });
 }
 
@@ -203,8 +207,9 @@ bool SceneSession::ConfirmUnsavedChanges(const QString& what, bool* discarded) {
     if (discarded != nullptr) *discarded = false;
     emit CommitPendingEdits();
     if (!HasUnsavedChanges()) return true;
-    const QString text = QStringLiteral("The switches or names of %1 have changed since they were last saved.\n\n"
-                                        "Save them to %2 before %3?")
+    const QString text = QStringLiteral(
+                             "The switches or names of %1 have changed since they were last saved.\n\n"
+                             "Save them to %2 before %3?")
                              .arg(FileName(LoadedPath(*store_)), FileName(SwitchesPathOf(LoadedPath(*store_))), what);
     switch (dialogs_->AskUnsavedChanges(owner_, QStringLiteral("Unsaved Switches"), text)) {
         case UnsavedChoice::Save: return SaveSwitches();

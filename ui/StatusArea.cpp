@@ -18,8 +18,9 @@ StatusArea::StatusArea(QStatusBar* bar) {
     totals_->setObjectName("StatusTotals");
     unsavedMark_ = new QLabel(QStringLiteral("Unsaved switches"), window);
     unsavedMark_->setObjectName("UnsavedMark");
-    unsavedMark_->setToolTip(QStringLiteral("Switches or names changed since the switches file was last saved, or since "
-                                            "the scene was opened. Options > Save Switches keeps them."));
+    unsavedMark_->setToolTip(
+        QStringLiteral("Switches or names changed since the switches file was last saved, or since "
+                       "the scene was opened. Options > Save Switches keeps them."));
     unsavedMark_->setStyleSheet(QStringLiteral("color: #a33a00; font-weight: bold;"));
     unsavedMark_->hide();
     bar->addWidget(line_, 1);
@@ -35,14 +36,24 @@ void StatusArea::Show(const StatusMessage& message) {
     line_->setPalette(colours);
 }
 
-void StatusArea::ShowTotals(const QString& totals) { totals_->setText(totals); }
+void StatusArea::ShowTotals(const QString& totals) {
+    totals_->setText(totals);
+}
 
-void StatusArea::ShowUnsaved(bool unsaved) { unsavedMark_->setVisible(unsaved); }
+void StatusArea::ShowUnsaved(bool unsaved) {
+    unsavedMark_->setVisible(unsaved);
+}
 
-void StatusArea::ShowBusy(bool busy) { totals_->setVisible(!busy); }
+void StatusArea::ShowBusy(bool busy) {
+    totals_->setVisible(!busy);
+}
 
-QString StatusArea::Line() const { return line_->Text(); }
+QString StatusArea::Line() const {
+    return line_->Text();
+}
 
-QString StatusArea::Totals() const { return totals_->text(); }
+QString StatusArea::Totals() const {
+    return totals_->text();
+}
 
 }  // namespace trivert

@@ -12,16 +12,22 @@ namespace trivert {
 
 namespace {
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
-QString Grouped(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(value); }
+QString Grouped(qint64 value) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
+}
 
 // "1 object", "3 objects".
 QString CountText(long long count, const char* singular, const char* plural) {
     return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? singular : plural);
 }
 
-QString CutShortNote(const IoResult& result) { return QString::fromStdString(CutShortText(*result.CutShortFile())); }
+QString CutShortNote(const IoResult& result) {
+    return QString::fromStdString(CutShortText(*result.CutShortFile()));
+}
 
 // The include file's names that differ from the scene's: the first few in the status line,
 // every one in its tooltip.
@@ -49,7 +55,8 @@ QString TotalsText(const SceneStore& store) {
     if (store.FileLoaded == 0) return QStringLiteral("No file loaded");
     return QStringList({CountText(store.ObjectCount, "object", "objects"),
                         CountText(store.MaterialCount, "material", "materials"),
-                        CountText(store.TotalVertices, "vertex", "vertices"), CountText(store.TotalFaces, "face", "faces")})
+                        CountText(store.TotalVertices, "vertex", "vertices"),
+                        CountText(store.TotalFaces, "face", "faces")})
         .join(QStringLiteral("  \u00b7  "));
 }
 
@@ -61,7 +68,8 @@ StatusMessage BusyStatus(const QString& work) {
     return {QStringLiteral("%1 — wait until it is done, or cancel it.").arg(work), true};
 }
 
-StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QString& switchesNote, bool switchesRefused) {
+StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QString& switchesNote,
+                           bool switchesRefused) {
     // What the load left out, the switches file, and a file cut short follow the path.
     const QString detail = QString::fromStdString(result.Detail());
     QString text = QStringLiteral("Opened %1").arg(Native(path));
@@ -78,8 +86,9 @@ StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoRe
 StatusMessage FailedLoadStatus(const QString& verb, const QString& path, const IoResult& result, const QString& failure,
                                const QString& openReason) {
     if (result.Status() == IoStatus::Cancelled) {
-        return {QStringLiteral("Cancelled: did not %1 %2; the scene on screen stays as it was.").arg(verb, Native(path)),
-                true};
+        return {
+            QStringLiteral("Cancelled: did not %1 %2; the scene on screen stays as it was.").arg(verb, Native(path)),
+            true};
     }
     QString text = QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), failure);
     if (!openReason.isEmpty()) text += QStringLiteral(" (%1)").arg(openReason);
@@ -110,10 +119,12 @@ StatusMessage CouldNotSave(const QString& shown, const QString& failure) {
 StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, const IoResult& result) {
     const QString path = Native(outcome.path);
     const int objects = LiveObjectCount(store);
-    if (objects == 0) return {QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(path), true};
+    if (objects == 0)
+        return {QStringLiteral("Nothing saved: no objects are loaded, so %1 was not written.").arg(path), true};
     if (result.Status() == IoStatus::Cancelled) {
-        return {outcome.fileExists ? QStringLiteral("Save cancelled: %1 was not written; the earlier file is kept.").arg(path)
-                                   : QStringLiteral("Save cancelled: %1 was not written.").arg(path),
+        return {outcome.fileExists
+                    ? QStringLiteral("Save cancelled: %1 was not written; the earlier file is kept.").arg(path)
+                    : QStringLiteral("Save cancelled: %1 was not written.").arg(path),
                 true};
     }
     if (!result.Ok()) return CouldNotSave(path, outcome.failure);
@@ -139,12 +150,14 @@ StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, co
 StatusMessage CopiedStatus(const CliCommand& command) {
     if (command.explanation.isEmpty()) return {QStringLiteral("Copied: ") + command.command};
     if (!command.reproducible) {
-        return {QStringLiteral("Copied the command line of the current switches; it does not repeat %1, made with other "
-                               "switches.")
-                    .arg(command.notRepeated.join(QStringLiteral(", "))),
-                true};
+        return {
+            QStringLiteral("Copied the command line of the current switches; it does not repeat %1, made with other "
+                           "switches.")
+                .arg(command.notRepeated.join(QStringLiteral(", "))),
+            true};
     }
-    return {QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."), true};
+    return {QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
+            true};
 }
 
 StatusMessage SwitchesSavedStatus(const QString& path) {
@@ -165,8 +178,9 @@ StatusMessage RecentFileGoneStatus(const QString& path) {
 
 QString DropRefusedText(qsizetype count, const QString& name) {
     if (count > 1) return QStringLiteral("Drop one file at a time; %1 items were dropped.").arg(count);
-    return QStringLiteral("%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
-                          "(.gltf, .glb) file to open it.")
+    return QStringLiteral(
+               "%1 is not a .3ds file. Drop a 3D Studio (.3ds), Wavefront OBJ (.obj) or glTF 2.0 "
+               "(.gltf, .glb) file to open it.")
         .arg(name);
 }
 

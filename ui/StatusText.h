@@ -38,7 +38,8 @@ StatusMessage BusyStatus(const QString& work);
 
 // An open that succeeded: the path, what the load left out, what happened to the switches
 // file beside it (`switchesNote`), and a file cut short.
-StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QString& switchesNote, bool switchesRefused);
+StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QString& switchesNote,
+                           bool switchesRefused);
 // An open refused before anything was loaded (a path too long).
 StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoResult& result);
 // A load for `verb` ("open", "reload") that failed or was cancelled: `failure` is the error

@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(trivert::AppIcon());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Converts 3D Studio scenes into mesh data for Vexalon applications."));
+    parser.setApplicationDescription(
+        QStringLiteral("Converts 3D Studio scenes into mesh data for Vexalon applications."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A scene to open at start-up: a .3ds, .obj, .gltf or .glb file."));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A scene to open at start-up: a .3ds, .obj, .gltf or .glb file."));
     parser.process(app);
 
     // The store, and with it every loaded array, goes with the window when the loop ends.

@@ -25,8 +25,7 @@
 #define ZEB_FILE "surveyor.zeb"
 #endif
 
-static void print_header_meshes(void)
-{
+static void print_header_meshes(void) {
     int i;
     printf("surveyor.h: %d meshes, %d materials\n", NUM_MESHES, NumMaterials);
     for (i = 0; i < NUM_MESHES; ++i) {
@@ -34,19 +33,17 @@ static void print_header_meshes(void)
             printf("  mesh %d: not exported\n", i);
             continue;
         }
-        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i,
-               Mesh[i].NumVertex, Mesh[i].NumFaces, Mesh[i].TexMap ? "yes" : "no",
-               MatInfo[Mesh[i].Material].MatName);
+        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i, Mesh[i].NumVertex,
+               Mesh[i].NumFaces, Mesh[i].TexMap ? "yes" : "no", MatInfo[Mesh[i].Material].MatName);
     }
     printf("  the solar panel (MGSSOLARPA = %d) has its centre at %.3f %.3f %.3f\n", MGSSOLARPA,
            Mesh[MGSSOLARPA].Center[0], Mesh[MGSSOLARPA].Center[1], Mesh[MGSSOLARPA].Center[2]);
 }
 
 /* Reads the whole file into memory that the caller frees. */
-static unsigned char *load_file(const char *path, size_t *size)
-{
-    FILE *f = fopen(path, "rb");
-    unsigned char *bytes = NULL;
+static unsigned char* load_file(const char* path, size_t* size) {
+    FILE* f = fopen(path, "rb");
+    unsigned char* bytes = NULL;
     long length;
     if (f == NULL) return NULL;
     if (fseek(f, 0, SEEK_END) == 0 && (length = ftell(f)) >= 0 && fseek(f, 0, SEEK_SET) == 0) {
@@ -62,16 +59,14 @@ static unsigned char *load_file(const char *path, size_t *size)
 }
 
 /* The next exported mesh of the include file from index *next on, or -1. */
-static int next_exported(int *next)
-{
+static int next_exported(int* next) {
     while (*next < NUM_MESHES && Mesh[*next].Vertex == NULL) ++*next;
     return *next < NUM_MESHES ? (*next)++ : -1;
 }
 
 /* Counts, the first vertex and the last face of an object against its mesh in surveyor.h,
  * whose numbers carry six decimals. */
-static int agrees(const zeb_object *o, int mesh)
-{
+static int agrees(const zeb_object* o, int mesh) {
     const int nf = Mesh[mesh].NumFaces;
     float v[3];
     int32_t face[3];
@@ -90,8 +85,7 @@ static int agrees(const zeb_object *o, int mesh)
     return 1;
 }
 
-static int check_zeb(const unsigned char *bytes, size_t size)
-{
+static int check_zeb(const unsigned char* bytes, size_t size) {
     zeb_reader reader;
     zeb_item item;
     int materials = 0, objects = 0, next = 0, mismatches = 0;
@@ -102,14 +96,14 @@ static int check_zeb(const unsigned char *bytes, size_t size)
             continue;
         }
         {
-            const zeb_object *o = &item.object;
+            const zeb_object* o = &item.object;
             const int mesh = next_exported(&next);
             const int ok = mesh >= 0 && agrees(o, mesh);
             ++objects;
             mismatches += !ok;
-            printf("  %-10.*s %5d vertices %5d faces %5d texture coordinates  material %d  %s\n",
-                   (int)o->name_length, o->name, (int)o->vertex_count, (int)o->face_count,
-                   (int)o->uv_count, (int)o->material, ok ? "matches surveyor.h" : "DIFFERS from surveyor.h");
+            printf("  %-10.*s %5d vertices %5d faces %5d texture coordinates  material %d  %s\n", (int)o->name_length,
+                   o->name, (int)o->vertex_count, (int)o->face_count, (int)o->uv_count, (int)o->material,
+                   ok ? "matches surveyor.h" : "DIFFERS from surveyor.h");
         }
     }
     if (s != ZEB_END) {
@@ -120,11 +114,10 @@ static int check_zeb(const unsigned char *bytes, size_t size)
     return mismatches == 0 && next_exported(&next) < 0;
 }
 
-int main(int argc, char **argv)
-{
-    const char *path = argc > 1 ? argv[1] : ZEB_FILE;
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : ZEB_FILE;
     size_t size = 0;
-    unsigned char *bytes;
+    unsigned char* bytes;
     int ok;
 
     CreateMeshesArray();

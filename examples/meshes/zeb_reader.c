@@ -3,13 +3,11 @@
 
 #include <string.h>
 
-static uint32_t get_u32(const unsigned char *p)
-{
+static uint32_t get_u32(const unsigned char* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static int32_t get_i32(const unsigned char *p)
-{
+static int32_t get_i32(const unsigned char* p) {
     uint32_t u = get_u32(p);
     int32_t v;
     memcpy(&v, &u, sizeof v);
@@ -17,27 +15,24 @@ static int32_t get_i32(const unsigned char *p)
 }
 
 /* Floats are IEEE 754 single precision in the file and on every machine this targets. */
-static float get_f32(const unsigned char *p)
-{
+static float get_f32(const unsigned char* p) {
     uint32_t u = get_u32(p);
     float f;
     memcpy(&f, &u, sizeof f);
     return f;
 }
 
-static zeb_status fail(zeb_reader *r, zeb_status s, size_t offset)
-{
+static zeb_status fail(zeb_reader* r, zeb_status s, size_t offset) {
     r->failure = s;
     r->error_offset = offset;
     return s;
 }
 
-zeb_status zeb_open(zeb_reader *r, const void *data, size_t size)
-{
+zeb_status zeb_open(zeb_reader* r, const void* data, size_t size) {
     zeb_chunk c;
     zeb_status s;
     memset(r, 0, sizeof *r);
-    r->data = (const unsigned char *)data;
+    r->data = (const unsigned char*)data;
     r->size = size;
     if (data == NULL || size < 4 || memcmp(r->data, "ZEBB", 4) != 0) return fail(r, ZEB_BAD_MAGIC, 0);
     r->pos = 4;
@@ -50,8 +45,7 @@ zeb_status zeb_open(zeb_reader *r, const void *data, size_t size)
     return ZEB_OK;
 }
 
-zeb_status zeb_next_chunk(zeb_reader *r, zeb_chunk *chunk)
-{
+zeb_status zeb_next_chunk(zeb_reader* r, zeb_chunk* chunk) {
     const size_t at = r->pos;
     int32_t length;
     if (r->failure != ZEB_OK) return r->failure;
@@ -74,8 +68,7 @@ zeb_status zeb_next_chunk(zeb_reader *r, zeb_chunk *chunk)
 
 /* The next chunk, which must have the given id and, unless `size` is negative, that
  * payload size. */
-static zeb_status expect(zeb_reader *r, int32_t id, long size, zeb_chunk *c)
-{
+static zeb_status expect(zeb_reader* r, int32_t id, long size, zeb_chunk* c) {
     zeb_status s = zeb_next_chunk(r, c);
     if (s == ZEB_END) return fail(r, ZEB_UNEXPECTED, c->offset);
     if (s != ZEB_OK) return s;
@@ -85,35 +78,31 @@ static zeb_status expect(zeb_reader *r, int32_t id, long size, zeb_chunk *c)
 }
 
 /* A length-prefixed string that fills the payload but for `rest` bytes after it. */
-static int read_string(const zeb_chunk *c, size_t rest, const char **text, size_t *length)
-{
+static int read_string(const zeb_chunk* c, size_t rest, const char** text, size_t* length) {
     uint32_t n;
     if (c->payload_size < 4 + rest) return 0;
     n = get_u32(c->payload);
     if (n != c->payload_size - 4 - rest) return 0;
-    *text = (const char *)c->payload + 4;
+    *text = (const char*)c->payload + 4;
     *length = n;
     return 1;
 }
 
-static zeb_status read_material(zeb_reader *r, const zeb_chunk *c, zeb_material *m)
-{
+static zeb_status read_material(zeb_reader* r, const zeb_chunk* c, zeb_material* m) {
     if (!read_string(c, 12, &m->file, &m->file_length)) return fail(r, ZEB_BAD_LENGTH, c->offset);
     m->alpha_map = get_i32(c->payload + 4 + m->file_length);
     return ZEB_OK;
 }
 
-static void read_floats(const unsigned char *p, float *out, int n)
-{
+static void read_floats(const unsigned char* p, float* out, int n) {
     int k;
     for (k = 0; k < n; ++k) out[k] = get_f32(p + 4 * k);
 }
 
 /* Chunks 16, 14, 18, 19, 17 and 8: the material index and its colours. */
-static zeb_status read_material_chunks(zeb_reader *r, zeb_object *o)
-{
+static zeb_status read_material_chunks(zeb_reader* r, zeb_object* o) {
     static const int32_t colour_ids[3] = {14, 18, 19};
-    float *colours[3];
+    float* colours[3];
     zeb_chunk c;
     zeb_status s;
     int k;
@@ -132,8 +121,7 @@ static zeb_status read_material_chunks(zeb_reader *r, zeb_object *o)
 }
 
 /* Chunk 9: NV, the positions, NV, the normals, t and t texture coordinates. */
-static zeb_status read_vertex_chunk(zeb_reader *r, zeb_object *o)
-{
+static zeb_status read_vertex_chunk(zeb_reader* r, zeb_object* o) {
     zeb_chunk c;
     zeb_status s;
     uint64_t block, fixed;
@@ -156,8 +144,7 @@ static zeb_status read_vertex_chunk(zeb_reader *r, zeb_object *o)
 }
 
 /* Chunk 15: 3, NF and NF faces of three indices. */
-static zeb_status read_face_chunk(zeb_reader *r, zeb_object *o)
-{
+static zeb_status read_face_chunk(zeb_reader* r, zeb_object* o) {
     zeb_chunk c;
     zeb_status s;
     int32_t nf, i, k;
@@ -180,8 +167,7 @@ static zeb_status read_face_chunk(zeb_reader *r, zeb_object *o)
     return ZEB_OK;
 }
 
-static zeb_status read_object(zeb_reader *r, const zeb_chunk *name, zeb_object *o)
-{
+static zeb_status read_object(zeb_reader* r, const zeb_chunk* name, zeb_object* o) {
     zeb_chunk c;
     zeb_status s;
     memset(o, 0, sizeof *o);
@@ -192,8 +178,7 @@ static zeb_status read_object(zeb_reader *r, const zeb_chunk *name, zeb_object *
     return expect(r, 20, 0, &c);
 }
 
-zeb_status zeb_next(zeb_reader *r, zeb_item *item)
-{
+zeb_status zeb_next(zeb_reader* r, zeb_item* item) {
     zeb_chunk c;
     zeb_status s = zeb_next_chunk(r, &c);
     if (s != ZEB_OK) return s;
@@ -209,46 +194,41 @@ zeb_status zeb_next(zeb_reader *r, zeb_item *item)
     return fail(r, ZEB_UNEXPECTED, c.offset);
 }
 
-int zeb_vertex(const zeb_object *o, int32_t i, float out[3])
-{
+int zeb_vertex(const zeb_object* o, int32_t i, float out[3]) {
     if (o == NULL || i < 0 || i >= o->vertex_count) return 0;
     read_floats(o->vertices + 12 * (size_t)i, out, 3);
     return 1;
 }
 
-int zeb_normal(const zeb_object *o, int32_t i, float out[3])
-{
+int zeb_normal(const zeb_object* o, int32_t i, float out[3]) {
     if (o == NULL || i < 0 || i >= o->vertex_count) return 0;
     read_floats(o->normals + 12 * (size_t)i, out, 3);
     return 1;
 }
 
-int zeb_uv(const zeb_object *o, int32_t i, float out[2])
-{
+int zeb_uv(const zeb_object* o, int32_t i, float out[2]) {
     if (o == NULL || i < 0 || i >= o->uv_count) return 0;
     read_floats(o->uvs + 8 * (size_t)i, out, 2);
     return 1;
 }
 
-int zeb_face(const zeb_object *o, int32_t i, int32_t out[3])
-{
+int zeb_face(const zeb_object* o, int32_t i, int32_t out[3]) {
     int k;
     if (o == NULL || i < 0 || i >= o->face_count) return 0;
     for (k = 0; k < 3; ++k) out[k] = get_i32(o->faces + 12 * (size_t)i + 4 * (size_t)k);
     return 1;
 }
 
-const char *zeb_status_text(zeb_status s)
-{
+const char* zeb_status_text(zeb_status s) {
     switch (s) {
-    case ZEB_OK: return "ok";
-    case ZEB_END: return "end of file";
-    case ZEB_BAD_MAGIC: return "not a ZEBB file";
-    case ZEB_BAD_VERSION: return "missing or unknown version chunk";
-    case ZEB_TRUNCATED: return "file ends inside a chunk";
-    case ZEB_BAD_LENGTH: return "chunk length does not fit its contents";
-    case ZEB_UNEXPECTED: return "chunk out of place";
-    case ZEB_TRAILING: return "bytes after the end chunk";
+        case ZEB_OK: return "ok";
+        case ZEB_END: return "end of file";
+        case ZEB_BAD_MAGIC: return "not a ZEBB file";
+        case ZEB_BAD_VERSION: return "missing or unknown version chunk";
+        case ZEB_TRUNCATED: return "file ends inside a chunk";
+        case ZEB_BAD_LENGTH: return "chunk length does not fit its contents";
+        case ZEB_UNEXPECTED: return "chunk out of place";
+        case ZEB_TRAILING: return "bytes after the end chunk";
     }
     return "unknown status";
 }

@@ -60,8 +60,12 @@ inline Chunk Make(std::uint16_t id, Bytes data = {}, std::vector<Chunk> children
 }
 
 // The whole file: M3DMAGIC around the given top-level chunks.
-inline Bytes File(std::vector<Chunk> top) { return Make(0x4D4D, {}, std::move(top)).Serialize(); }
-inline Chunk Mdata(std::vector<Chunk> children) { return Make(0x3D3D, {}, std::move(children)); }
+inline Bytes File(std::vector<Chunk> top) {
+    return Make(0x4D4D, {}, std::move(top)).Serialize();
+}
+inline Chunk Mdata(std::vector<Chunk> children) {
+    return Make(0x3D3D, {}, std::move(children));
+}
 inline Chunk Version(std::uint32_t v = 3) {
     Bytes d;
     PutU32(d, v);
@@ -120,7 +124,9 @@ inline Chunk FaceArray(const std::vector<F4>& faces, std::vector<Chunk> children
     }
     return Make(0x4120, d, std::move(children));
 }
-inline Chunk TriObject(std::vector<Chunk> children) { return Make(0x4100, {}, std::move(children)); }
+inline Chunk TriObject(std::vector<Chunk> children) {
+    return Make(0x4100, {}, std::move(children));
+}
 inline Chunk NamedObject(std::string_view name, std::vector<Chunk> children) {
     Bytes d;
     PutStr(d, name);
@@ -144,13 +150,17 @@ inline Chunk Camera(std::string_view name) {
 }
 
 // Materials.
-inline Chunk MatEntry(std::vector<Chunk> children) { return Make(0xAFFF, {}, std::move(children)); }
+inline Chunk MatEntry(std::vector<Chunk> children) {
+    return Make(0xAFFF, {}, std::move(children));
+}
 inline Chunk MatName(std::string_view name) {
     Bytes d;
     PutStr(d, name);
     return Make(0xA000, d);
 }
-inline Chunk Color24(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Make(0x0011, {r, g, b}); }
+inline Chunk Color24(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return Make(0x0011, {r, g, b});
+}
 inline Chunk ColorF(float r, float g, float b) {
     Bytes d;
     PutF32(d, r);
@@ -173,17 +183,31 @@ inline Chunk MapName(std::string_view name) {
     PutStr(d, name);
     return Make(0xA300, d);
 }
-inline Chunk Ambient(Chunk colour) { return Make(0xA010, {}, {std::move(colour)}); }
-inline Chunk Diffuse(Chunk colour) { return Make(0xA020, {}, {std::move(colour)}); }
-inline Chunk Specular(Chunk colour) { return Make(0xA030, {}, {std::move(colour)}); }
-inline Chunk Shininess(Chunk pct) { return Make(0xA040, {}, {std::move(pct)}); }
-inline Chunk Transparency(Chunk pct) { return Make(0xA050, {}, {std::move(pct)}); }
+inline Chunk Ambient(Chunk colour) {
+    return Make(0xA010, {}, {std::move(colour)});
+}
+inline Chunk Diffuse(Chunk colour) {
+    return Make(0xA020, {}, {std::move(colour)});
+}
+inline Chunk Specular(Chunk colour) {
+    return Make(0xA030, {}, {std::move(colour)});
+}
+inline Chunk Shininess(Chunk pct) {
+    return Make(0xA040, {}, {std::move(pct)});
+}
+inline Chunk Transparency(Chunk pct) {
+    return Make(0xA050, {}, {std::move(pct)});
+}
 inline Chunk Shading(std::int16_t v) {
     Bytes d;
     PutU16(d, static_cast<std::uint16_t>(v));
     return Make(0xA100, d);
 }
-inline Chunk TexMap(std::vector<Chunk> children) { return Make(0xA200, {}, std::move(children)); }
-inline Chunk OpacMap(std::vector<Chunk> children = {}) { return Make(0xA210, {}, std::move(children)); }
+inline Chunk TexMap(std::vector<Chunk> children) {
+    return Make(0xA200, {}, std::move(children));
+}
+inline Chunk OpacMap(std::vector<Chunk> children = {}) {
+    return Make(0xA210, {}, std::move(children));
+}
 
 }  // namespace build3ds

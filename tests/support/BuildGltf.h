@@ -43,8 +43,9 @@ public:
     // The whole JSON document: the buffer (as its .glb chunk, or at `uri`), its views and
     // accessors, then `rest` (the meshes, nodes, ... without surrounding braces).
     std::string Json(const std::string& rest, const std::string& uri = "") const {
-        std::string json = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
-                           std::to_string(data_.size()) + (uri.empty() ? "" : ",\"uri\":\"" + uri + "\"") + "}]";
+        std::string json =
+            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" + std::to_string(data_.size()) +
+            (uri.empty() ? "" : ",\"uri\":\"" + uri + "\"") + "}]";
         json += ",\"bufferViews\":[" + Join(views_) + "],\"accessors\":[" + Join(accessors_) + "]";
         if (!rest.empty()) json += "," + rest;
         return json + "}";
@@ -84,9 +85,9 @@ private:
 
     int Accessor(const Bytes& bytes, int componentType, std::size_t count, const char* type) {
         const int view = View(bytes);
-        accessors_.push_back("{\"bufferView\":" + std::to_string(view) + ",\"componentType\":" +
-                             std::to_string(componentType) + ",\"count\":" + std::to_string(count) + ",\"type\":\"" +
-                             type + "\"}");
+        accessors_.push_back("{\"bufferView\":" + std::to_string(view) +
+                             ",\"componentType\":" + std::to_string(componentType) +
+                             ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"}");
         return static_cast<int>(accessors_.size()) - 1;
     }
 

@@ -131,8 +131,7 @@ std::vector<std::vector<char>> UsableFaces(const SceneStore& store) {
         flags.resize(static_cast<std::size_t>(o.NumFaces));
         for (int f = 0; f < o.NumFaces; ++f) {
             const Face& face = o.Faces[f];
-            flags[static_cast<std::size_t>(f)] =
-                face.a < o.NumVertex && face.b < o.NumVertex && face.c < o.NumVertex;
+            flags[static_cast<std::size_t>(f)] = face.a < o.NumVertex && face.b < o.NumVertex && face.c < o.NumVertex;
         }
     }
     return usable;
@@ -153,7 +152,8 @@ std::string CheckBinaryLayout(const std::string& file) {
         const std::int32_t id = LittleInt(file, at);
         const std::int32_t length = LittleInt(file, at + 4);
         if (length < 8 || static_cast<std::size_t>(length) > file.size() - at)
-            return "chunk " + std::to_string(id) + " at " + std::to_string(at) + " has the length " + std::to_string(length);
+            return "chunk " + std::to_string(id) + " at " + std::to_string(at) + " has the length " +
+                   std::to_string(length);
         at += static_cast<std::size_t>(length);
         if (id == -1) return at == file.size() ? std::string() : "bytes after the end chunk";
     }
@@ -180,7 +180,8 @@ std::string Save(SceneStore& store, bool include, ConversionResult& result) {
     }
     if (store.ObjectCount <= 0) {
         // Without objects a save writes nothing at all.
-        if (sink.bytes != 0) return include ? "include save without objects wrote bytes" : "binary save without objects wrote bytes";
+        if (sink.bytes != 0)
+            return include ? "include save without objects wrote bytes" : "binary save without objects wrote bytes";
     } else if (!include && sink.Complete()) {
         if (std::string p = CheckBinaryLayout(sink.head); !p.empty()) return "binary file: " + p;
     }
@@ -188,7 +189,6 @@ std::string Save(SceneStore& store, bool include, ConversionResult& result) {
     result.sizes.push_back(sink.bytes);
     return {};
 }
-
 
 }  // namespace
 
@@ -305,13 +305,14 @@ std::string CompareStores(const SceneStore& x, const SceneStore& y) {
     for (int m = 0; m < x.MaterialCount; ++m) {
         const MaterialRecord& a = x.Materials[m];
         const MaterialRecord& b = y.Materials[m];
-        if (std::memcmp(a.MatName, b.MatName, MAT_TEXT_SIZE) != 0 || std::memcmp(a.MatFile, b.MatFile, MAT_TEXT_SIZE) != 0 ||
-            a.MatAlphaMap != b.MatAlphaMap || std::memcmp(a.MatAmbient, b.MatAmbient, sizeof a.MatAmbient) != 0 ||
+        if (std::memcmp(a.MatName, b.MatName, MAT_TEXT_SIZE) != 0 ||
+            std::memcmp(a.MatFile, b.MatFile, MAT_TEXT_SIZE) != 0 || a.MatAlphaMap != b.MatAlphaMap ||
+            std::memcmp(a.MatAmbient, b.MatAmbient, sizeof a.MatAmbient) != 0 ||
             std::memcmp(a.MatDiffuse, b.MatDiffuse, sizeof a.MatDiffuse) != 0 ||
             std::memcmp(a.MatSpecular, b.MatSpecular, sizeof a.MatSpecular) != 0 ||
             std::memcmp(&a.MatShininess, &b.MatShininess, sizeof(float)) != 0 ||
-            std::memcmp(&a.MatTransparency, &b.MatTransparency, sizeof(float)) != 0 ||
-            a.MatShading != b.MatShading || a.ChunkOffset != b.ChunkOffset)
+            std::memcmp(&a.MatTransparency, &b.MatTransparency, sizeof(float)) != 0 || a.MatShading != b.MatShading ||
+            a.ChunkOffset != b.ChunkOffset)
             return "material " + std::to_string(m) + ": different records";
     }
     return {};

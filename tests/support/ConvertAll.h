@@ -24,16 +24,16 @@ struct WorkBudget {
 
 // What one conversion produced: a digest per save, and the first fault found.
 struct ConversionResult {
-    std::string problem;  // empty when every check held
+    std::string problem;      // empty when every check held
     bool overBudget = false;  // loaded and checked only
     int objectCount = 0;
     int materialCount = 0;
     int totalVertices = 0;
     int totalFaces = 0;
-    std::vector<std::string> errors;      // error boxes shown by the load
-    std::vector<std::uint64_t> digests;   // include, binary, include, binary
+    std::vector<std::string> errors;     // error boxes shown by the load
+    std::vector<std::uint64_t> digests;  // include, binary, include, binary
     std::vector<std::uint64_t> sizes;
-    std::vector<int> savedVertices;       // NumVertex of each object after the saves
+    std::vector<int> savedVertices;  // NumVertex of each object after the saves
 };
 
 // Invariants that hold after every load and every save, whatever the input was; empty when

@@ -25,7 +25,8 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 // The names in a folder, as UTF-8.
 inline std::set<std::string> Listing(const std::filesystem::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(os::Utf8FromPath(entry.path().filename()));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(os::Utf8FromPath(entry.path().filename()));
     return names;
 }
 

@@ -25,7 +25,8 @@ inline std::vector<ManifestEntry> ReadManifest() {
         const std::size_t fence = manifest.find("```\n", nameEnd);
         const std::size_t fenceEnd = fence == std::string::npos ? fence : manifest.find("```", fence + 4);
         if (nameEnd == std::string::npos || fenceEnd == std::string::npos) break;
-        entries.push_back({manifest.substr(at + 4, nameEnd - (at + 4)), manifest.substr(fence + 4, fenceEnd - (fence + 4))});
+        entries.push_back(
+            {manifest.substr(at + 4, nameEnd - (at + 4)), manifest.substr(fence + 4, fenceEnd - (fence + 4))});
         at = fenceEnd;
     }
     return entries;

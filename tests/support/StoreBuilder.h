@@ -14,8 +14,8 @@ struct ObjectRecipe {
     std::string name;
     std::string material = "NULL";
     std::vector<Vec3> vertices;
-    std::vector<Vec3> normals;     // zeros when shorter than vertices
-    std::vector<TexCoord> uv;      // zeros when shorter than vertices
+    std::vector<Vec3> normals;  // zeros when shorter than vertices
+    std::vector<TexCoord> uv;   // zeros when shorter than vertices
     std::vector<Face> faces;
     Vec3 center = {0.0f, 0.0f, 0.0f};
     int hasTexVerts = 0;
@@ -23,16 +23,46 @@ struct ObjectRecipe {
     int wrap = 0;
     int add = 1;
 
-    ObjectRecipe& Material(std::string v) { material = std::move(v); return *this; }
-    ObjectRecipe& Vertices(std::vector<Vec3> v) { vertices = std::move(v); return *this; }
-    ObjectRecipe& Normals(std::vector<Vec3> v) { normals = std::move(v); return *this; }
-    ObjectRecipe& UV(std::vector<TexCoord> v) { uv = std::move(v); return *this; }
-    ObjectRecipe& Faces(std::vector<Face> v) { faces = std::move(v); return *this; }
-    ObjectRecipe& Center(Vec3 v) { center = v; return *this; }
-    ObjectRecipe& HasTexVerts(int v) { hasTexVerts = v; return *this; }
-    ObjectRecipe& UVMap(int v) { uvMap = v; return *this; }
-    ObjectRecipe& Wrap(int v) { wrap = v; return *this; }
-    ObjectRecipe& Add(int v) { add = v; return *this; }
+    ObjectRecipe& Material(std::string v) {
+        material = std::move(v);
+        return *this;
+    }
+    ObjectRecipe& Vertices(std::vector<Vec3> v) {
+        vertices = std::move(v);
+        return *this;
+    }
+    ObjectRecipe& Normals(std::vector<Vec3> v) {
+        normals = std::move(v);
+        return *this;
+    }
+    ObjectRecipe& UV(std::vector<TexCoord> v) {
+        uv = std::move(v);
+        return *this;
+    }
+    ObjectRecipe& Faces(std::vector<Face> v) {
+        faces = std::move(v);
+        return *this;
+    }
+    ObjectRecipe& Center(Vec3 v) {
+        center = v;
+        return *this;
+    }
+    ObjectRecipe& HasTexVerts(int v) {
+        hasTexVerts = v;
+        return *this;
+    }
+    ObjectRecipe& UVMap(int v) {
+        uvMap = v;
+        return *this;
+    }
+    ObjectRecipe& Wrap(int v) {
+        wrap = v;
+        return *this;
+    }
+    ObjectRecipe& Add(int v) {
+        add = v;
+        return *this;
+    }
 };
 
 inline ObjectRecipe Named(std::string name) {

@@ -29,9 +29,7 @@ struct ZebChunk {
         return f;
     }
     // A length-prefixed string at `at`.
-    std::string String(std::size_t at) const {
-        return payload.substr(at + 4, static_cast<std::size_t>(Int(at)));
-    }
+    std::string String(std::size_t at) const { return payload.substr(at + 4, static_cast<std::size_t>(Int(at))); }
 };
 
 struct ZebFile {
@@ -66,8 +64,8 @@ inline ZebFile ReadZeb(std::string_view bytes) {
         chunk.id = header.Int(0);
         chunk.length = header.Int(4);
         if (chunk.length < 8 || static_cast<std::size_t>(chunk.length) > bytes.size() - at) {
-            file.error = "chunk " + std::to_string(chunk.id) + " at offset " + std::to_string(at) +
-                         " has length " + std::to_string(chunk.length);
+            file.error = "chunk " + std::to_string(chunk.id) + " at offset " + std::to_string(at) + " has length " +
+                         std::to_string(chunk.length);
             return file;
         }
         chunk.payload = std::string(bytes.substr(at + 8, static_cast<std::size_t>(chunk.length) - 8));

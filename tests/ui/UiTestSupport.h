@@ -72,7 +72,9 @@ public:
         errorCursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     }
     void ShowInformation(const QString& title, const QString& text) override { infos.push_back({title, text}); }
-    void ShowWarning(QWidget*, const QString& title, const QString& text) override { warnings.push_back({title, text}); }
+    void ShowWarning(QWidget*, const QString& title, const QString& text) override {
+        warnings.push_back({title, text});
+    }
     void RunAboutBox(QWidget* owner) override { aboutOwners.push_back(owner); }
     void OpenHelpFile(const QString& path, QObject*, std::function<void(bool)> done) override {
         helpPaths.push_back(path);
@@ -107,7 +109,9 @@ public:
 
 // Waits until the load or save that `window` runs in the background has ended and what it
 // did is shown.
-inline void WaitForWork(MainWindow& window) { window.Session().Work()->WaitUntilDone(); }
+inline void WaitForWork(MainWindow& window) {
+    window.Session().Work()->WaitUntilDone();
+}
 
 // Runs command `id` (an open, a save, a reload) and waits until its work is done.
 inline void RunAndWait(MainWindow& window, int id) {
@@ -153,7 +157,8 @@ struct Harness {
     void SelectRows(std::initializer_list<int> rows) const {
         QItemSelectionModel* selection = view()->selectionModel();
         selection->clearSelection();
-        for (int r : rows) selection->select(model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int r : rows)
+            selection->select(model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
@@ -199,12 +204,13 @@ inline build3ds::Bytes ThreeMeshes() {
     const std::vector<V3> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::vector<F4> faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};
     return File({Version(), Mdata({
-        MatEntry({MatName("Steel"), Diffuse(Color24(200, 200, 210))}),
-        Mesh("Alpha", {PointArray(quad), TexVerts({{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}}),
-                       FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
-        Mesh("Beta", {PointArray(quad), FaceArray(faces)}),
-        Mesh("Gamma", {PointArray({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}), FaceArray({{0, 1, 2, 7}}, {MatGroup("Steel", {0})})}),
-    })});
+                                MatEntry({MatName("Steel"), Diffuse(Color24(200, 200, 210))}),
+                                Mesh("Alpha", {PointArray(quad), TexVerts({{0.1f, 0}, {0.9f, 0}, {0.9f, 1}, {0.1f, 1}}),
+                                               FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
+                                Mesh("Beta", {PointArray(quad), FaceArray(faces)}),
+                                Mesh("Gamma", {PointArray({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}),
+                                               FaceArray({{0, 1, 2, 7}}, {MatGroup("Steel", {0})})}),
+                            })});
 }
 
 }  // namespace trivert::uitest

@@ -37,9 +37,7 @@ class EventLoopWatch {
 public:
     EventLoopWatch() {
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            largest_ = std::max(largest_, sinceTick_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { largest_ = std::max(largest_, sinceTick_.restart()); });
         sinceTick_.start();
         timer_.start();
     }
@@ -51,7 +49,9 @@ private:
     qint64 largest_ = 0;
 };
 
-QStringList Listing(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+QStringList Listing(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 }  // namespace
 
@@ -134,14 +134,16 @@ private slots:
         for (const QString& out : {fresh, earlier}) {
             h.dialogs->fileAnswers = {out};
             h.window->RunCommand(IDM_SAVE_INCLUDE);
-            ProcessEventsUntil(*h.window, [&] { return h.window->Session().Work()->Progress().Now().objectsWritten >= 2; });
+            ProcessEventsUntil(*h.window,
+                               [&] { return h.window->Session().Work()->Progress().Now().objectsWritten >= 2; });
             QVERIFY2(h.window->Session().Work()->Busy(), "the save ended before it could be cancelled");
             QVERIFY(h.window->Session().Work()->CancelButton()->isEnabled());
             h.window->Session().Work()->CancelButton()->click();
             WaitForWork(*h.window);
             QCOMPARE(Listing(dir_.path()), before);
-            QCOMPARE(h.window->Status().Line(), "Save cancelled: " + QDir::toNativeSeparators(out) + " was not written" +
-                                                 (out == earlier ? "; the earlier file is kept." : "."));
+            QCOMPARE(h.window->Status().Line(), "Save cancelled: " + QDir::toNativeSeparators(out) +
+                                                    " was not written" +
+                                                    (out == earlier ? "; the earlier file is kept." : "."));
         }
         QCOMPARE(ReadAll(earlier), QByteArray("earlier"));
         QVERIFY(h.dialogs->errors.empty());
@@ -174,16 +176,17 @@ private slots:
         work->Start(
             BackgroundWork::Kind::Writing, "ship.h",
             [](WorkProgress& progress) {
-                progress.StartWriting(10);
-                for (int i = 0; i < 3; ++i) progress.ObjectWritten();
-                progress.Wrote(1'500'000);
-                while (!progress.Cancelled()) QThread::msleep(1);
-                return IoResult::Cancelled();
+            progress.StartWriting(10);
+            for (int i = 0; i < 3; ++i) progress.ObjectWritten();
+            progress.Wrote(1'500'000);
+            while (!progress.Cancelled()) QThread::msleep(1);
+            return IoResult::Cancelled();
             },
             [&](const IoResult& result) { ended = result.Status(); });
         QVERIFY(!work->Indicator()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(work->Indicator()->isVisible(), 5000);
-        QTRY_COMPARE(work->Indicator()->findChild<QLabel*>()->text(), QString("Writing ship.h: 3 of 10 objects, 1.5 MB"));
+        QTRY_COMPARE(work->Indicator()->findChild<QLabel*>()->text(),
+                     QString("Writing ship.h: 3 of 10 objects, 1.5 MB"));
         QCOMPARE(work->Indicator()->findChild<QProgressBar*>()->value(), 300);
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QTest::mouseClick(work->CancelButton(), Qt::LeftButton);
@@ -211,8 +214,8 @@ private slots:
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
         QCOMPARE(h.window->windowTitle(), title);
         QCOMPARE(h.window->Session().Store().ObjectCount, 3);
-        QCOMPARE(h.window->Status().Line(),
-                 "Cancelled: did not open " + QDir::toNativeSeparators(large_) + "; the scene on screen stays as it was.");
+        QCOMPARE(h.window->Status().Line(), "Cancelled: did not open " + QDir::toNativeSeparators(large_) +
+                                                "; the scene on screen stays as it was.");
         QVERIFY(h.dialogs->errors.empty());
         QVERIFY(RecentFiles().first() != large_);
     }

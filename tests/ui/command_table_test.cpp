@@ -34,11 +34,30 @@ private slots:
             QCOMPARE(row.run == nullptr, row.kind == ItemKind::RecentSubmenu);
             QVERIFY(row.tip != nullptr && *row.tip != '\0');
         }
-        const int all[] = {IDM_OPEN,          IDM_SAVE_INCLUDE, IDM_EXIT,        IDM_ABOUT,          IDM_SAVE_ZEB,
-                           IDM_SELECT_ALL,    IDM_SELECT_NONE,  IDM_SELECT_INVERT, IDM_RESET_WRAP,   IDM_RESET_UVMAP,
-                           IDM_GENERAL_INFO,  IDM_RESET_ADD,    IDM_HELP,        IDM_FLIP_WRAP,      IDM_FLIP_UVMAP,
-                           IDM_FLIP_ADD,      IDM_COPY_COMMAND_LINE, IDM_CLEAR_RECENT, IDM_RELOAD,   IDM_UNDO,
-                           IDM_REDO,          IDM_RENAME,       IDM_SAVE_SWITCHES, IDM_RESET_SWITCHES};
+        const int all[] = {IDM_OPEN,
+                           IDM_SAVE_INCLUDE,
+                           IDM_EXIT,
+                           IDM_ABOUT,
+                           IDM_SAVE_ZEB,
+                           IDM_SELECT_ALL,
+                           IDM_SELECT_NONE,
+                           IDM_SELECT_INVERT,
+                           IDM_RESET_WRAP,
+                           IDM_RESET_UVMAP,
+                           IDM_GENERAL_INFO,
+                           IDM_RESET_ADD,
+                           IDM_HELP,
+                           IDM_FLIP_WRAP,
+                           IDM_FLIP_UVMAP,
+                           IDM_FLIP_ADD,
+                           IDM_COPY_COMMAND_LINE,
+                           IDM_CLEAR_RECENT,
+                           IDM_RELOAD,
+                           IDM_UNDO,
+                           IDM_REDO,
+                           IDM_RENAME,
+                           IDM_SAVE_SWITCHES,
+                           IDM_RESET_SWITCHES};
         QCOMPARE(ids.size(), qsizetype(std::size(all)));
         for (int id : all) QVERIFY2(FindCommand(id) != nullptr, qPrintable(QString::number(id)));
     }
@@ -54,7 +73,8 @@ private slots:
 
         Harness h;
         h.window->Commands().ShowBusy(true);
-        for (QAction* item : h.window->Commands().ContextMenu()->actions()) QVERIFY(item->isSeparator() || !item->isEnabled());
+        for (QAction* item : h.window->Commands().ContextMenu()->actions())
+            QVERIFY(item->isSeparator() || !item->isEnabled());
         QVERIFY(h.window->Commands().MenuAction(IDM_HELP)->isEnabled());
         QVERIFY(!h.window->Commands().MenuAction(IDM_OPEN)->isEnabled());
         QVERIFY(!h.window->Commands().RecentMenu()->menuAction()->isEnabled());
@@ -66,8 +86,9 @@ private slots:
     }
 
     void keysAndToolTips() {
-        QCOMPARE(CommandToolTip("Copy &Command Line", QKeySequence("Ctrl+Shift+C")),
-                 QString("Copy Command Line (%1)").arg(QKeySequence("Ctrl+Shift+C").toString(QKeySequence::NativeText)));
+        QCOMPARE(
+            CommandToolTip("Copy &Command Line", QKeySequence("Ctrl+Shift+C")),
+            QString("Copy Command Line (%1)").arg(QKeySequence("Ctrl+Shift+C").toString(QKeySequence::NativeText)));
         QCOMPARE(CommandToolTip("Salt && &Pepper", QKeySequence()), QString("Salt & Pepper"));
         QCOMPARE(CommandKeys(*FindCommand(IDM_REDO)),
                  QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));

@@ -70,8 +70,7 @@ private slots:
         QCOMPARE(asked.title, QString("Open a 3DStudio File"));
         QCOMPARE(asked.filterDescription, QString("3D Studio data file (*.3ds)"));
         QCOMPARE(asked.filterPattern, QString("*.3ds"));
-        QCOMPARE(asked.moreFilters,
-                 QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
+        QCOMPARE(asked.moreFilters, QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
         QCOMPARE(asked.initialName, QString(" "));
         QCOMPARE(h.dialogs->owners[0], static_cast<QWidget*>(h.window.get()));
 
@@ -225,20 +224,38 @@ private slots:
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("include");
         QTest::addColumn<QString>("binary");
-        QTest::newRow("plain") << "/data/ship.3ds" << "/data/ship.h" << "/data/ship.zeb";
+        QTest::newRow("plain") << "/data/ship.3ds"
+                               << "/data/ship.h"
+                               << "/data/ship.zeb";
         // Cut at the last '.' of the file name: dots in folder names stay.
-        QTest::newRow("dotted folder") << "/data/set.a/ship.3ds" << "/data/set.a/ship.h" << "/data/set.a/ship.zeb";
-        QTest::newRow("dotted folders") << "/tmp/proj.v2/models/ship.3ds" << "/tmp/proj.v2/models/ship.h"
+        QTest::newRow("dotted folder") << "/data/set.a/ship.3ds"
+                                       << "/data/set.a/ship.h"
+                                       << "/data/set.a/ship.zeb";
+        QTest::newRow("dotted folders") << "/tmp/proj.v2/models/ship.3ds"
+                                        << "/tmp/proj.v2/models/ship.h"
                                         << "/tmp/proj.v2/models/ship.zeb";
-        QTest::newRow("two dots in the name") << "/data/ship.old.3ds" << "/data/ship.old.h" << "/data/ship.old.zeb";
-        QTest::newRow("no dot") << "/data/ship" << "/data/ship.h" << "/data/ship.zeb";
-        QTest::newRow("no dot in a dotted folder") << "/data/set.a/ship" << "/data/set.a/ship.h"
+        QTest::newRow("two dots in the name") << "/data/ship.old.3ds"
+                                              << "/data/ship.old.h"
+                                              << "/data/ship.old.zeb";
+        QTest::newRow("no dot") << "/data/ship"
+                                << "/data/ship.h"
+                                << "/data/ship.zeb";
+        QTest::newRow("no dot in a dotted folder") << "/data/set.a/ship"
+                                                   << "/data/set.a/ship.h"
                                                    << "/data/set.a/ship.zeb";
-        QTest::newRow("leading dot") << "/data/.ship" << "/data/.ship.h" << "/data/.ship.zeb";
-        QTest::newRow("trailing dot") << "/data/ship." << "/data/ship.h" << "/data/ship.zeb";
+        QTest::newRow("leading dot") << "/data/.ship"
+                                     << "/data/.ship.h"
+                                     << "/data/.ship.zeb";
+        QTest::newRow("trailing dot") << "/data/ship."
+                                      << "/data/ship.h"
+                                      << "/data/ship.zeb";
         // Cut at its last '.' like any other name.
-        QTest::newRow("two dots") << "/data/.." << "/data/..h" << "/data/..zeb";
-        QTest::newRow("relative") << "ship.3ds" << "ship.h" << "ship.zeb";
+        QTest::newRow("two dots") << "/data/.."
+                                  << "/data/..h"
+                                  << "/data/..zeb";
+        QTest::newRow("relative") << "ship.3ds"
+                                  << "ship.h"
+                                  << "ship.zeb";
     }
     void saveDialogsOfferTheDefaultName() {
         QFETCH(QString, loaded);
@@ -327,10 +344,10 @@ private slots:
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
         QVERIFY(h.dialogs->errors.empty());
 
-        const testing::ProcessResult cli = testing::RunProcess(
-            {TRIVERT_CLI_PATH, fixture.toStdString(), "--wrap", "0,2", "--uvmap", "0,2", "--skip", "1",
-             uv3 ? "--uvmap" : "--no-uvmap", "3", "--include", cliH.toStdString(), "--zeb", cliZeb.toStdString(),
-             "--include", cliH2.toStdString()});
+        const testing::ProcessResult cli =
+            testing::RunProcess({TRIVERT_CLI_PATH, fixture.toStdString(), "--wrap", "0,2", "--uvmap", "0,2", "--skip",
+                                 "1", uv3 ? "--uvmap" : "--no-uvmap", "3", "--include", cliH.toStdString(), "--zeb",
+                                 cliZeb.toStdString(), "--include", cliH2.toStdString()});
         QCOMPARE(cli.status, 0);
         const QByteArray gui = ReadAll(guiH);
         QVERIFY(!gui.isEmpty());
@@ -343,7 +360,8 @@ private slots:
         const SceneStore& store = h.window->Session().Store();
         QCOMPARE(h.Cell(0, COLUMN_VERTICES), vertices0);
         QCOMPARE(h.Cell(2, COLUMN_VERTICES), vertices2);
-        if (splits) QVERIFY(store.Objects[0].NumVertex + store.Objects[2].NumVertex > vertices0.toInt() + vertices2.toInt());
+        if (splits)
+            QVERIFY(store.Objects[0].NumVertex + store.Objects[2].NumVertex > vertices0.toInt() + vertices2.toInt());
     }
 
     void writeFailureIsShownAndTheCursorRestored() {

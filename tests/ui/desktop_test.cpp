@@ -68,12 +68,12 @@ build3ds::Bytes OddMaterials() {
     const std::vector<V3> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::vector<F4> faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};
     return File({Version(), Mdata({
-        MatEntry({MatName("Rock=1")}),
-        MatEntry({MatName("Steel")}),
-        MatEntry({MatName("Old iron")}),
-        Mesh("Alpha", {PointArray(quad), FaceArray(faces, {MatGroup("Rock=1", {0, 1})})}),
-        Mesh("Beta", {PointArray(quad), FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
-    })});
+                                MatEntry({MatName("Rock=1")}),
+                                MatEntry({MatName("Steel")}),
+                                MatEntry({MatName("Old iron")}),
+                                Mesh("Alpha", {PointArray(quad), FaceArray(faces, {MatGroup("Rock=1", {0, 1})})}),
+                                Mesh("Beta", {PointArray(quad), FaceArray(faces, {MatGroup("Steel", {0, 1})})}),
+                            })});
 }
 
 }  // namespace
@@ -290,7 +290,8 @@ private slots:
         QVERIFY(!menu->isVisible());
         const QRect row = h.view()->visualRect(h.model()->index(2, COLUMN_NAME));
         if (menuKey) {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, row.center(), h.view()->viewport()->mapToGlobal(row.center()));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, row.center(),
+                                    h.view()->viewport()->mapToGlobal(row.center()));
             QApplication::sendEvent(h.view()->viewport(), &event);
         } else {
             QTest::keyClick(h.window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
@@ -363,7 +364,7 @@ private slots:
             h.Open(paths.back());
         }
         h.Open(dir_.filePath("missing.3ds"));  // a failed load is not remembered
-        h.Open(paths[5]);                        // opened again: moves to the top
+        h.Open(paths[5]);                      // opened again: moves to the top
         const QStringList expected = {paths[5], paths[8], paths[7], paths[6], paths[4], paths[3], paths[2], paths[1]};
         QCOMPARE(RecentFiles(), expected);
         QList<QAction*> items = h.window->Commands().RecentMenu()->actions();
@@ -401,7 +402,8 @@ private slots:
     void recentFileLabelsTellRepeatedNamesApart_data() {
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("names differ") << QStringList{"/m/ship.3ds", "/m/boat.3ds"} << QStringList{"ship.3ds", "boat.3ds"};
+        QTest::newRow("names differ") << QStringList{"/m/ship.3ds", "/m/boat.3ds"}
+                                      << QStringList{"ship.3ds", "boat.3ds"};
         QTest::newRow("last folders differ")
             << QStringList{"/w/a/ship.3ds", "/w/boat.3ds", "/w/b/ship.3ds"}
             << QStringList{"ship.3ds \u2014 \u2026/a", "boat.3ds", "ship.3ds \u2014 \u2026/b"};
@@ -416,9 +418,9 @@ private slots:
                                                     "s.3ds \u2014 /q/a/m"};
         QTest::newRow("at the root") << QStringList{"/ship.3ds", "/a/ship.3ds"}
                                      << QStringList{"ship.3ds \u2014 /", "ship.3ds \u2014 /a"};
-        QTest::newRow("whole folder or its end") << QStringList{"/x/m/ship.3ds", "/y/m/ship.3ds", "/m/ship.3ds"}
-                                                 << QStringList{"ship.3ds \u2014 /x/m", "ship.3ds \u2014 /y/m",
-                                                                "ship.3ds \u2014 /m"};
+        QTest::newRow("whole folder or its end")
+            << QStringList{"/x/m/ship.3ds", "/y/m/ship.3ds", "/m/ship.3ds"}
+            << QStringList{"ship.3ds \u2014 /x/m", "ship.3ds \u2014 /y/m", "ship.3ds \u2014 /m"};
     }
     void recentFileLabelsTellRepeatedNamesApart() {
         QFETCH(QStringList, paths);
@@ -429,7 +431,8 @@ private slots:
     // In the menu: the labels above, numbered, and each whole path in its tooltip.
     void openRecentShowsTheFoldersOfRepeatedNames() {
         QTemporaryDir root;
-        const QStringList paths = {root.filePath("a/ship.3ds"), root.filePath("b/ship.3ds"), root.filePath("b/a&b.3ds")};
+        const QStringList paths = {root.filePath("a/ship.3ds"), root.filePath("b/ship.3ds"),
+                                   root.filePath("b/a&b.3ds")};
         for (const QString& path : paths) {
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
             QVERIFY(WriteBytes(path, ThreeMeshes()));
@@ -481,7 +484,8 @@ private slots:
         request.initialName = " ";
         request.directory = folder.path();
         TrivertFileDialog dialog(nullptr, request);
-        QCOMPARE(QFileInfo(dialog.directory().path()).canonicalFilePath(), QFileInfo(folder.path()).canonicalFilePath());
+        QCOMPARE(QFileInfo(dialog.directory().path()).canonicalFilePath(),
+                 QFileInfo(folder.path()).canonicalFilePath());
         request.directory = folder.filePath("gone");
         TrivertFileDialog fallback(nullptr, request);
         QVERIFY(fallback.directory().exists());
@@ -547,25 +551,26 @@ private slots:
 
         h.dialogs->fileAnswers = {dir_.filePath("no-such-folder/x.zeb")};
         RunAndWait(*h.window, IDM_SAVE_ZEB);
-        QCOMPARE(h.window->Status().Line(),
-                 "Could not save " + dir_.filePath("no-such-folder/x.zeb") + ": Can't write this File (" +
-                     qt_error_string(ENOENT) + ")");
+        QCOMPARE(h.window->Status().Line(), "Could not save " + dir_.filePath("no-such-folder/x.zeb") +
+                                                ": Can't write this File (" + qt_error_string(ENOENT) + ")");
 
         // A first load that failed leaves nothing to save; a scene without objects is not
         // written either.
         Harness failed;
         failed.Open(dir_.filePath("missing.3ds"));
-        QCOMPARE(failed.window->Status().Line(),
-                 "Could not open " + dir_.filePath("missing.3ds") + ": Can't open this File (" + qt_error_string(ENOENT) + ")");
+        QCOMPARE(failed.window->Status().Line(), "Could not open " + dir_.filePath("missing.3ds") +
+                                                     ": Can't open this File (" + qt_error_string(ENOENT) + ")");
         const QString never = dir_.filePath("never.h");
         RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
         QCOMPARE(failed.window->Status().Line(), QString("Nothing to save: open a .3ds file first."));
         const QString materialsOnly = dir_.filePath("materials-only.3ds");
-        QVERIFY(WriteBytes(materialsOnly, build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("Steel")})})})));
+        QVERIFY(WriteBytes(materialsOnly,
+                           build3ds::File({build3ds::Mdata({build3ds::MatEntry({build3ds::MatName("Steel")})})})));
         failed.dialogs->fileAnswers = {materialsOnly, never};
         RunAndWait(*failed.window, IDM_OPEN);
         RunAndWait(*failed.window, IDM_SAVE_INCLUDE);
-        QCOMPARE(failed.window->Status().Line(), "Nothing saved: no objects are loaded, so " + never + " was not written.");
+        QCOMPARE(failed.window->Status().Line(),
+                 "Nothing saved: no objects are loaded, so " + never + " was not written.");
         QVERIFY(!QFileInfo::exists(never));
 
         // What an OBJ or glTF load left out, and why a library refused a file, follow.
@@ -630,10 +635,12 @@ private slots:
                                         << "Can't open this File (" + qt_error_string(EISDIR) + ")";
         QTest::newRow("open: not a scene") << false << notScene << "This is not a 3DStudio File"
                                            << "This is not a 3DStudio File";
-        QTest::newRow("open: name too long") << false << tooLong << "File name too long" << "File name too long";
+        QTest::newRow("open: name too long") << false << tooLong << "File name too long"
+                                             << "File name too long";
         QTest::newRow("save: no such folder") << true << dir_.filePath("gone/out.h") << "Can't write this File"
                                               << "Can't write this File (" + qt_error_string(ENOENT) + ")";
-        QTest::newRow("save: disk full") << true << "/dev/full" << "Can't write this File"
+        QTest::newRow("save: disk full") << true << "/dev/full"
+                                         << "Can't write this File"
                                          << "Can't write this File (" + qt_error_string(ENOSPC) + ")";
         QTest::newRow("save: name too long") << true << dir_.filePath(QString(200, 'x') + ".h") << "File name too long"
                                              << "File name too long";
@@ -675,7 +682,7 @@ private slots:
         const QString note = "To compile as C, the include file names: material \"Rock=1\" is M_Rock_1_0";
         QVERIFY2(h.window->Status().Line().endsWith(". " + note), qPrintable(h.window->Status().Line()));
         QVERIFY(!h.window->Status().Line().contains("Old_iron"));  // the reader made that one valid
-        RunAndWait(*h.window, IDM_SAVE_ZEB);  // the binary file has no constants
+        RunAndWait(*h.window, IDM_SAVE_ZEB);                       // the binary file has no constants
         QVERIFY(!h.window->Status().Line().contains(note));
 
         // Five objects of one name: four get other constants.
@@ -687,9 +694,10 @@ private slots:
         h.Open(many);
         h.dialogs->fileAnswers = {dir_.filePath("many.h")};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        QVERIFY2(h.window->Status().Line().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
-                                                 "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
-                 qPrintable(h.window->Status().Line()));
+        QVERIFY2(
+            h.window->Status().Line().endsWith(". To compile as C, the include file names: object \"part\" is PART_1; "
+                                               "object \"part\" is PART_2; object \"part\" is PART_3; and 1 more"),
+            qPrintable(h.window->Status().Line()));
         const QString tip = h.window->Status().LineLabel()->toolTip();
         QVERIFY2(tip.endsWith("object \"part\" is PART_3; object \"part\" is PART_4"), qPrintable(tip));
         QVERIFY(tip.startsWith("Saved " + dir_.filePath("many.h")));
@@ -710,10 +718,10 @@ private slots:
         }
         store.Rows[1].Add = 0;  // not written, so neither its name nor its material counts
         QCOMPARE(IncludeNameNotes(store),
-                 (std::vector<std::string>{"material \"A[1]\" is M_A_1__0", "material \"A[1]\" is M_A_1__2",
-                                           "object \"Null\" is NULL_0",
-                                           "object \"Null\" names no material of the table (\"B?\"), so it refers to M_NULL",
-                                           "object \"box\" is BOX_3"}));
+                 (std::vector<std::string>{
+                     "material \"A[1]\" is M_A_1__0", "material \"A[1]\" is M_A_1__2", "object \"Null\" is NULL_0",
+                     "object \"Null\" names no material of the table (\"B?\"), so it refers to M_NULL",
+                     "object \"box\" is BOX_3"}));
     }
 
     void toolbarImagesAreDrawnForTheScreenScale() {
@@ -823,8 +831,9 @@ private slots:
         h.window->RunCommand(IDM_COPY_COMMAND_LINE);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  "trivert-cli --wrap Gamma --skip Beta --zeb " + out.filePath("b.zeb") + " " + three_);
-        QCOMPARE(h.window->Status().Line(), QString("Copied the command line of the current switches; it does not repeat "
-                                                 "save 1 (a.h), made with other switches."));
+        QCOMPARE(h.window->Status().Line(),
+                 QString("Copied the command line of the current switches; it does not repeat "
+                         "save 1 (a.h), made with other switches."));
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         const QString why = h.dialogs->warnings[0].text;
         QVERIFY2(why.contains("Between save 1 (a.h) and save 2 (b.zeb):"), qPrintable(why));
@@ -865,7 +874,8 @@ private slots:
         CopyText(store.LoadedFileName, "/m/it's.3ds");
         const CliCommand command = BuildCliCommand(store, {});
         QVERIFY(command.reproducible);
-        QCOMPARE(command.command, QString("trivert-cli --wrap '0,1,2,3,Mast;rm' --no-uvmap 'Mast;rm' '/m/it'\\''s.3ds'"));
+        QCOMPARE(command.command,
+                 QString("trivert-cli --wrap '0,1,2,3,Mast;rm' --no-uvmap 'Mast;rm' '/m/it'\\''s.3ds'"));
         CopyText(store.LoadedFileName, "rel.3ds");
         QCOMPARE(BuildCliCommand(store, {}).command.section(' ', -1), QDir::current().filePath("rel.3ds"));
         QCOMPARE(ShellQuote("plain/path-1.h"), QString("plain/path-1.h"));

@@ -101,8 +101,9 @@ private slots:
         open.initialName = " ";
         TrivertFileDialog openDialog(nullptr, open);
         QCOMPARE(openDialog.windowTitle(), QString("Open a 3DStudio File"));
-        QCOMPARE(openDialog.nameFilters(), QStringList({"3D Studio data file (*.3ds)",
-                                                        "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
+        QCOMPARE(openDialog.nameFilters(),
+                 QStringList({"3D Studio data file (*.3ds)", "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)",
+                              "All files (*)"}));
         QCOMPARE(openDialog.selectedNameFilter(), QString("3D Studio data file (*.3ds)"));
         QCOMPARE(openDialog.acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(openDialog.fileMode(), QFileDialog::ExistingFile);

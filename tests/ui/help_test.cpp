@@ -41,8 +41,9 @@ private:
     QByteArray path_;
 };
 
-HelpWindow* ManualWindow(QWidget* owner) { return owner->findChild<HelpWindow*>(); }
-
+HelpWindow* ManualWindow(QWidget* owner) {
+    return owner->findChild<HelpWindow*>();
+}
 
 }  // namespace
 
@@ -75,7 +76,8 @@ private slots:
         FakeOpener opener(body);
         QObject context;
         std::vector<bool> answers;
-        OpenWithDesktop(manual_, &context, [&](bool ok) { answers.push_back(ok); }, std::chrono::milliseconds(300));
+        OpenWithDesktop(
+            manual_, &context, [&](bool ok) { answers.push_back(ok); }, std::chrono::milliseconds(300));
         QVERIFY(answers.empty());  // never before the event loop
         QTRY_COMPARE(answers.size(), std::size_t(1));
         QCOMPARE(answers[0], opened);
@@ -121,7 +123,8 @@ private slots:
         QCOMPARE(int(h.dialogs->helpPaths.size()), tried);
         if (helpFile) QCOMPARE(h.dialogs->helpPaths[0], h.window->Help().HelpFilePath());
         if (tried > 0 && !(helpFile && tried == 1)) QCOMPARE(h.dialogs->helpPaths.back(), manual_);
-        QCOMPARE(h.dialogs->errors, errorBox ? std::vector<QString>{"Can't open the help file"} : std::vector<QString>{});
+        QCOMPARE(h.dialogs->errors,
+                 errorBox ? std::vector<QString>{"Can't open the help file"} : std::vector<QString>{});
         HelpWindow* shown = ManualWindow(h.window.get());
         QCOMPARE(shown != nullptr && shown->isVisible(), window);
         if (window) {

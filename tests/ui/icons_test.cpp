@@ -37,7 +37,8 @@ private slots:
                 if (x > 0) largestStep = std::max(largestStep, std::abs(grey - qGray(image.pixel(x - 1, 128))));
             }
             QVERIFY2(largestStep * 3 >= highest - lowest,
-                     qPrintable(QString("icon %1: step %2 in a range of %3").arg(id).arg(largestStep).arg(highest - lowest)));
+                     qPrintable(
+                         QString("icon %1: step %2 in a range of %3").arg(id).arg(largestStep).arg(highest - lowest)));
         }
     }
 

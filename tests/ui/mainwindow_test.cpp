@@ -58,7 +58,8 @@ private slots:
                 QAction* item = actions[k];
                 QVERIFY(item->isEnabled());
                 QVERIFY(!item->isCheckable());
-                items << (item->isSeparator() ? QString("-") : item->text() + "=" + QString::number(item->data().toInt()));
+                items << (item->isSeparator() ? QString("-")
+                                              : item->text() + "=" + QString::number(item->data().toInt()));
             }
             QCOMPARE(items, expected[p]);
         }
@@ -87,16 +88,18 @@ private slots:
         };
         const QList<QAction*> popups = h.window->menuBar()->actions();
         QCOMPARE(popups.size(), 3);
-        QCOMPARE(shown(popups[0]->menu()),
-                 QStringList({"&Open 3DS File|Ctrl+O", "Open &Recent >", "&Reload|F5", "-", "Save as ZEB File|Ctrl+S",
-                              "&Save as C Include File|Ctrl+Shift+S", "-", "General Info|Ctrl+I", "-", "E&xit|Ctrl+Q"}));
+        QCOMPARE(
+            shown(popups[0]->menu()),
+            QStringList({"&Open 3DS File|Ctrl+O", "Open &Recent >", "&Reload|F5", "-", "Save as ZEB File|Ctrl+S",
+                         "&Save as C Include File|Ctrl+Shift+S", "-", "General Info|Ctrl+I", "-", "E&xit|Ctrl+Q"}));
         QCOMPARE(shown(popups[1]->menu()),
                  QStringList({"Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
                               "Reset Wrap|", "Reset UV Map|", "Reset Add|", "Rese&t Switches|", "-", "&Undo|Ctrl+Z",
                               "&Redo|Ctrl+Shift+Z, Ctrl+Y", "-", "&Wrap|W", "&UVMap|U", "&Add|A", "Re&name|F2", "-",
                               "Sa&ve Switches|", "Copy &Command Line|Ctrl+Shift+C"}));
         QCOMPARE(shown(popups[2]->menu()), QStringList({"Help|F1", "-", "&About...|"}));
-        QCOMPARE(shown(h.window->Commands().RecentMenu()), QStringList({"No recent files|", "-", "&Clear Recent Files|"}));
+        QCOMPARE(shown(h.window->Commands().RecentMenu()),
+                 QStringList({"No recent files|", "-", "&Clear Recent Files|"}));
         QCOMPARE(shown(h.window->Commands().ContextMenu()),
                  QStringList({"&Wrap|W", "&UVMap|U", "&Add|A", "-", "Re&name|F2", "&Preview\tEnter|", "-",
                               "Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
@@ -106,10 +109,14 @@ private slots:
             int id;
             const char* toolTip;
         } tips[] = {
-            {IDM_OPEN, "Open 3DS File (Ctrl+O)"},          {IDM_SAVE_ZEB, "Save as ZEB File (Ctrl+S)"},
-            {IDM_SAVE_INCLUDE, "Save as C Include File (Ctrl+Shift+S)"}, {IDM_HELP, "Help (F1)"},
-            {IDM_RENAME, "Rename (F2)"},                    {IDM_COPY_COMMAND_LINE, "Copy Command Line (Ctrl+Shift+C)"},
-            {IDM_RESET_WRAP, "Reset Wrap"},                 {IDM_ABOUT, "About..."},
+            {IDM_OPEN, "Open 3DS File (Ctrl+O)"},
+            {IDM_SAVE_ZEB, "Save as ZEB File (Ctrl+S)"},
+            {IDM_SAVE_INCLUDE, "Save as C Include File (Ctrl+Shift+S)"},
+            {IDM_HELP, "Help (F1)"},
+            {IDM_RENAME, "Rename (F2)"},
+            {IDM_COPY_COMMAND_LINE, "Copy Command Line (Ctrl+Shift+C)"},
+            {IDM_RESET_WRAP, "Reset Wrap"},
+            {IDM_ABOUT, "About..."},
         };
         for (const auto& tip : tips) QCOMPARE(h.window->Commands().MenuAction(tip.id)->toolTip(), QString(tip.toolTip));
         // The toolbar buttons show their menu item's tips.

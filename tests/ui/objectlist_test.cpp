@@ -89,8 +89,10 @@ private slots:
             QCOMPARE(row, expected[r]);
         }
         // The name cell is left-aligned, the others centred.
-        QCOMPARE(h->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
-        QCOMPARE(h->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+        QCOMPARE(h->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignLeft));
+        QCOMPARE(h->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignHCenter));
     }
 
     // Each selected row flips on its own; unselected rows and other columns stay.
@@ -346,19 +348,48 @@ private slots:
             QStringList after;
         };
         const Step steps[] = {
-            {"Wrap header", {0, 2}, [&] { h->ClickHeader(COLUMN_WRAP); }, {{0, 4}, {2, 4}}, COLUMN_WRAP, {"Yes", "No", "Yes"}},
-            {"U key", {0, 1}, [&] { QTest::keyClick(h->view(), Qt::Key_U); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP, {"No", "Yes", "No"}},
-            {"Add item", {1, 2}, [&] { h->window->Commands().SwitchAction(COLUMN_ADD)->trigger(); }, {{1, 6}, {2, 6}}, COLUMN_ADD,
+            {"Wrap header",
+             {0, 2},
+             [&] { h->ClickHeader(COLUMN_WRAP); },
+             {{0, 4}, {2, 4}},
+             COLUMN_WRAP,
+             {"Yes", "No", "Yes"}},
+            {"U key",
+             {0, 1},
+             [&] { QTest::keyClick(h->view(), Qt::Key_U); },
+             {{0, 5}, {1, 5}},
+             COLUMN_UVMAP,
+             {"No", "Yes", "No"}},
+            {"Add item",
+             {1, 2},
+             [&] { h->window->Commands().SwitchAction(COLUMN_ADD)->trigger(); },
+             {{1, 6}, {2, 6}},
+             COLUMN_ADD,
              {"Yes", "No", "No"}},
-            {"Reset UV Map", {0}, [&] { h->window->RunCommand(IDM_RESET_UVMAP); }, {{0, 5}, {1, 5}}, COLUMN_UVMAP,
+            {"Reset UV Map",
+             {0},
+             [&] { h->window->RunCommand(IDM_RESET_UVMAP); },
+             {{0, 5}, {1, 5}},
+             COLUMN_UVMAP,
              {"Yes", "No", "No"}},
-            {"Reset Wrap", {}, [&] { h->window->RunCommand(IDM_RESET_WRAP); }, {{0, 4}, {2, 4}}, COLUMN_WRAP, {"No", "No", "No"}},
-            {"Reset Add", {}, [&] { h->window->RunCommand(IDM_RESET_ADD); }, {{1, 6}, {2, 6}}, COLUMN_ADD, {"Yes", "Yes", "Yes"}},
+            {"Reset Wrap",
+             {},
+             [&] { h->window->RunCommand(IDM_RESET_WRAP); },
+             {{0, 4}, {2, 4}},
+             COLUMN_WRAP,
+             {"No", "No", "No"}},
+            {"Reset Add",
+             {},
+             [&] { h->window->RunCommand(IDM_RESET_ADD); },
+             {{1, 6}, {2, 6}},
+             COLUMN_ADD,
+             {"Yes", "Yes", "Yes"}},
         };
         for (const Step& step : steps) {
             h->view()->selectionModel()->clearSelection();
             for (int r : step.selected) {
-                h->view()->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                h->view()->selectionModel()->select(model->index(r, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
             changed.clear();
             step.act();
@@ -406,8 +437,9 @@ private slots:
     void anotherStoreShownInPlaceOfTheFirst() {
         using namespace build3ds;
         auto first = StoreFrom(ThreeMeshes());
-        auto second = StoreFrom(File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}),
-                                             Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})})})}));
+        auto second = StoreFrom(
+            File({Mdata({Mesh("Solo", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}),
+                         Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})})})}));
         second->Rows[0].Wrap = 1;
         ObjectListModel model(*first);
         QTableView view;

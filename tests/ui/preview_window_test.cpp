@@ -102,7 +102,9 @@ QByteArray SolidTga(int width, int height, QRgb colour, bool footer) {
     tga[16] = 24;
     tga[17] = 0x20;  // top-left origin
     for (int i = 0; i < width * height; ++i) {
-        tga.append(static_cast<char>(qBlue(colour))).append(static_cast<char>(qGreen(colour))).append(static_cast<char>(qRed(colour)));
+        tga.append(static_cast<char>(qBlue(colour)))
+            .append(static_cast<char>(qGreen(colour)))
+            .append(static_cast<char>(qRed(colour)));
     }
     if (footer) tga.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
     return tga;
@@ -227,11 +229,14 @@ private slots:
         // The file rewritten on disk: Alpha becomes one triangle, its texture inside 0..1.
         const auto reworked = [&] {
             using namespace build3ds;
-            QVERIFY(WriteBytes(scene, File({Version(), Mdata({
-                Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), TexVerts({{0.1f, 0}, {0.5f, 0}, {0.5f, 1}}),
-                               FaceArray({{0, 1, 2, 7}})}),
-                Mesh("Beta", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceArray({{0, 1, 2, 7}})}),
-            })})));
+            QVERIFY(WriteBytes(
+                scene,
+                File({Version(),
+                      Mdata({
+                          Mesh("Alpha", {PointArray({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
+                                         TexVerts({{0.1f, 0}, {0.5f, 0}, {0.5f, 1}}), FaceArray({{0, 1, 2, 7}})}),
+                          Mesh("Beta", {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceArray({{0, 1, 2, 7}})}),
+                      })})));
             RunAndWait(*h.window, IDM_RELOAD);
         };
         const std::vector<Step> steps = {
@@ -268,7 +273,8 @@ private slots:
         const auto scene = [&](const char* file, std::initializer_list<const char*> names) {
             std::vector<Chunk> meshes;
             for (const char* name : names) {
-                meshes.push_back(Mesh(name, {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}));
+                meshes.push_back(
+                    Mesh(name, {PointArray({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), FaceArray({{0, 1, 2, 0}})}));
             }
             const QString path = dir_.filePath(file);
             return WriteBytes(path, File({Mdata(meshes)})) ? path : QString();
@@ -281,8 +287,8 @@ private slots:
             int shown;  // the row shown after, or -1: closed
         };
         const Case cases[] = {
-            {"same name elsewhere", scene("abc.3ds", {"Alpha", "Beta", "Gamma"}), 1,
-             scene("db.3ds", {"Delta", "Beta"}), 1},
+            {"same name elsewhere", scene("abc.3ds", {"Alpha", "Beta", "Gamma"}), 1, scene("db.3ds", {"Delta", "Beta"}),
+             1},
             {"name moved to the front", scene("abc2.3ds", {"Alpha", "Beta", "Gamma"}), 2,
              scene("gx.3ds", {"Gamma", "X"}), 0},
             {"no such name: closed, not the object at its place", scene("abc3.3ds", {"Alpha", "Beta"}), 1,
@@ -382,9 +388,11 @@ private slots:
         QVERIFY(preview != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(preview));
         const QRect available = preview->screen()->availableGeometry();
-        QVERIFY2(available.contains(preview->frameGeometry()),
-                 qPrintable(QString("%1x%2 in %3x%4").arg(preview->frameGeometry().width())
-                                .arg(preview->frameGeometry().height()).arg(available.width()).arg(available.height())));
+        QVERIFY2(available.contains(preview->frameGeometry()), qPrintable(QString("%1x%2 in %3x%4")
+                                                                              .arg(preview->frameGeometry().width())
+                                                                              .arg(preview->frameGeometry().height())
+                                                                              .arg(available.width())
+                                                                              .arg(available.height())));
         QVERIFY(preview->height() >= preview->minimumSizeHint().height());
         const qreal ratio = preview->devicePixelRatioF();
         QCOMPARE(ratio, qApp->devicePixelRatio());
@@ -472,10 +480,10 @@ private slots:
             float yaw, pitch, zoom;  // change from the start
         };
         const Step steps[] = {
-            {Qt::Key_Left, -0.1f, 0, 1},   {Qt::Key_Right, 0, 0, 1},       {Qt::Key_Up, 0, -0.1f, 1},
-            {Qt::Key_Down, 0, 0, 1},       {Qt::Key_Plus, 0, 0, 1.2f},     {Qt::Key_Equal, 0, 0, 1.44f},
-            {Qt::Key_Minus, 0, 0, 1.2f},   {Qt::Key_Right, 0.1f, 0, 1.2f}, {Qt::Key_Home, 0, 0, 1},
-            {Qt::Key_Down, 0, 0.1f, 1},    {Qt::Key_0, 0, 0, 1},
+            {Qt::Key_Left, -0.1f, 0, 1}, {Qt::Key_Right, 0, 0, 1},       {Qt::Key_Up, 0, -0.1f, 1},
+            {Qt::Key_Down, 0, 0, 1},     {Qt::Key_Plus, 0, 0, 1.2f},     {Qt::Key_Equal, 0, 0, 1.44f},
+            {Qt::Key_Minus, 0, 0, 1.2f}, {Qt::Key_Right, 0.1f, 0, 1.2f}, {Qt::Key_Home, 0, 0, 1},
+            {Qt::Key_Down, 0, 0.1f, 1},  {Qt::Key_0, 0, 0, 1},
         };
         for (const Step& step : steps) {
             QTest::keyClick(canvas, step.key);
@@ -617,8 +625,8 @@ private slots:
                 "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2,"
                 "\"material\":0}]}],\"nodes\":[{\"name\":\"Panel\",\"mesh\":0}],"
                 "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
-                "\"textures\":[{\"source\":0}],\"images\":[{\"bufferView\":" + std::to_string(view) +
-                ",\"mimeType\":\"image/x-tga\",\"name\":\"rock.tga\"}]");
+                "\"textures\":[{\"source\":0}],\"images\":[{\"bufferView\":" +
+                std::to_string(view) + ",\"mimeType\":\"image/x-tga\",\"name\":\"rock.tga\"}]");
             auto store = std::make_unique<SceneStore>();
             QVERIFY(LoadGltfFromMemory(*store, glb, NoSideFiles()).Ok());
             PreviewWindow preview(*store);

@@ -25,12 +25,18 @@ build3ds::Bytes TwoHullsAndAMast() {
                         Mesh("Mast", {PointArray(triangle), FaceArray({{0, 1, 2, 0}})})})});
 }
 
-QPoint NameCell(const Harness& h, int row) { return h.view()->visualRect(h.model()->index(row, COLUMN_NAME)).center(); }
+QPoint NameCell(const Harness& h, int row) {
+    return h.view()->visualRect(h.model()->index(row, COLUMN_NAME)).center();
+}
 
-QLineEdit* Editor(const Harness& h) { return h.view()->findChild<QLineEdit*>(); }
+QLineEdit* Editor(const Harness& h) {
+    return h.view()->findChild<QLineEdit*>();
+}
 
 // Longer than the wait before a click's rename opens.
-void WaitPastTheDoubleClickTime() { QTest::qWait(QApplication::doubleClickInterval() + 150); }
+void WaitPastTheDoubleClickTime() {
+    QTest::qWait(QApplication::doubleClickInterval() + 150);
+}
 
 bool Italic(const Harness& h, int row) {
     return h.model()->index(row, COLUMN_NAME).data(Qt::FontRole).value<QFont>().italic();
@@ -157,12 +163,17 @@ private slots:
         QVERIFY(!Italic(*h, 2));
         QVERIFY(h->model()->index(0, COLUMN_NAME).data(Qt::ToolTipRole).isNull());
         const QString tip = h->model()->index(1, COLUMN_NAME).data(Qt::ToolTipRole).toString();
-        QCOMPARE(tip, QString("Renamed in this list only:\nthe saved files keep the scene's name \u201cHull\u201d.\nThe include "
-                              "file defines it as HULL_1,\nwith Vertex_Hull_1, Faces_Hull_1 and the rest."));
+        QCOMPARE(
+            tip,
+            QString("Renamed in this list only:\nthe saved files keep the scene's name \u201cHull\u201d.\nThe include "
+                    "file defines it as HULL_1,\nwith Vertex_Hull_1, Faces_Hull_1 and the rest."));
         h->SelectRows({1});
         h->ClickHeader(COLUMN_ADD);
-        QVERIFY(h->model()->index(1, COLUMN_NAME).data(Qt::ToolTipRole).toString().endsWith(
-            "keep the scene's name \u201cHull\u201d;\nAdd is off, so they leave the object out."));
+        QVERIFY(h->model()
+                    ->index(1, COLUMN_NAME)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith("keep the scene's name \u201cHull\u201d;\nAdd is off, so they leave the object out."));
         // Given its own name back, the row is plain again.
         QVERIFY(h->model()->setData(h->model()->index(1, COLUMN_NAME), "Hull"));
         QVERIFY(!Italic(*h, 1));

@@ -59,8 +59,10 @@ private slots:
         QCOMPARE(window.windowTitle(), "ZEB Data Translation -  " + fixture);
 
         QItemSelectionModel* selection = window.ObjectView()->selectionModel();
-        selection->select(window.ObjectView()->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->select(window.ObjectView()->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(window.ObjectView()->model()->index(1, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(window.ObjectView()->model()->index(3, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         window.List().HandleColumnClick(COLUMN_WRAP);
         window.List().HandleColumnClick(COLUMN_ADD);
 
@@ -78,8 +80,8 @@ private slots:
         QVERIFY(asked);
 
         const QString cliZeb = out.filePath("cli.zeb");
-        const testing::ProcessResult cli = testing::RunProcess({TRIVERT_CLI_PATH, fixture.toStdString(), "--wrap",
-                                                                "1,3", "--skip", "1,3", "--zeb", cliZeb.toStdString()});
+        const testing::ProcessResult cli = testing::RunProcess(
+            {TRIVERT_CLI_PATH, fixture.toStdString(), "--wrap", "1,3", "--skip", "1,3", "--zeb", cliZeb.toStdString()});
         QCOMPARE(cli.status, 0);
         const QByteArray written = ReadAll(guiZeb);
         QVERIFY(written.startsWith("ZEBB"));

@@ -87,7 +87,8 @@ private slots:
     // no objects say what was not written.
     void aSaveReportsSizeTimeAndWhatWasNotWritten() {
         SaveOutcome outcome{OutputKind::Binary, "/s/a.zeb", 3.44, true, 1234567, "Can't write this File (Disk full)"};
-        QCOMPARE(SaveStatus(*three_, outcome, IoResult::Success()).text, QString("Saved /s/a.zeb: 1,234,567 bytes in 3.4 ms"));
+        QCOMPARE(SaveStatus(*three_, outcome, IoResult::Success()).text,
+                 QString("Saved /s/a.zeb: 1,234,567 bytes in 3.4 ms"));
         outcome.milliseconds = 12.6;
         const StatusMessage saved = SaveStatus(*three_, outcome, IoResult::Success());
         QCOMPARE(saved.text, QString("Saved /s/a.zeb: 1,234,567 bytes in 13 ms"));

@@ -75,9 +75,10 @@ private slots:
             QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene));
             QVERIFY(!h.window->Session().HasUnsavedChanges());
             QVERIFY(!h.window->Status().UnsavedMark()->isVisibleTo(h.window.get()));
-            QCOMPARE(ReadAll(SwitchesOf(scene)),
-                     QByteArray("# Switches of three.3ds for trivert-cli --switches and the TRIVERT desktop application.\n"
-                                "--wrap Alpha\n--skip Beta\n--rename Gamma 'Big G'\n"));
+            QCOMPARE(
+                ReadAll(SwitchesOf(scene)),
+                QByteArray("# Switches of three.3ds for trivert-cli --switches and the TRIVERT desktop application.\n"
+                           "--wrap Alpha\n--skip Beta\n--rename Gamma 'Big G'\n"));
         }
         Harness h;
         h.Open(scene);
@@ -105,13 +106,18 @@ private slots:
     void badSwitchesFileIsRefusedWhole_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("where");
-        QTest::newRow("unknown option") << QByteArray("--wrap Alpha\n--wrapp Beta\n") << "three.trivert, line 2: unknown option '--wrapp'";
+        QTest::newRow("unknown option") << QByteArray("--wrap Alpha\n--wrapp Beta\n")
+                                        << "three.trivert, line 2: unknown option '--wrapp'";
         QTest::newRow("no such object") << QByteArray("--skip Alpha\n\n--wrap Omega\n")
                                         << "three.trivert, line 3: no loaded object is named 'Omega'";
-        QTest::newRow("index out of range") << QByteArray("--wrap 3\n") << "three.trivert, line 1: object index 3 out of range (3 objects loaded)";
-        QTest::newRow("open quote") << QByteArray("# ok\n--rename Beta 'Aft\n") << "three.trivert, line 2: a single quote is not closed";
-        QTest::newRow("rename without name") << QByteArray("--rename Beta\n") << "three.trivert, line 1: --rename needs an object and a name";
-        QTest::newRow("not a switch") << QByteArray("--zeb out.zeb\n") << "three.trivert, line 1: --zeb is not a switch";
+        QTest::newRow("index out of range")
+            << QByteArray("--wrap 3\n") << "three.trivert, line 1: object index 3 out of range (3 objects loaded)";
+        QTest::newRow("open quote") << QByteArray("# ok\n--rename Beta 'Aft\n")
+                                    << "three.trivert, line 2: a single quote is not closed";
+        QTest::newRow("rename without name")
+            << QByteArray("--rename Beta\n") << "three.trivert, line 1: --rename needs an object and a name";
+        QTest::newRow("not a switch") << QByteArray("--zeb out.zeb\n")
+                                      << "three.trivert, line 1: --zeb is not a switch";
     }
     void badSwitchesFileIsRefusedWhole() {
         QFETCH(QByteArray, text);
@@ -127,8 +133,9 @@ private slots:
         QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"No", "No", "No"}));
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"Yes", "Yes", "Yes"}));
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Gamma"}));
-        QVERIFY2(h.window->Status().Line().startsWith("Opened " + scene + "; did not apply the switches file: " + where),
-                 qPrintable(h.window->Status().Line()));
+        QVERIFY2(
+            h.window->Status().Line().startsWith("Opened " + scene + "; did not apply the switches file: " + where),
+            qPrintable(h.window->Status().Line()));
         QVERIFY(h.window->Status().IsWarning());
         QCOMPARE(h.dialogs->warnings.size(), std::size_t(1));
         QVERIFY(h.dialogs->warnings[0].text.startsWith("The switches file beside the scene was not applied: " + where));
@@ -148,8 +155,9 @@ private slots:
         const QString desktop = scene.chopped(4) + "-desktop.h", cli = scene.chopped(4) + "-cli.h";
         h.dialogs->fileAnswers = {desktop};
         RunAndWait(*h.window, IDM_SAVE_INCLUDE);
-        const testing::ProcessResult r = testing::RunProcess(
-            {TRIVERT_CLI_PATH, "--switches", SwitchesOf(scene).toStdString(), "--include", cli.toStdString(), scene.toStdString()});
+        const testing::ProcessResult r =
+            testing::RunProcess({TRIVERT_CLI_PATH, "--switches", SwitchesOf(scene).toStdString(), "--include",
+                                 cli.toStdString(), scene.toStdString()});
         QCOMPARE(r.status, 0);
         QVERIFY(!ReadAll(desktop).isEmpty());
         QCOMPARE(ReadAll(cli), ReadAll(desktop));
@@ -228,7 +236,8 @@ private slots:
         QCOMPARE(h.Column(COLUMN_ADD), QStringList({"No", "Yes", "Yes"}));
         QCOMPARE(h.window->Status().Line(), "Reloaded " + scene + "; no longer in the scene: Alpha");
         QVERIFY(h.window->Status().IsWarning());
-        QCOMPARE(h.window->Status().Totals(), QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
+        QCOMPARE(h.window->Status().Totals(),
+                 QString("3 objects  \u00b7  0 materials  \u00b7  9 vertices  \u00b7  3 faces"));
         QVERIFY(!h.window->Commands().MenuAction(IDM_UNDO)->isEnabled());  // a load starts a new history
         // The switches file still wraps Alpha, which is gone: it wants saving again, and then
         // holds what the list shows.
@@ -303,16 +312,18 @@ private slots:
     void aFileCutShortOpensWithAWarning() {
         const build3ds::Bytes whole = ThreeMeshes();
         const std::size_t cut = whole.size() - 10;
-        const QString scene = FreshScene(build3ds::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+        const QString scene =
+            FreshScene(build3ds::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         Harness h;
         h.Open(scene);
         QVERIFY(h.dialogs->errors.empty());
         QCOMPARE(h.model()->rowCount(), 3);
-        QCOMPARE(h.window->Status().Line(), QString("Opened %1, but the file ends after %2 of the %3 bytes its chunks announce; "
-                                                 "the rest reads as zeros")
-                                             .arg(scene)
-                                             .arg(cut)
-                                             .arg(whole.size()));
+        QCOMPARE(h.window->Status().Line(),
+                 QString("Opened %1, but the file ends after %2 of the %3 bytes its chunks announce; "
+                         "the rest reads as zeros")
+                     .arg(scene)
+                     .arg(cut)
+                     .arg(whole.size()));
         QVERIFY(h.window->Status().IsWarning());
     }
 };

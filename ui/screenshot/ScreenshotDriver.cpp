@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
             selection->clearSelection();
             for (int r : rows) {
                 if (r < view->model()->rowCount()) {
-                    selection->select(view->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    selection->select(view->model()->index(r, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
                 }
             }
         };

@@ -12,8 +12,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-int main(void)
-{
+int main(void) {
     int i, exported = 0;
     CreateMeshesArray();
     for (i = 0; i < NUM_MESHES; ++i) exported += Mesh[i].Vertex != NULL;
