@@ -10,7 +10,7 @@ FUZZ_SMOKE_TIME ?= 125
 PREFIX     ?= /usr/local
 
 .PHONY: all deps build test run clean bench bench-preview float-sweep fuzz coverage screenshot install package
-.PHONY: test-arm64 test-windows test-scalar check-functions
+.PHONY: test-arm64 test-windows test-scalar check-functions check format
 
 all: build
 
@@ -37,7 +37,7 @@ build-tsan:
 .PHONY: build-tsan
 
 test: deps
-	$(MAKE) check-functions
+	$(MAKE) check
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
 	scripts/package-test.sh $(BUILD_DIR)
@@ -93,6 +93,15 @@ check-functions:
 	@scripts/install-deps.sh check
 	scripts/check-function-length.sh
 	scripts/check-class-size.sh
+
+# The source checks make test runs first: sizes, and the layout .clang-format gives.
+check: check-functions
+	scripts/check-format.sh
+
+# Lays out every C and C++ file as .clang-format says.
+format:
+	@scripts/install-deps.sh check
+	scripts/check-format.sh --fix
 
 # Conversion benchmark against lib3ds, assimp and printf on a generated largest scene.
 bench:
