@@ -452,14 +452,8 @@ void PrintTarget(const char* text, bool measured, double value, const char* unit
     std::printf("  %-52s %9.2f%s %10s  %s\n", text, value, unit, limit, pass ? "PASS" : "FAIL");
 }
 
-void PrintReport(const std::vector<Step>& steps) {
-    PrintSteps(steps);
-    const Step* load = FindStep(steps, "trivert load + geometry");
-    const Step* loadFloor = FindStep(steps, "load floor (memory + read)");
-    const Step* conversion = FindStep(steps, "trivert whole conversion");
-    const Step* include = FindStep(steps, "trivert C include writer");
-    const Step* writeFloor = FindStep(steps, "write floor (include size)");
-    const Step* fixed6 = FindStep(steps, "FormatFixed6, same floats");
+// The peers' times against ours, with the targets of earlier rounds.
+void PrintPeerRatios(const std::vector<Step>& steps, const Step* load, const Step* conversion, const Step* include) {
     const Step* includeNoFile = FindStep(steps, "trivert C include, no file");
     const Step* printfBaseline = FindStep(steps, "snprintf(\"%f\"), 1/10, x10");
     const Step* lib3ds = FindStep(steps, "lib3ds 1.3 load");
@@ -479,6 +473,19 @@ void PrintReport(const std::vector<Step>& steps) {
     ratio("lib3ds load / trivert whole conversion", lib3ds, conversion, "> 1x");
     ratio("snprintf baseline / trivert C include writer", printfBaseline, include, ">= 10x");
     ratio("snprintf baseline / C include writer, no file", printfBaseline, includeNoFile, "(no target)");
+}
+
+void PrintReport(const std::vector<Step>& steps) {
+    PrintSteps(steps);
+    const Step* load = FindStep(steps, "trivert load + geometry");
+    const Step* loadFloor = FindStep(steps, "load floor (memory + read)");
+    const Step* conversion = FindStep(steps, "trivert whole conversion");
+    const Step* include = FindStep(steps, "trivert C include writer");
+    const Step* writeFloor = FindStep(steps, "write floor (include size)");
+    const Step* fixed6 = FindStep(steps, "FormatFixed6, same floats");
+    const Step* lib3ds = FindStep(steps, "lib3ds 1.3 load");
+    const Step* assimp = FindStep(steps, "assimp import");
+    PrintPeerRatios(steps, load, conversion, include);
 
     // Our time against what the machine cannot do faster (elapsed medians).
     const bool haveLoad = load != nullptr && loadFloor != nullptr;
