@@ -1,5 +1,5 @@
 // Opening a model file of any kind the program reads. A file that begins with the 3D Studio
-// magic, or is named .3ds, goes to the 3D Studio loader exactly as ever; Wavefront OBJ and
+// magic, or is named .3ds, goes to the 3D Studio loader; Wavefront OBJ and
 // glTF 2.0 files are read through their libraries into the same store, as a 3D Studio file of
 // the same scene would fill it (import/StoreScene.h).
 #pragma once
@@ -23,8 +23,8 @@ enum class SceneFormat { Studio3ds, Obj, Gltf, Unknown };
 // binary glTF magic, a JSON object (glTF), OBJ statements.
 SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_view path);
 
-// Loads the file at `path`. 3D Studio files and files of no known format behave exactly as
-// Load3dsFile (import3ds/Load3ds.h) has them behave; for a file of no known format the
+// Loads the file at `path`. 3D Studio files and files of no known format load as
+// Load3dsFile (import3ds/Load3ds.h) loads them; for a file of no known format the
 // result's Detail() says so. An OBJ or glTF file that its library refuses gives
 // IoError::CantOpen with the library's reason in Detail() and leaves the store with no
 // objects, as a failed open does; a successful load says in Detail() what it left out.

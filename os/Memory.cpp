@@ -67,7 +67,7 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept {
     if (base == MAP_FAILED) return nullptr;
     // Large pages come in a fault each, and only those written: the rest of a block cost no
     // memory. Small pages are all mapped now rather than faulted in one by one; kernels
-    // without this advice refuse it, and the pages come one by one as before.
+    // without this advice refuse it, and the pages then come one by one as they are written.
     if (!PreferLargePages(base, bytes)) {
 #ifdef MADV_POPULATE_WRITE
         ::madvise(base, bytes, MADV_POPULATE_WRITE);

@@ -434,7 +434,7 @@ TEST(LoadFile, TruncatedFileLoadsWithZeros) {
     std::remove(path.c_str());
 }
 
-// A file shorter than its main chunk announces loads as before (the rest reads as zeros),
+// A file shorter than its main chunk announces still loads (the rest reads as zeros),
 // and the result says so with the file's size and the announced length, whether the load
 // then succeeds or fails, from a file as from memory. A whole file, or one with bytes after
 // its main chunk, is not reported.

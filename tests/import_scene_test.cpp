@@ -1,6 +1,6 @@
 // What every format beside 3D Studio shares: large meshes split into objects the store can
 // hold, the store's capacities, and the choice of reader by a file's content and name, with
-// 3D Studio files loaded exactly as before.
+// 3D Studio files loaded through the front door as the 3D Studio loader loads them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
