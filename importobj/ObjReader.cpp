@@ -59,6 +59,7 @@ std::string SkippedNote(const SkippedLines& skipped) {
 // Binary data rather than text: a zero byte near the start (UTF-16 text was converted).
 std::string BinaryReason(std::span<const std::uint8_t> bytes) {
     const std::size_t head = std::min(bytes.size(), BINARY_CHECK_BYTES);
+    if (head == 0) return {};  // an empty span may have no data pointer at all
     const void* zero = std::memchr(bytes.data(), 0, head);
     if (zero == nullptr) return {};
     const auto at = static_cast<const std::uint8_t*>(zero) - bytes.data();
