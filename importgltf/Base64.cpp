@@ -23,16 +23,28 @@ std::uint32_t Sextet(char c) {
     return TABLE[static_cast<unsigned char>(c)];
 }
 
+// The number of bytes `text` (without its padding) decodes to; false when no text of base64
+// has its length.
+bool DecodedSize(std::string_view text, std::size_t& size) {
+    if (text.size() % 4 == 1) return false;
+    size = text.size() / 4 * 3 + (text.size() % 4 == 0 ? 0 : text.size() % 4 - 1);
+    return true;
+}
+
+std::string_view Unpadded(std::string_view text) {
+    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
-bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out) {
-    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+bool DecodeBase64(std::string_view text, std::uint8_t* out, std::size_t& size) {
+    text = Unpadded(text);
+    if (!DecodedSize(text, size)) return false;
     const std::size_t whole = text.size() / 4;
     const std::size_t rest = text.size() % 4;
-    if (rest == 1) return false;
-    out.resize(whole * 3 + (rest == 0 ? 0 : rest - 1));
     const char* in = text.data();
-    std::uint8_t* o = out.data();
+    std::uint8_t* o = out;
     std::uint32_t bad = 0;
     for (std::size_t g = 0; g < whole; ++g, in += 4, o += 3) {
         const std::uint32_t a = Sextet(in[0]), b = Sextet(in[1]), c = Sextet(in[2]), d = Sextet(in[3]);
@@ -44,8 +56,8 @@ bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out) {
     }
     if (rest > 0) {
         std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint32_t s = k < rest ? Sextet(in[k]) : 0;
+        for (std::size_t k = 0; k < rest; ++k) {
+            const std::uint32_t s = Sextet(in[k]);
             bad |= s;
             v |= s << (18 - 6 * k);
         }
@@ -53,6 +65,13 @@ bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out) {
     }
     // Every valid sextet is below 64; an invalid character sets a higher bit.
     return (bad & ~std::uint32_t{63}) == 0;
+}
+
+bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out) {
+    std::size_t size = 0;
+    if (!DecodedSize(Unpadded(text), size)) return false;
+    out.resize(size);
+    return DecodeBase64(text, out.data(), size);
 }
 
 }  // namespace trivert

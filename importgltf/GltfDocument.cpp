@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include <rapidjson/error/en.h>
-
 #include "importgltf/Base64.h"
-#include "importgltf/GltfJson.h"
 #include "importgltf/DracoDecode.h"
+#include "importgltf/GltfJson.h"
+
+#include <rapidjson/error/en.h>
 
 namespace trivert::gltf {
 
@@ -17,6 +17,7 @@ namespace {
 constexpr const char* GLTF1_REFUSAL = "glTF 1.0 is not supported: export as glTF 2.0";
 constexpr std::uint32_t CHUNK_JSON = 0x4E4F534Au;
 constexpr std::uint32_t CHUNK_BIN = 0x004E4942u;
+constexpr std::size_t JSON_PADDING = 16;
 
 std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t v;
@@ -109,12 +110,18 @@ std::string PercentDecoded(std::string_view text) {
     return out;
 }
 
-// The bytes of a data: URI, which must be base64.
-bool DecodeDataUri(std::string_view uri, std::vector<std::uint8_t>& out) {
+// Decodes a data: URI, which must be base64, over its own text (which lies in the document's
+// JSON text, ours to change).
+bool DecodeDataUri(std::string_view uri, std::span<const std::uint8_t>& bytes) {
     const std::size_t comma = uri.find(',');
     if (comma == std::string_view::npos || uri.substr(0, comma).find(";base64") == std::string_view::npos)
         return false;
-    return DecodeBase64(uri.substr(comma + 1), out);
+    const std::string_view payload = uri.substr(comma + 1);
+    auto* out = reinterpret_cast<std::uint8_t*>(const_cast<char*>(payload.data()));
+    std::size_t size = 0;
+    if (!DecodeBase64(payload, out, size)) return false;
+    bytes = std::span<const std::uint8_t>(out, size);
+    return true;
 }
 
 bool LoadBuffer(const BufferSource& source, std::size_t index, std::span<const std::uint8_t> bin, bool hasBin,
@@ -122,11 +129,10 @@ bool LoadBuffer(const BufferSource& source, std::size_t index, std::span<const s
     const std::string where = "buffer " + std::to_string(index);
     std::span<const std::uint8_t> data;
     if (source.uri.starts_with("data:")) {
-        if (!DecodeDataUri(source.uri, buffer.owned)) {
+        if (!DecodeDataUri(source.uri, data)) {
             error = where + ": its data: URI is not valid base64";
             return false;
         }
-        data = buffer.owned;
     } else if (!source.uri.empty()) {
         const std::string name = PercentDecoded(source.uri);
         if (!sideFiles(name, buffer.owned)) {
@@ -186,12 +192,11 @@ bool ImageViewInside(const Document& doc, int view) {
 bool LoadImages(Document& doc, std::string& error) {
     for (std::size_t k = 0; k < doc.images.size(); ++k) {
         Image& image = doc.images[k];
-        if (image.uri.starts_with("data:")) {
-            if (!DecodeDataUri(image.uri, image.dataUriBytes)) {
+        if (!image.dataUri.empty()) {
+            if (!DecodeDataUri(image.dataUri, image.dataUriBytes)) {
                 error = "image " + std::to_string(k) + ": its data: URI is not valid base64";
                 return false;
             }
-            image.uri.clear();
         } else if (image.uri.empty() && image.bufferView >= 0 && !ImageViewInside(doc, image.bufferView)) {
             error = "image " + std::to_string(k) + ": the image's buffer view runs past the end of its buffer";
             return false;
@@ -200,13 +205,14 @@ bool LoadImages(Document& doc, std::string& error) {
     return true;
 }
 
-bool ParseJson(std::span<const std::uint8_t> text, std::vector<char>& storage, rapidjson::Document& json,
-               std::string& error) {
+// Parses the JSON text in place, in a copy of its own that the document keeps.
+bool ParseJson(std::span<const std::uint8_t> text, Document& doc, rapidjson::Document& json, std::string& error) {
     if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) text = text.subspan(3);
-    storage.resize(text.size() + 1);
-    if (!text.empty()) std::memcpy(storage.data(), text.data(), text.size());
-    storage[text.size()] = '\0';
-    json.ParseInsitu(storage.data());
+    // The terminating zero, and room for the parser's 16-byte reads past it.
+    doc.text.reset(new char[text.size() + 1 + JSON_PADDING]);
+    if (!text.empty()) std::memcpy(doc.text.get(), text.data(), text.size());
+    std::memset(doc.text.get() + text.size(), 0, 1 + JSON_PADDING);
+    json.ParseInsitu(doc.text.get());
     if (json.HasParseError()) {
         error = "the JSON text is damaged at byte " + std::to_string(json.GetErrorOffset()) + ": " +
                 rapidjson::GetParseError_En(json.GetParseError());
@@ -243,10 +249,9 @@ bool ReadDocument(std::span<const std::uint8_t> bytes, const SideFileReader& sid
     bool hasBin = false;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     if (binary && !SplitBinary(bytes, text, bin, hasBin, error)) return false;
-    std::vector<char> storage;
     rapidjson::Document json;
     std::vector<BufferSource> sources;
-    if (!ParseJson(text, storage, json, error) || !CheckVersionAndExtensions(json, doc, error) ||
+    if (!ParseJson(text, doc, json, error) || !CheckVersionAndExtensions(json, doc, error) ||
         !ReadJsonObjects(json, doc, sources, error))
         return false;
     doc.buffers.resize(sources.size());

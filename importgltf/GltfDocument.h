@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/FileBytes.h"
@@ -33,8 +35,7 @@ inline constexpr int FLOAT = 5126;
 
 struct Buffer {
     std::span<const std::uint8_t> bytes;  // byteLength bytes (none for a placeholder)
-    std::vector<std::uint8_t> owned;      // the bytes, when they are not the file's own (a side
-                                          // file, a data: URI)
+    std::vector<std::uint8_t> owned;      // a side file's bytes
 };
 
 struct BufferView {
@@ -134,7 +135,8 @@ struct Image {
     std::string uri;  // a file of its own; empty when the image is in the file
     std::string mimeType;
     int bufferView = -1;
-    std::vector<std::uint8_t> dataUriBytes;  // an image in a data: URI, decoded
+    std::string_view dataUri;                  // a data: URI, in the JSON text
+    std::span<const std::uint8_t> dataUriBytes;  // its bytes, decoded in place
 };
 
 struct Node {
@@ -166,6 +168,9 @@ struct Document {
     std::vector<Node> nodes;
     std::vector<Scene> scenes;
     int scene = -1;  // -1: the file names none
+    // The JSON text, parsed in place: names and data: URIs point into it, and the bytes of a
+    // data: URI are decoded over its own text.
+    std::unique_ptr<char[]> text;
 };
 
 // Reads the document from a file's bytes (a .glb when they begin with "glTF", JSON

@@ -204,9 +204,14 @@ bool ReadMaterial(const JsonValue& v, std::size_t index, Document& doc, std::str
 bool ReadImage(const JsonValue& v, std::size_t index, Document& doc, std::string& error) {
     Image image;
     JsonFields f(v, Where("image", index), error);
-    if (!f.String("name", image.name) || !f.String("uri", image.uri) || !f.String("mimeType", image.mimeType) ||
+    if (!f.String("name", image.name) || !f.String("mimeType", image.mimeType) ||
         !f.Index("bufferView", image.bufferView))
         return false;
+    // A data: URI stays where it is (it may be megabytes long); a file's name is copied.
+    if (const JsonValue* uri = Member(v, "uri"); uri && uri->IsString()) {
+        if (Text(*uri).starts_with("data:")) image.dataUri = Text(*uri);
+        else image.uri = Text(*uri);
+    }
     doc.images.push_back(std::move(image));
     return true;
 }

@@ -44,7 +44,7 @@ std::string ExtensionOfMime(const std::string& mime) {
 
 // The bytes of an image stored in the file: in a buffer view, or a data: URI.
 std::span<const std::uint8_t> ImageBytes(const gltf::Document& doc, const gltf::Image& image) {
-    if (!image.dataUriBytes.empty()) return image.dataUriBytes;
+    if (!image.dataUri.empty()) return image.dataUriBytes;
     if (image.bufferView < 0) return {};
     const gltf::BufferView& v = doc.bufferViews[static_cast<std::size_t>(image.bufferView)];
     if (v.meshopt) return {};  // compressed views hold geometry

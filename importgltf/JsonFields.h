@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// RapidJSON scans strings and white space 16 bytes at a time with SSE2 (every x86-64 has it);
+// the reader pads the text it parses for those reads.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 
 namespace trivert::gltf {
