@@ -218,12 +218,22 @@ void TransformTexCoords(const gltf::TextureRef& ref, std::vector<float>& uvs) {
     }
 }
 
+// Makes room for `needed` elements at once, still growing geometrically when a mesh gathers
+// many primitives.
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t needed) {
+    if (v.capacity() < needed) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
 // Appends the primitive's vertices and triangles, in scene space, to `out`.
 void AppendPrimitive(const PrimitiveData& data, const std::vector<std::array<std::uint32_t, 3>>& triangles,
                      const Matrix& world, ImportedMesh& out, PrimitiveTally& tally) {
     const std::size_t count = data.positions.size() / 3;
     const std::vector<float>& uv = data.uvs;
     const std::size_t base = out.positions.size();
+    Grow(out.positions, base + count);
+    Grow(out.triangles, out.triangles.size() + triangles.size());
+    if (!uv.empty() || !out.uvs.empty()) Grow(out.uvs, base + count);
     if (!uv.empty() && out.uvs.empty()) out.uvs.resize(base, TexCoord{0.0f, 0.0f});
     for (std::size_t v = 0; v < count; ++v) out.positions.push_back(ScenePoint(world, &data.positions[3 * v]));
     if (!uv.empty()) {
