@@ -163,11 +163,11 @@ bool ApplySparse(gltf::Document& doc, const gltf::Accessor& a, int components, s
     std::vector<std::uint32_t> indices;
     const std::size_t elementBytes = ComponentBytes(a.componentType) * static_cast<std::size_t>(components);
     if (indexBytes == 0 ||
-        !LocateElements(doc, a.sparseIndices.bufferView, a.sparseIndices.byteOffset, count, indexBytes, true,
-                        indexRun, why) ||
+        !LocateElements(doc, a.sparseIndices.bufferView, a.sparseIndices.byteOffset, count, indexBytes, true, indexRun,
+                        why) ||
         !ReadIndexRun(indexRun, count, a.sparseIndices.componentType, indices) ||
-        !LocateElements(doc, a.sparseValues.bufferView, a.sparseValues.byteOffset, count, elementBytes, true,
-                        valueRun, why)) {
+        !LocateElements(doc, a.sparseValues.bufferView, a.sparseValues.byteOffset, count, elementBytes, true, valueRun,
+                        why)) {
         if (why.empty()) why = "a sparse accessor has indices of a type that cannot be";
         return false;
     }

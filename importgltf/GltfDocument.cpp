@@ -85,8 +85,7 @@ bool CanRead(const std::string& extension, std::string& error) {
     if ((draco && DracoAvailable()) || (extension == "EXT_meshopt_compression" && MeshoptAvailable())) return true;
     if (draco || extension == "EXT_meshopt_compression")
         error = "the geometry is compressed with " + extension + ", which this build cannot read";
-    else
-        error = "the file requires the extension " + extension + ", which this program cannot read";
+    else error = "the file requires the extension " + extension + ", which this program cannot read";
     return false;
 }
 
@@ -114,8 +113,7 @@ std::string PercentDecoded(std::string_view text) {
 // JSON text, ours to change).
 bool DecodeDataUri(std::string_view uri, std::span<const std::uint8_t>& bytes) {
     const std::size_t comma = uri.find(',');
-    if (comma == std::string_view::npos || uri.substr(0, comma).find(";base64") == std::string_view::npos)
-        return false;
+    if (comma == std::string_view::npos || uri.substr(0, comma).find(";base64") == std::string_view::npos) return false;
     const std::string_view payload = uri.substr(comma + 1);
     auto* out = reinterpret_cast<std::uint8_t*>(const_cast<char*>(payload.data()));
     std::size_t size = 0;
@@ -185,8 +183,9 @@ bool CheckViews(const Document& doc, std::string& error) {
 bool ImageViewInside(const Document& doc, int view) {
     if (static_cast<std::size_t>(view) >= doc.bufferViews.size()) return false;
     const BufferView& v = doc.bufferViews[static_cast<std::size_t>(view)];
-    return v.meshopt || (v.buffer >= 0 && static_cast<std::size_t>(v.buffer) < doc.buffers.size() &&
-                         Inside(v.byteOffset, v.byteLength, doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.size()));
+    return v.meshopt ||
+           (v.buffer >= 0 && static_cast<std::size_t>(v.buffer) < doc.buffers.size() &&
+            Inside(v.byteOffset, v.byteLength, doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.size()));
 }
 
 bool LoadImages(Document& doc, std::string& error) {

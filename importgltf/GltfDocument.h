@@ -82,8 +82,8 @@ struct DracoPart {
 };
 
 struct Primitive {
-    int position = -1;                // the accessors of POSITION and TEXCOORD_n
-    std::vector<int> texcoords;       // by set: TEXCOORD_0, TEXCOORD_1, ... (-1: absent)
+    int position = -1;           // the accessors of POSITION and TEXCOORD_n
+    std::vector<int> texcoords;  // by set: TEXCOORD_0, TEXCOORD_1, ... (-1: absent)
     int indices = -1;
     int material = -1;
     int mode = MODE_TRIANGLES;
@@ -91,7 +91,7 @@ struct Primitive {
     DracoPart dracoPart;
     int TexCoord(int set) const {
         return set >= 0 && static_cast<std::size_t>(set) < texcoords.size() ? texcoords[static_cast<std::size_t>(set)]
-                                                                             : -1;
+                                                                            : -1;
     }
 };
 
@@ -135,7 +135,7 @@ struct Image {
     std::string uri;  // a file of its own; empty when the image is in the file
     std::string mimeType;
     int bufferView = -1;
-    std::string_view dataUri;                  // a data: URI, in the JSON text
+    std::string_view dataUri;                    // a data: URI, in the JSON text
     std::span<const std::uint8_t> dataUriBytes;  // its bytes, decoded in place
 };
 

@@ -253,17 +253,18 @@ bool ReadJsonObjects(const JsonValue& root, Document& doc, std::vector<BufferSou
            EachObject(root, "accessors", error, [&](V v, I i) { return ReadAccessor(v, i, doc, error); }) &&
            EachObject(root, "meshes", error, [&](V v, I i) { return ReadMesh(v, i, doc, error); }) &&
            EachObject(root, "materials", error, [&](V v, I i) { return ReadMaterial(v, i, doc, error); }) &&
-           EachObject(root, "textures", error,
-                      [&](V v, I i) {
-                          doc.textures.emplace_back();
-                          return JsonFields(v, Where("texture", i), error).Index("source", doc.textures.back().source);
-                      }) &&
-           EachObject(root, "images", error, [&](V v, I i) { return ReadImage(v, i, doc, error); }) &&
-           EachObject(root, "nodes", error, [&](V v, I i) { return ReadNode(v, i, doc, error); }) &&
-           EachObject(root, "scenes", error, [&](V v, I i) {
-               doc.scenes.emplace_back();
-               return JsonFields(v, Where("scene", i), error).Indices("nodes", doc.scenes.back().nodes);
-           });
+           EachObject(
+               root, "textures", error,
+               [&](V v, I i) {
+        doc.textures.emplace_back();
+        return JsonFields(v, Where("texture", i), error).Index("source", doc.textures.back().source);
+               }) &&
+        EachObject(root, "images", error, [&](V v, I i) { return ReadImage(v, i, doc, error); }) &&
+        EachObject(root, "nodes", error, [&](V v, I i) { return ReadNode(v, i, doc, error); }) &&
+        EachObject(root, "scenes", error, [&](V v, I i) {
+            doc.scenes.emplace_back();
+            return JsonFields(v, Where("scene", i), error).Indices("nodes", doc.scenes.back().nodes);
+        });
 }
 
 }  // namespace trivert::gltf

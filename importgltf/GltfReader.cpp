@@ -283,9 +283,8 @@ std::string InstanceName(const gltf::Document& doc, const gltf::Node& node) {
 }
 
 // The meshes of one node: one per material its mesh uses, in the order of first use.
-bool AddNodeMeshes(gltf::Document& doc, const NodeInstance& instance,
-                   const std::vector<std::string>& materialNames, ImportedScene& scene, PrimitiveTally& tally,
-                   std::string& why) {
+bool AddNodeMeshes(gltf::Document& doc, const NodeInstance& instance, const std::vector<std::string>& materialNames,
+                   ImportedScene& scene, PrimitiveTally& tally, std::string& why) {
     const gltf::Node& node = doc.nodes[static_cast<std::size_t>(instance.node)];
     const gltf::Mesh& mesh = doc.meshes[static_cast<std::size_t>(node.mesh)];
     std::vector<int> order;

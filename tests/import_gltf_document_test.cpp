@@ -73,8 +73,7 @@ TEST(GltfDocument, RefusesWhatItCannotShowByName) {
         std::string detail;
     };
     const Case cases[] = {
-        {"glTF 1.0 by its version",
-         Text("{\"asset\":{\"version\":\"1.0\"},\"meshes\":[],\"nodes\":[]}"),
+        {"glTF 1.0 by its version", Text("{\"asset\":{\"version\":\"1.0\"},\"meshes\":[],\"nodes\":[]}"),
          "glTF 1.0 is not supported: export as glTF 2.0"},
         {"glTF 1.0 by its shape",
          Text("{\"meshes\":{\"box\":{\"primitives\":[]}},\"nodes\":{\"root\":{\"meshes\":[\"box\"]}}}"),
@@ -149,17 +148,9 @@ TEST(GltfDocument, Base64DecodesEveryLengthAndRefusesWhatIsNotBase64) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"", true, ""},
-        {"TWFu", true, "Man"},
-        {"TWE=", true, "Ma"},
-        {"TWE", true, "Ma"},
-        {"TQ==", true, "M"},
-        {"+/+/", true, "\xFB\xFF\xBF"},
-        {"TWFuTWFu", true, "ManMan"},
-        {"T", false, ""},
-        {"TW-u", false, ""},
-        {"TW\nu", false, ""},
-        {"TWFu\x80WFu", false, ""},
+        {"", true, ""},      {"TWFu", true, "Man"},          {"TWE=", true, "Ma"},         {"TWE", true, "Ma"},
+        {"TQ==", true, "M"}, {"+/+/", true, "\xFB\xFF\xBF"}, {"TWFuTWFu", true, "ManMan"}, {"T", false, ""},
+        {"TW-u", false, ""}, {"TW\nu", false, ""},           {"TWFu\x80WFu", false, ""},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
@@ -180,16 +171,22 @@ TEST(GltfDocument, KeepsEveryEmbeddedImageByteForByte) {
     std::string materials = "\"materials\":[";
     std::string primitives;
     for (int m = 0; m < 3; ++m) {
-        materials += std::string(m ? "," : "") + "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" +
-                     std::to_string(m) + "}}}";
-        primitives += std::string(m ? "," : "") + "{\"attributes\":{\"POSITION\":0},\"material\":" + std::to_string(m) + "}";
+        materials += std::string(m ? "," : "") +
+                     "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" + std::to_string(m) + "}}}";
+        primitives +=
+            std::string(m ? "," : "") + "{\"attributes\":{\"POSITION\":0},\"material\":" + std::to_string(m) + "}";
     }
-    const Loaded l = Load(b.Glb(
-        "\"meshes\":[{\"primitives\":[" + primitives + "]}],\"nodes\":[{\"mesh\":0}]," + materials +
-        "],\"textures\":[{\"source\":0},{\"source\":1},{\"source\":2}],\"images\":["
-        "{\"bufferView\":" + std::to_string(firstView) + ",\"mimeType\":\"image/png\"},"
-        "{\"bufferView\":" + std::to_string(secondView) + ",\"mimeType\":\"image/jpeg\"},"
-        "{\"uri\":\"data:image/png;base64," + Base64(third) + "\"}]"));
+    const Loaded l =
+        Load(b.Glb("\"meshes\":[{\"primitives\":[" + primitives + "]}],\"nodes\":[{\"mesh\":0}]," + materials +
+                   "],\"textures\":[{\"source\":0},{\"source\":1},{\"source\":2}],\"images\":["
+                   "{\"bufferView\":" +
+                   std::to_string(firstView) +
+                   ",\"mimeType\":\"image/png\"},"
+                   "{\"bufferView\":" +
+                   std::to_string(secondView) +
+                   ",\"mimeType\":\"image/jpeg\"},"
+                   "{\"uri\":\"data:image/png;base64," +
+                   Base64(third) + "\"}]"));
     ASSERT_TRUE(l.result.Ok()) << l.result.Detail();
     ASSERT_EQ(l.store->EmbeddedImages.size(), 3u);
     EXPECT_EQ(l.store->EmbeddedImages[0].Name, "image0.png");
@@ -216,7 +213,8 @@ TEST(GltfDocument, MovesTextureCoordinatesByTheTextureTransform) {
          "{\"index\":0,\"extensions\":{\"KHR_texture_transform\":{\"offset\":[0.5,0.25],"
          "\"rotation\":1.5707963267948966,\"scale\":[2,2]}}}",
          {{0.5f, 0.75f}, {0.5f, 2.75f}, {2.5f, 0.75f}}},
-        {"the second set, by the texture's texCoord", "{\"index\":0,\"texCoord\":1}",
+        {"the second set, by the texture's texCoord",
+         "{\"index\":0,\"texCoord\":1}",
          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}},
         {"the second set, by the transform's texCoord",
          "{\"index\":0,\"extensions\":{\"KHR_texture_transform\":{\"texCoord\":1,\"offset\":[0.25,0]}}}",
@@ -224,11 +222,11 @@ TEST(GltfDocument, MovesTextureCoordinatesByTheTextureTransform) {
         {"a set the primitive lacks: the first", "{\"index\":0,\"texCoord\":4}", {{0, 1}, {1, 1}, {0, 0}}},
     };
     for (const Case& c : cases) {
-        const Loaded l = Load(b.Glb(
-            "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"TEXCOORD_1\":2},"
-            "\"material\":0}]}],\"nodes\":[{\"mesh\":0}],\"materials\":[{\"pbrMetallicRoughness\":"
-            "{\"baseColorTexture\":" +
-            c.textureInfo + "}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"wood.png\"}]"));
+        const Loaded l = Load(
+            b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"TEXCOORD_1\":2},"
+                  "\"material\":0}]}],\"nodes\":[{\"mesh\":0}],\"materials\":[{\"pbrMetallicRoughness\":"
+                  "{\"baseColorTexture\":" +
+                  c.textureInfo + "}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"wood.png\"}]"));
         ASSERT_TRUE(l.result.Ok()) << c.what << ": " << l.result.Detail();
         ASSERT_EQ(l.store->ObjectCount, 1) << c.what;
         for (int v = 0; v < 3; ++v) {
