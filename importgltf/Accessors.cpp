@@ -35,6 +35,14 @@ bool Add(std::size_t a, std::size_t b, std::size_t& sum) {
     return sum >= a;
 }
 
+// A compressed view whose own buffer holds the bytes uncompressed as well (the extension is
+// then optional), which a build without the decoder reads instead.
+bool HasOwnBytes(const gltf::Document& doc, const gltf::BufferView& v) {
+    if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= doc.buffers.size() || v.byteLength == 0) return false;
+    const std::size_t size = doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.size();
+    return v.byteOffset <= size && v.byteLength <= size - v.byteOffset;
+}
+
 }  // namespace
 
 bool ReadViewBytes(gltf::Document& doc, int view, std::span<const std::uint8_t>& bytes, std::string& why) {
@@ -43,7 +51,7 @@ bool ReadViewBytes(gltf::Document& doc, int view, std::span<const std::uint8_t>&
         return false;
     }
     gltf::BufferView& v = doc.bufferViews[static_cast<std::size_t>(view)];
-    if (!v.meshopt) {
+    if (!v.meshopt || (!MeshoptAvailable() && HasOwnBytes(doc, v))) {
         // The document has checked that the view lies inside its buffer.
         bytes = doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.subspan(v.byteOffset, v.byteLength);
         return true;

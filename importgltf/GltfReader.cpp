@@ -185,11 +185,19 @@ bool ReadDraco(gltf::Document& doc, const gltf::Primitive& primitive, PrimitiveD
     return true;
 }
 
+bool AccessorHasData(const gltf::Document& doc, int accessor) {
+    return accessor >= 0 && static_cast<std::size_t>(accessor) < doc.accessors.size() &&
+           doc.accessors[static_cast<std::size_t>(accessor)].bufferView >= 0;
+}
+
 // Reads the primitive's data; `texcoordSet` is the set of texture coordinates its material's
 // texture uses (TEXCOORD_0 when the primitive has no such set).
 bool ReadPrimitiveData(gltf::Document& doc, const gltf::Primitive& primitive, int texcoordSet, PrimitiveData& data,
                        std::string& why) {
-    if (primitive.draco) return ReadDraco(doc, primitive, data, why);
+    // Without a decoder, a primitive whose accessors hold the geometry uncompressed as well is
+    // read from those.
+    if (primitive.draco && (DracoAvailable() || !AccessorHasData(doc, primitive.position)))
+        return ReadDraco(doc, primitive, data, why);
     if (!ReadFloatAccessor(doc, primitive.position, 3, data.positions, why)) return false;
     const std::size_t count = data.positions.size() / 3;
     data.mode = primitive.mode;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "importgltf/Base64.h"
+#include "importgltf/DracoDecode.h"
+#include "importgltf/MeshoptDecode.h"
 #include "load/LoadScene.h"
 #include "scene/SceneStore.h"
 #include "support/BuildGltf.h"
@@ -254,6 +256,38 @@ TEST(GltfDocument, ACompressedViewOverAPlaceholderBufferReachesItsDecoder) {
     const Loaded l = Load(Text(json));
     EXPECT_EQ(l.result.Status(), IoStatus::Failed);
     EXPECT_NE(l.result.Detail().find("buffer view 0: "), std::string::npos) << l.result.Detail();
+}
+
+TEST(GltfDocument, WithoutADecoderTheUncompressedCopyIsRead) {
+    // Compression that the file does not require: the accessors and views hold the geometry
+    // uncompressed too. A build without the decoder reads that copy.
+    Buffer b;
+    b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    struct Case {
+        const char* what;
+        bool decoderBuilt;
+        std::string viewExtension;       // added to buffer view 0
+        std::string primitiveExtension;  // added to the primitive
+    };
+    const Case cases[] = {
+        {"Draco", DracoAvailable(), "",
+         ",\"extensions\":{\"KHR_draco_mesh_compression\":{\"bufferView\":0,\"attributes\":{\"POSITION\":0}}}"},
+        {"meshopt", MeshoptAvailable(),
+         ",\"byteStride\":12,\"extensions\":{\"EXT_meshopt_compression\":{\"buffer\":0,\"byteLength\":36,"
+         "\"byteStride\":12,\"count\":3,\"mode\":\"ATTRIBUTES\"}}",
+         ""},
+    };
+    for (const Case& c : cases) {
+        if (c.decoderBuilt) continue;  // the decoder is asked instead, and refuses the made-up bytes
+        std::string json = b.Json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}" +
+                                      c.primitiveExtension + "}]}],\"nodes\":[{\"mesh\":0}]",
+                                  "buffer.bin");
+        json.insert(json.find("\"byteLength\":36", json.find("\"bufferViews\"")) + 15, c.viewExtension);
+        const Loaded l = Load(Text(json), b.Data());
+        ASSERT_TRUE(l.result.Ok()) << c.what << ": " << l.result.Detail();
+        ASSERT_EQ(l.store->ObjectCount, 1) << c.what;
+        EXPECT_FLOAT_EQ(l.store->Objects[0].Vertex[1].x, 1.0f) << c.what;
+    }
 }
 
 }  // namespace
