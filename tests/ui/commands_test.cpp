@@ -70,7 +70,9 @@ private slots:
         QCOMPARE(asked.title, QString("Open a 3DStudio File"));
         QCOMPARE(asked.filterDescription, QString("3D Studio data file (*.3ds)"));
         QCOMPARE(asked.filterPattern, QString("*.3ds"));
-        QCOMPARE(asked.moreFilters, QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
+        QCOMPARE(asked.moreFilters,
+                 QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)",
+                              "All supported scenes (*.3ds *.obj *.gltf *.glb)", "All files (*)"}));
         QCOMPARE(asked.initialName, QString(" "));
         QCOMPARE(h.dialogs->owners[0], static_cast<QWidget*>(h.window.get()));
 
