@@ -95,7 +95,7 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<QWidget*> owners;
     std::vector<QString> errors;
-    std::vector<QString> errorDetails;  // each box's informative text
+    std::vector<QString> errorDetails;          // each box's informative text
     std::vector<Qt::CursorShape> errorCursors;  // override cursor while each error showed
     struct Info {
         QString title, text;
