@@ -123,10 +123,34 @@ TEST(Cli, HelpGoesToStandardOutput) {
     }
 }
 
+// The system's words for a refusal; Windows has words of its own ("*": any).
+std::string SystemWords(const char* posix) {
+#ifdef _WIN32
+    (void)posix;
+    return "*";
+#else
+    return posix;
+#endif
+}
+
+// A failed load's standard error: the error box's line, then the line with INPUT and
+// `reason` when there is one ("*": one such line, whatever its words).
+void ExpectFailedLoad(const ProcessResult& r, const std::string& input, const std::string& message,
+                      const std::string& reason) {
+    EXPECT_EQ(r.status, 1) << input;
+    const std::string first = "I/O Error: " + message + "\n";
+    if (reason == "*") {
+        const std::string prefix = first + "trivert-cli: " + input + ": ";
+        EXPECT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+        EXPECT_GT(r.err.size(), prefix.size() + 1) << r.err;
+        EXPECT_EQ(r.err.find('\n', prefix.size()), r.err.size() - 1) << r.err;
+    } else {
+        EXPECT_EQ(r.err, first + (reason.empty() ? "" : "trivert-cli: " + input + ": " + reason + "\n"));
+    }
+}
+
 TEST(Cli, DoubleDashEndsTheOptions) {
-    const ProcessResult r = Cli({"--", "--info"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "I/O Error: Can't open this File\ntrivert-cli: --info: No such file or directory\n");
+    ExpectFailedLoad(Cli({"--", "--info"}), "--info", "Can't open this File", SystemWords("No such file or directory"));
 }
 
 // A failed load prints the error box's line, then one line with the file and the reason when
@@ -141,8 +165,8 @@ TEST_F(CliFiles, LoadFailuresPrintTheErrorBoxAndTheReason) {
     struct Case {
         std::string input, message, reason;
     } cases[] = {
-        {"missing.3ds", "Can't open this File", "No such file or directory"},
-        {"assimp", "Can't open this File", "Is a directory"},
+        {"missing.3ds", "Can't open this File", SystemWords("No such file or directory")},
+        {"assimp", "Can't open this File", SystemWords("Is a directory")},
         {"online3dviewer/wrong.3ds", "This is not a 3DStudio File", ""},
         {std::string(200, 'x'), "File name too long", ""},
         {Write("wire.obj", Bytes("v 0 0 0\nv 1 0 0\np 1\nl 1 2\n")), "Can't read this File",
@@ -155,23 +179,12 @@ TEST_F(CliFiles, LoadFailuresPrintTheErrorBoxAndTheReason) {
     if (::geteuid() != 0) {
         const std::string locked = Write("locked.3ds", build3ds::File({build3ds::Mdata({})}));
         fs::permissions(locked, fs::perms::none);
-        const ProcessResult r = Cli({"--info", locked});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "I/O Error: Can't open this File\ntrivert-cli: " + locked + ": Permission denied\n");
+        ExpectFailedLoad(Cli({"--info", locked}), locked, "Can't open this File", "Permission denied");
     }
 #endif
     for (const Case& c : cases) {
         const ProcessResult r = Cli({"--info", c.input});
-        EXPECT_EQ(r.status, 1) << c.input;
-        const std::string first = "I/O Error: " + c.message + "\n";
-        if (c.reason == "*") {
-            // The reader's own words: one line naming the file, whatever they are.
-            const std::string prefix = first + "trivert-cli: " + c.input + ": ";
-            EXPECT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
-            EXPECT_EQ(r.err.find('\n', prefix.size()), r.err.size() - 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, first + (c.reason.empty() ? "" : "trivert-cli: " + c.input + ": " + c.reason + "\n"));
-        }
+        ExpectFailedLoad(r, c.input, c.message, c.reason);
         EXPECT_TRUE(r.out.empty()) << "a failed load skips --info";
     }
 }
