@@ -128,8 +128,8 @@ bool AddGenerated(const Options& o, std::vector<Subject>& subjects) {
             std::fprintf(stderr, "model_files_bench: %s\n", error.c_str());
             return false;
         }
-        const std::string name = "generated " + std::to_string(std::uint64_t(grid.side) * grid.side * 2) +
-                                 " triangles " + fs::path(grid.name).extension().string();
+        const std::string name = std::string(grid.name) + " (generated, " +
+                                 std::to_string(std::uint64_t(grid.side) * grid.side * 2) + " triangles)";
         subjects.push_back({name, path, fs::file_size(path)});
     }
     return true;
