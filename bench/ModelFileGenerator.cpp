@@ -1,9 +1,11 @@
 #include "bench/ModelFileGenerator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -93,8 +95,9 @@ GlbArrays GridArrays(int side) {
 }
 
 // The JSON chunk, padded with spaces to a multiple of four bytes: one node, mesh and
-// material, and the four arrays one after another in the binary chunk.
-std::string GlbJson(int side, const GlbArrays& arrays) {
+// material, and the four arrays one after another in the binary chunk. `bufferUri`, when not
+// empty, is written as the buffer's "uri" member, its text as given.
+std::string GlbJson(int side, const GlbArrays& arrays, const char* bufferUri = "") {
     const std::uint64_t pBytes = arrays.positions.size() * 4, nBytes = arrays.normals.size() * 4;
     const std::uint64_t tBytes = arrays.uvs.size() * 4, iBytes = arrays.indices.size() * 4;
     const std::uint64_t total = arrays.BinaryBytes();
@@ -107,7 +110,7 @@ std::string GlbJson(int side, const GlbArrays& arrays) {
         "\"meshes\":[{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
         "\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
         "\"materials\":[{\"name\":\"sheet\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.7,0.6,0.5,1]}}],"
-        "\"buffers\":[{\"byteLength\":%llu}],\"bufferViews\":["
+        "\"buffers\":[{\"byteLength\":%llu%s%s%s}],\"bufferViews\":["
         "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},"
         "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu},{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu}]"
         ","
@@ -116,7 +119,8 @@ std::string GlbJson(int side, const GlbArrays& arrays) {
         "{\"bufferView\":1,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\"},"
         "{\"bufferView\":2,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC2\"},"
         "{\"bufferView\":3,\"componentType\":5125,\"count\":%llu,\"type\":\"SCALAR\"}]}",
-        (unsigned long long)total, (unsigned long long)pBytes, (unsigned long long)pBytes, (unsigned long long)nBytes,
+        (unsigned long long)total, *bufferUri ? ",\"uri\":\"" : "", bufferUri, *bufferUri ? "\"" : "",
+        (unsigned long long)pBytes, (unsigned long long)pBytes, (unsigned long long)nBytes,
         (unsigned long long)(pBytes + nBytes), (unsigned long long)tBytes,
         (unsigned long long)(pBytes + nBytes + tBytes), (unsigned long long)iBytes, (unsigned long long)vertexCount,
         side / 100 + 1, side / 100 + 1, (unsigned long long)vertexCount, (unsigned long long)vertexCount,
@@ -145,6 +149,36 @@ void WriteGlb(std::FILE* glb, const std::string& json, const GlbArrays& arrays) 
     std::fwrite(arrays.normals.data(), 4, arrays.normals.size(), glb);
     std::fwrite(arrays.uvs.data(), 4, arrays.uvs.size(), glb);
     std::fwrite(arrays.indices.data(), 4, arrays.indices.size(), glb);
+}
+
+// The binary chunk's bytes in one array.
+std::vector<std::uint8_t> BinaryBytes(const GlbArrays& arrays) {
+    std::vector<std::uint8_t> bytes(arrays.BinaryBytes());
+    std::uint8_t* at = bytes.data();
+    for (const std::vector<float>* a : {&arrays.positions, &arrays.normals, &arrays.uvs}) {
+        std::memcpy(at, a->data(), a->size() * 4);
+        at += a->size() * 4;
+    }
+    std::memcpy(at, arrays.indices.data(), arrays.indices.size() * 4);
+    return bytes;
+}
+
+// Writes `bytes` in base64 (RFC 4648, with padding), a block at a time.
+void WriteBase64(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = std::uint32_t(bytes[at]) << 16;
+        if (n > 1) group |= std::uint32_t(bytes[at + 1]) << 8;
+        if (n > 2) group |= bytes[at + 2];
+        for (std::size_t k = 0; k < 4; ++k) text += k <= n ? DIGITS[(group >> (18 - 6 * k)) & 63] : '=';
+        if (text.size() >= (1 << 20)) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            text.clear();
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
 }
 
 }  // namespace
@@ -202,6 +236,35 @@ bool GenerateGlbGrid(int side, const std::string& path, std::string& error) {
     WriteGlb(glb.get(), json, arrays);
     if (std::fflush(glb.get()) != 0) error = "cannot write " + path;
     return error.empty();
+}
+
+bool GenerateEmbeddedGltfGrid(int side, const std::string& path, std::string& error) {
+    const GlbArrays arrays = GridArrays(side);
+    // The JSON text up to the buffer's data and after it; '@' stands for the data.
+    const std::string json = GlbJson(side, arrays, "data:application/octet-stream;base64,@");
+    const std::size_t data = json.find('@');
+    File gltf = Open(path, error);
+    if (!gltf) return false;
+    std::fwrite(json.data(), 1, data, gltf.get());
+    WriteBase64(gltf.get(), BinaryBytes(arrays));
+    std::fwrite(json.data() + data + 1, 1, json.size() - data - 1, gltf.get());
+    if (std::fflush(gltf.get()) != 0) error = "cannot write " + path;
+    return error.empty();
+}
+
+bool GenerateGridOnce(GridFile kind, int side, const std::string& path, std::string& error) {
+    const std::string stamp = path + "." + std::to_string(side);
+    if (std::filesystem::exists(path) && std::filesystem::exists(stamp)) return true;
+    std::printf("generating %s ...\n", path.c_str());
+    std::fflush(stdout);
+    bool ok = false;
+    switch (kind) {
+        case GridFile::Obj: ok = GenerateObjGrid(side, path, error); break;
+        case GridFile::Glb: ok = GenerateGlbGrid(side, path, error); break;
+        case GridFile::EmbeddedGltf: ok = GenerateEmbeddedGltfGrid(side, path, error); break;
+    }
+    if (ok) std::fclose(std::fopen(stamp.c_str(), "w"));
+    return ok;
 }
 
 }  // namespace trivert::bench

@@ -1,12 +1,14 @@
 /* The floor of a conversion: what no converter of a file can avoid on this machine.
  *
- *   job_floor INPUT TARGET SIZE [TARGET SIZE ...]
+ *   job_floor INPUT [TARGET SIZE ...]
  *
- * Starts, reads the whole of INPUT into memory with pread, then writes each TARGET with
- * exactly SIZE bytes from one 1 MiB buffer, as a converter replaces its outputs: a new file
- * beside the target, written, closed and renamed over it. The buffer's bytes are filled
- * before they are written (as far as the largest output reaches), as a converter has to
- * produce them. Exit status 0 on success, 1 when a step failed, 2 on a usage error. */
+ * Starts, reads the whole of INPUT into memory with pread, and the files a model file names
+ * (floor_files.h: a glTF file's external buffers and images, an OBJ file's material files),
+ * then writes each TARGET with exactly SIZE bytes from one 1 MiB buffer, as a converter
+ * replaces its outputs: a new file beside the target, written, closed and renamed over it.
+ * The buffer's bytes are filled before they are written (as far as the largest output
+ * reaches), as a converter has to produce them. Without targets it is the floor of opening
+ * the file. Exit status 0 on success, 1 when a step failed, 2 on a usage error. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,24 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { BUFFER_BYTES = 1 << 20 };
+#include "floor_files.h"
 
-static int ReadWhole(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) return 0;
-    const size_t size = (size_t)info.st_size;
-    char* bytes = malloc(size > 0 ? size : 1);
-    size_t done = 0;
-    while (bytes != NULL && done < size) {
-        const ssize_t n = pread(fd, bytes + done, size - done, (off_t)done);
-        if (n <= 0) break;
-        done += (size_t)n;
-    }
-    close(fd);
-    /* The bytes are kept to the end, as a converter keeps what it read. */
-    return bytes != NULL && done == size;
-}
+enum { BUFFER_BYTES = 1 << 20 };
 
 static int WriteReplacing(const char* target, size_t size, const char* buffer) {
     char temporary[4096];
@@ -56,11 +43,14 @@ static int WriteReplacing(const char* target, size_t size, const char* buffer) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc % 2 != 0) {
-        fprintf(stderr, "usage: %s INPUT TARGET SIZE [TARGET SIZE ...]\n", argv[0]);
+    if (argc < 2 || argc % 2 != 0) {
+        fprintf(stderr, "usage: %s INPUT [TARGET SIZE ...]\n", argv[0]);
         return 2;
     }
-    if (!ReadWhole(argv[1])) return 1;
+    size_t size = 0;
+    const char* input = ReadWhole(argv[1], &size);
+    if (input == NULL) return 1;
+    ReadSideFiles(argv[1], input, size);
     size_t largest = 0;
     for (int k = 2; k < argc; k += 2) {
         const size_t size = strtoull(argv[k + 1], NULL, 10);

@@ -71,15 +71,10 @@ Options Parse(int argc, char** argv) {
 
 // Generates the file once for this size; false when it cannot be written.
 bool Prepare(int side, const std::string& path, bool obj) {
-    const std::string stamp = path + "." + std::to_string(side);
-    if (fs::exists(path) && fs::exists(stamp)) return true;
     std::string error;
-    std::printf("generating %s ...\n", path.c_str());
-    std::fflush(stdout);
-    const bool ok =
-        obj ? trivert::bench::GenerateObjGrid(side, path, error) : trivert::bench::GenerateGlbGrid(side, path, error);
+    const auto kind = obj ? trivert::bench::GridFile::Obj : trivert::bench::GridFile::Glb;
+    const bool ok = trivert::bench::GenerateGridOnce(kind, side, path, error);
     if (!ok) std::fprintf(stderr, "model_bench: %s\n", error.c_str());
-    if (ok) std::fclose(std::fopen(stamp.c_str(), "w"));
     return ok;
 }
 

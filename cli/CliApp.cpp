@@ -19,6 +19,7 @@
 #include "preview/TextureLookup.h"
 #include "save/Save.h"
 #include "scene/CliOptions.h"
+#include "scene/FailureReason.h"
 #include "scene/IoResult.h"
 #include "scene/ObjectSelection.h"
 #include "scene/SceneStore.h"
@@ -341,8 +342,10 @@ int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
     if (loaded.CutShortFile())
         std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
     const bool ok = Reported(loaded);
-    // Why a library refused the file, or what the load left out, follows on a line of its own.
-    if (!loaded.Detail().empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", input.c_str(), loaded.Detail().c_str());
+    // Why the system or a reader refused the file, or what the load left out, follows on one
+    // line of its own.
+    const std::string reason = ok ? loaded.Detail() : FailureReason(loaded);
+    if (!reason.empty()) std::fprintf(stderr, "trivert-cli: %s: %s\n", input.c_str(), reason.c_str());
     if (!ok) return 1;
 
     if (request.Flag(CliOption::Info)) PrintInfo(store);

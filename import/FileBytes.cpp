@@ -26,7 +26,10 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
 bool ReadFileContents(const std::string& path, FileContents& contents, WorkProgress* progress) {
     contents = FileContents();
     os::InputFile file;
-    if (!file.Open(path.c_str())) return false;
+    if (!file.Open(path.c_str())) {
+        contents.systemError = file.Error();
+        return false;
+    }
     if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return false;
     const auto size = static_cast<std::size_t>(file.Size());
     contents.data.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);

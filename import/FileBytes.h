@@ -23,6 +23,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 struct FileContents {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
+    int systemError = 0;  // why the file could not be opened (InputFile::Error), 0 otherwise
     std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
 };
 // `progress`, when given, counts the bytes read and may stop the reading (false).

@@ -21,6 +21,11 @@ struct DroppedGeometry {
 // Appends a note for each count that is not zero, in the order of the fields.
 void NoteDropped(const DroppedGeometry& dropped, std::vector<std::string>& notes);
 
+// What a file that yields no triangle held, from the reader's notes: its counts of dropped
+// geometry ("120 points", "12 line segments"), then "no triangles"; the other notes are left
+// aside. "no triangles" alone when there are no such counts.
+std::string NoTrianglesText(const std::vector<std::string>& notes);
+
 // The notes as one text, "left out " and the notes apart by "; "; empty for none.
 std::string LeftOutText(const std::vector<std::string>& notes);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/ImportedScene.h"
+#include "import/LeftOut.h"
 #include "import/StoreScene.h"
 #include "import3ds/Load3ds.h"
 #include "importgltf/GltfReader.h"
@@ -44,15 +45,21 @@ bool ReadHead(const std::string& path, std::vector<std::uint8_t>& head) {
     return true;
 }
 
+// Fills the store from what a reader made of the file. A reader's refusal, or a scene without
+// a triangle to keep, fails as CantRead with the reason in the reader's terms.
 IoResult StoreOrFail(SceneStore& store, bool read, ImportedScene& scene, const std::string& error,
                      WorkProgress* progress) {
     const bool cancelled = progress != nullptr && progress->Cancelled();
     if (!read || cancelled) {
         store.ReleaseObjects();
-        return cancelled ? IoResult::Cancelled() : IoResult::Failure(IoError::CantOpen, error);
+        return cancelled ? IoResult::Cancelled() : IoResult::Failure(IoError::CantRead, error);
     }
     try {
         IoResult result = StoreImportedScene(store, scene);
+        if (result.Ok() && LiveObjectCount(store) == 0) {
+            store.ReleaseObjects();
+            return IoResult::Failure(IoError::CantRead, NoTrianglesText(scene.leftOut));
+        }
         if (progress != nullptr) {
             for (int i = 0; i < LiveObjectCount(store); ++i) progress->ObjectRead();
         }
@@ -114,6 +121,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
     FileContents contents;
     if (!ReadFileContents(pathText, contents, progress)) {
         if (progress != nullptr && progress->Cancelled()) return IoResult::Cancelled();
+        if (contents.systemError != 0) return IoResult::Failure(IoError::CantOpen, contents.systemError);
         return IoResult::Failure(IoError::CantOpen, "the file could not be read whole");
     }
     const SideFileReader sideFiles = FolderOf(path);

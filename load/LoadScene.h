@@ -25,9 +25,11 @@ SceneFormat DetectSceneFormat(std::span<const std::uint8_t> head, std::string_vi
 
 // Loads the file at `path`. 3D Studio files and files of no known format load as
 // Load3dsFile (import3ds/Load3ds.h) loads them; for a file of no known format the
-// result's Detail() says so. An OBJ or glTF file that its library refuses gives
-// IoError::CantOpen with the library's reason in Detail() and leaves the store with no
-// objects, as a failed open does; a successful load says in Detail() what it left out.
+// result's Detail() says so. A file the system does not let open or read gives
+// IoError::CantOpen with the system's code in SystemError(). An OBJ or glTF file that its
+// reader refuses, or that yields no triangle, gives IoError::CantRead with the reason in
+// Detail() ("3 points, 2 line segments, no triangles") and leaves the store with no objects,
+// as a failed open does; a successful load says in Detail() what it left out.
 // `progress`, when given, counts the bytes and objects read; a request to stop there ends the
 // load with IoStatus::Cancelled and no objects in the store (a 3D Studio file at its next
 // object, an OBJ or glTF file once it is read and once it is parsed).

@@ -19,7 +19,8 @@ enum class IoError {
     None,
     NameTooLong,  // a path that does not fit the store's 200-byte path fields; refused before anything ran
     Cancelled,    // stopped on request (WorkProgress::Cancel)
-    CantOpen,     // the scene cannot be opened, read or understood
+    CantOpen,     // the system refused to open or read the scene's file
+    CantRead,     // the file opened, but its reader refused what it holds
     CantWrite,    // an output file cannot be written whole
     NotA3ds,      // a file that does not begin as a 3D Studio file does
     NoMdata,      // a 3D Studio file without its mesh data chunk
@@ -36,6 +37,7 @@ inline constexpr IoErrorEntry IO_ERROR_TEXTS[] = {
     {IoError::NameTooLong, "File name too long"},
     {IoError::Cancelled, "Cancelled"},
     {IoError::CantOpen, "Can't open this File"},
+    {IoError::CantRead, "Can't read this File"},
     {IoError::CantWrite, "Can't write this File"},
     {IoError::NotA3ds, "This is not a 3DStudio File"},
     {IoError::NoMdata, "3DS MDATA not found"},

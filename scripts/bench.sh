@@ -16,10 +16,15 @@
 #   scripts/bench.sh models [model_bench options]
 #                                               load of a generated OBJ and glb file (default about
 #                                               6 M triangles) against `assimp info` (about 3 minutes)
+#   scripts/bench.sh model-files [model_files_bench options]
+#                                               the five largest real OBJ/glTF files and generated
+#                                               ones opened by `trivert-cli --info`, against
+#                                               `assimp info -r` and the floor of the job
 # `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 5), then
 # the conversion benchmark, followed by the model load comparison on files of
-# BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each, so that the whole stays
-# within about four minutes); the generated files are kept in $BENCH_DIR/models.
+# BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each) and the model files table
+# (BENCH_MODEL_ROUNDS rounds, default 3, about three minutes); the generated files are kept in
+# $BENCH_DIR/models.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH_DIR=${BENCH_DIR:-build-bench}
@@ -42,6 +47,18 @@ if [ "${1:-}" = "models" ]; then
   shift
   cmake --build "$BENCH_DIR" -j2 --target model_bench
   exec "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" "$@"
+fi
+# The model files table: real and generated OBJ/glTF files opened by trivert-cli, assimp and
+# the floor of the job.
+model_files() {
+  cmake --build "$BENCH_DIR" -j2 --target trivert-cli model_files_bench job_floor
+  "$BENCH_DIR/bench/model_files_bench" --cli "$BENCH_DIR/trivert-cli" --floor "$BENCH_DIR/bench/job_floor" \
+    --testdata "${TRIVERT_TESTDATA:-../shared/testdata}" --dir "$BENCH_DIR/models" "$@"
+}
+if [ "${1:-}" = "model-files" ]; then
+  shift
+  model_files "$@"
+  exit
 fi
 # The typical files: trivert-cli against the floor of the same job and, where Debian's
 # lib3ds-dev is installed, lib3ds's load.
@@ -67,4 +84,5 @@ typical --runs "${BENCH_TYPICAL_RUNS:-5}" || status=$?
 "$BENCH_DIR/bench/trivert_bench" --baseline-runs 2 "$@" || status=$?
 "$BENCH_DIR/bench/model_bench" --dir "$BENCH_DIR/models" --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" \
   --runs 1 --baseline-runs 1 || status=$?
+model_files --triangles "${BENCH_MODEL_TRIANGLES:-2000000}" --rounds "${BENCH_MODEL_ROUNDS:-3}" || status=$?
 exit "$status"

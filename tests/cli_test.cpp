@@ -12,11 +12,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "cli/ProgressReport.h"
 #include "os/ProcessId.h"
 #include "support/Build3ds.h"
+#include "support/BuildGltf.h"
 #include "support/FileHelpers.h"
 #include "support/LargeScene.h"
 #include "support/LoadHelpers.h"
@@ -121,25 +123,68 @@ TEST(Cli, HelpGoesToStandardOutput) {
     }
 }
 
-TEST(Cli, DoubleDashEndsTheOptions) {
-    const ProcessResult r = Cli({"--", "--info"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "I/O Error: Can't open this File\n");
+// The system's words for a refusal; Windows has words of its own ("*": any).
+std::string SystemWords(const char* posix) {
+#ifdef _WIN32
+    (void)posix;
+    return "*";
+#else
+    return posix;
+#endif
 }
 
-TEST(Cli, LoadFailuresPrintTheErrorBox) {
+// A failed load's standard error: the error box's line, then the line with INPUT and
+// `reason` when there is one ("*": one such line, whatever its words).
+void ExpectFailedLoad(const ProcessResult& r, const std::string& input, const std::string& message,
+                      const std::string& reason) {
+    EXPECT_EQ(r.status, 1) << input;
+    const std::string first = "I/O Error: " + message + "\n";
+    if (reason == "*") {
+        const std::string prefix = first + "trivert-cli: " + input + ": ";
+        EXPECT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+        EXPECT_GT(r.err.size(), prefix.size() + 1) << r.err;
+        EXPECT_EQ(r.err.find('\n', prefix.size()), r.err.size() - 1) << r.err;
+    } else {
+        EXPECT_EQ(r.err, first + (reason.empty() ? "" : "trivert-cli: " + input + ": " + reason + "\n"));
+    }
+}
+
+TEST(Cli, DoubleDashEndsTheOptions) {
+    ExpectFailedLoad(Cli({"--", "--info"}), "--info", "Can't open this File", SystemWords("No such file or directory"));
+}
+
+// A failed load prints the error box's line, then one line with the file and the reason when
+// the system refused the file or its reader did; a path too long and a file that is no 3D
+// Studio file have no reason to give.
+TEST_F(CliFiles, LoadFailuresPrintTheErrorBoxAndTheReason) {
+    const auto Bytes = [](const std::string& text) { return build3ds::Bytes(text.begin(), text.end()); };
+    testing::gltf::Buffer points;
+    points.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3");
+    const testing::gltf::Bytes glb = points.Glb(
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":0}]}],\"nodes\":[{\"mesh\":0}]");
     struct Case {
-        std::string input, message;
+        std::string input, message, reason;
     } cases[] = {
-        {"missing.3ds", "Can't open this File"},
-        {"assimp", "Can't open this File"},
-        {"online3dviewer/wrong.3ds", "This is not a 3DStudio File"},
-        {std::string(200, 'x'), "File name too long"},
+        {"missing.3ds", "Can't open this File", SystemWords("No such file or directory")},
+        {"assimp", "Can't open this File", SystemWords("Is a directory")},
+        {"online3dviewer/wrong.3ds", "This is not a 3DStudio File", ""},
+        {std::string(200, 'x'), "File name too long", ""},
+        {Write("wire.obj", Bytes("v 0 0 0\nv 1 0 0\np 1\nl 1 2\n")), "Can't read this File",
+         "1 point, 1 line segment, no triangles"},
+        {Write("points.glb", glb), "Can't read this File", "4 points, no triangles"},
+        {Write("broken.gltf", Bytes("{\"a")), "Can't read this File", "*"},
     };
+#ifndef _WIN32
+    // Root reads any file whatever its mode.
+    if (::geteuid() != 0) {
+        const std::string locked = Write("locked.3ds", build3ds::File({build3ds::Mdata({})}));
+        fs::permissions(locked, fs::perms::none);
+        ExpectFailedLoad(Cli({"--info", locked}), locked, "Can't open this File", "Permission denied");
+    }
+#endif
     for (const Case& c : cases) {
         const ProcessResult r = Cli({"--info", c.input});
-        EXPECT_EQ(r.status, 1) << c.input;
-        EXPECT_EQ(r.err, "I/O Error: " + c.message + "\n");
+        ExpectFailedLoad(r, c.input, c.message, c.reason);
         EXPECT_TRUE(r.out.empty()) << "a failed load skips --info";
     }
 }

@@ -54,7 +54,7 @@ TEST(ImportCorpus, EveryFileLoadsOrFailsCleanly) {
         const CorpusLoad load = LoadCorpusFile(file);
         EXPECT_EQ(fuzzing::CheckStore(*load.store), "") << file;
         if (!load.result.Ok()) {
-            EXPECT_STREQ(load.result.Message(), "Can't open this File") << file;
+            EXPECT_STREQ(load.result.Message(), "Can't read this File") << file;
             EXPECT_EQ(load.store->ObjectCount, 0) << file;
         }
     }

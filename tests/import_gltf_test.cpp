@@ -114,28 +114,31 @@ std::vector<int> Corners(const MeshObject& o) {
     return corners;
 }
 
-TEST(GltfImport, TriangulatesStripsAndFansAndLeavesOutPointsAndLines) {
+// A file of nothing but points or lines yields no triangle: the load fails and says what
+// the file held.
+TEST(GltfImport, TriangulatesStripsAndFansAndRefusesPointsAndLines) {
     struct Case {
         int mode;
         std::vector<int> corners;
-        const char* leftOut;
+        const char* detail;
     };
     const Case cases[] = {
         {4, {0, 1, 2}, ""},
         {5, {0, 1, 2, 1, 3, 2}, ""},
         {6, {1, 2, 0, 2, 3, 0}, ""},
-        {0, {}, "left out 4 points"},
-        {1, {}, "left out 2 line segments"},
-        {2, {}, "left out 4 line segments"},
-        {3, {}, "left out 3 line segments"},
+        {0, {}, "4 points, no triangles"},
+        {1, {}, "2 line segments, no triangles"},
+        {2, {}, "4 line segments, no triangles"},
+        {3, {}, "3 line segments, no triangles"},
     };
     for (const Case& c : cases) {
         Buffer b;
         b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3");
         const Loaded l = Load(b.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":" +
                                     std::to_string(c.mode) + "}]}],\"nodes\":[{\"mesh\":0}]"));
-        ASSERT_TRUE(l.result.Ok()) << c.mode;
-        EXPECT_EQ(l.result.Detail(), c.leftOut) << c.mode;
+        ASSERT_EQ(l.result.Ok(), !c.corners.empty()) << c.mode;
+        EXPECT_STREQ(l.result.Message(), c.corners.empty() ? "Can't read this File" : "") << c.mode;
+        EXPECT_EQ(l.result.Detail(), c.detail) << c.mode;
         if (c.corners.empty()) {
             EXPECT_EQ(l.store->ObjectCount, 0) << c.mode;
         } else {
@@ -337,7 +340,7 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
             return true;
         });
         EXPECT_EQ(l.result.Status(), IoStatus::Failed) << c.what;
-        EXPECT_STREQ(l.result.Message(), "Can't open this File") << c.what;
+        EXPECT_STREQ(l.result.Message(), "Can't read this File") << c.what;
         EXPECT_FALSE(l.result.Detail().empty()) << c.what;
         EXPECT_NE(l.result.Detail().find(c.reason), std::string::npos) << c.what << ": " << l.result.Detail();
         EXPECT_EQ(l.store->ObjectCount, 0) << c.what;

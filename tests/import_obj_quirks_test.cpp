@@ -1,23 +1,19 @@
 // Wavefront OBJ files as artists write them, opened from disk as the Open command does:
 // junk lines skipped and reported once, comments after statements, continued lines, names
 // with spaces, byte-order marks, every kind of line end, UTF-16 text, materials written in
-// the OBJ file itself. Then the real OBJ files of the shared test data against an
-// independent reader (assimp's command-line program, at test time).
+// the OBJ file itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "load/LoadScene.h"
 #include "scene/SceneStore.h"
-#include "support/Assimp.h"
 #include "support/LoadHelpers.h"
-#include "support/Process.h"
 #include "support/TestFolder.h"
 
 namespace trivert {
@@ -200,51 +196,6 @@ TEST_F(ObjQuirks, RefusesOnlyWhatHoldsNoObjText) {
         EXPECT_EQ(result.Detail(), c.detail);
         EXPECT_EQ(store->ObjectCount, 0);
     }
-}
-
-// The triangles assimp finds in a file: the faces of its triangle meshes, as `assimp info
-// FILE -tri -sbpt` lists them ("    0 (name): [vertices / bones / faces | triangle]"); the
-// meshes are split by primitive type, so that a mesh of lines and triangles counts only its
-// triangles.
-long long AssimpTriangles(const std::string& listing) {
-    static const std::regex mesh(R"(^\s+\d+ \(.*\): \[(\d+) / (\d+) / (\d+) \| ([a-z ]+)\])");
-    long long triangles = 0;
-    std::size_t start = 0;
-    while (start < listing.size()) {
-        const std::size_t end = std::min(listing.find('\n', start), listing.size());
-        std::smatch m;
-        const std::string line = listing.substr(start, end - start);
-        if (std::regex_search(line, m, mesh) && m[4] == "triangle") triangles += std::stoll(m[3]);
-        start = end + 1;
-    }
-    return triangles;
-}
-
-TEST(ObjRealFiles, OpenWithTheTrianglesAssimpFinds) {
-    const std::string assimp = testing::AssimpProgram();
-    if (assimp.empty()) GTEST_SKIP() << "assimp is not on PATH (Debian's assimp-utils; scripts/install-deps.sh core)";
-    int compared = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(testing::TestDataPath("models"))) {
-        std::string extension = entry.path().extension().string();
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!entry.is_regular_file() || extension != ".obj") continue;
-        const std::string file = entry.path().string();
-        const testing::ProcessResult run = testing::RunProcess({assimp, "info", file, "-tri", "-sbpt"});
-        const long long expected = run.status == 0 ? AssimpTriangles(run.out) : 0;
-        if (expected == 0) continue;
-        ++compared;
-        auto store = std::make_unique<SceneStore>();
-        const IoResult result = LoadSceneFile(*store, file);
-        ASSERT_TRUE(result.Ok()) << file << ": " << result.Detail();
-        long long faces = 0;
-        for (int i = 0; i < store->ObjectCount; ++i) faces += store->Objects[i].NumFaces;
-        if (store->ObjectCount == MAX_OBJECTS && result.Detail().find("beyond the first 100") != std::string::npos) {
-            EXPECT_LE(faces, expected) << file;
-        } else {
-            EXPECT_EQ(faces, expected) << file << ": " << result.Detail();
-        }
-    }
-    EXPECT_GT(compared, 0) << "no OBJ file with triangles under " << testing::TestDataPath("models");
 }
 
 }  // namespace

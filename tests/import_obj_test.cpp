@@ -202,7 +202,7 @@ TEST(ObjImport, RefusesWhatIsNotObjText) {
         Loaded l;
         l.result = LoadObjFromMemory(*l.store, Text(text), Files({}));
         EXPECT_EQ(l.result.Status(), IoStatus::Failed) << text;
-        EXPECT_STREQ(l.result.Message(), "Can't open this File");
+        EXPECT_STREQ(l.result.Message(), "Can't read this File");
         EXPECT_FALSE(l.result.Detail().empty());
         EXPECT_EQ(l.store->ObjectCount, 0);
     }

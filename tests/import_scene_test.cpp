@@ -3,6 +3,7 @@
 // 3D Studio files loaded through the front door as the 3D Studio loader loads them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -167,27 +168,33 @@ TEST_F(ImportFiles, A3dsFileLoadsAsItAlwaysHasWhateverItsName) {
     }
 }
 
+// "Can't open this File" only where the system refused the file, with its code; a file that
+// opened but that its reader refuses cannot be read, with the reader's reason.
 TEST_F(ImportFiles, FilesThatAreNoModelFailAsBefore) {
     struct Case {
         std::string path;
         const char* message;
         const char* detail;
+        int systemError;
     };
     const Case cases[] = {
-        {testing::TestDataPath("online3dviewer/wrong.3ds"), "This is not a 3DStudio File", ""},
-        {testing::TestDataPath("assimp/empty.3ds"), "This is not a 3DStudio File", ""},
+        {testing::TestDataPath("online3dviewer/wrong.3ds"), "This is not a 3DStudio File", "", 0},
+        {testing::TestDataPath("assimp/empty.3ds"), "This is not a 3DStudio File", "", 0},
         {Write("notes.txt", "hello world\n"), "This is not a 3DStudio File",
-         "neither 3D Studio nor Wavefront OBJ nor glTF 2.0"},
-        {(dir / "missing.obj").string(), "Can't open this File", ""},
-        {dir.string(), "Can't open this File", ""},
-        {Write("broken.gltf", "{\"asset\":"), "Can't open this File", "*"},
-        {Write("binary.obj", std::string("\x01\x02\0\x03", 4)), "Can't open this File", "*"},
+         "neither 3D Studio nor Wavefront OBJ nor glTF 2.0", 0},
+        {(dir / "missing.obj").string(), "Can't open this File", "", ENOENT},
+        {dir.string(), "Can't open this File", "", EISDIR},
+        {Write("broken.gltf", "{\"asset\":"), "Can't read this File", "*", 0},
+        {Write("binary.obj", std::string("\x01\x02\0\x03", 4)), "Can't read this File", "*", 0},
     };
     for (const Case& c : cases) {
         Loaded l;
         l.result = LoadSceneFile(*l.store, c.path);
         EXPECT_EQ(l.result.Status(), IoStatus::Failed) << c.path;
         EXPECT_STREQ(l.result.Message(), c.message) << c.path;
+#ifndef _WIN32
+        EXPECT_EQ(l.result.SystemError(), c.systemError) << c.path;
+#endif
         if (std::string(c.detail) == "*") {
             EXPECT_FALSE(l.result.Detail().empty()) << c.path;
         } else {
@@ -199,6 +206,35 @@ TEST_F(ImportFiles, FilesThatAreNoModelFailAsBefore) {
     Loaded tooLong;
     EXPECT_EQ(LoadSceneFile(*tooLong.store, std::string(PATH_SIZE, 'a') + ".obj").Status(), IoStatus::PathTooLong);
     EXPECT_EQ(tooLong.store->FileLoaded, 0);
+}
+
+// A model that yields no triangle fails as one its reader refused, and says what it held:
+// the counts the reader noted, its other notes left aside.
+TEST_F(ImportFiles, ModelsWithoutTrianglesCannotBeRead) {
+    Buffer points;
+    points.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    const struct {
+        std::string path;
+        const char* detail;
+    } cases[] = {
+        {Write("wire.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\nl 1 2 3\nl 3 1\n"),
+         "3 points, 3 line segments, no triangles"},
+        {Write("cloud.obj", "mtllib gone.mtl\nv 0 0 0\np 1\n"), "1 point, no triangles"},
+        {Write("vertices.obj", "v 0 0 0\nv 1 0 0\n"), "no triangles"},
+        {Write("points.glb",
+               Text(points.Glb("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":0}]}],"
+                               "\"nodes\":[{\"mesh\":0}]"))),
+         "3 points, no triangles"},
+    };
+    for (const auto& c : cases) {
+        Loaded l;
+        l.result = LoadSceneFile(*l.store, c.path);
+        EXPECT_EQ(l.result.Status(), IoStatus::Failed) << c.path;
+        EXPECT_STREQ(l.result.Message(), "Can't read this File") << c.path;
+        EXPECT_EQ(l.result.Detail(), c.detail) << c.path;
+        EXPECT_EQ(l.result.SystemError(), 0) << c.path;
+        EXPECT_EQ(l.store->ObjectCount, 0) << c.path;
+    }
 }
 
 // A load into a store of its own, for every format: the store comes back whatever the
@@ -245,7 +281,7 @@ TEST_F(ImportFiles, ReadsTheFilesAModelNamesBesideIt) {
     const std::string gltf = Write("boat.gltf", json);
     Loaded missing;
     missing.result = LoadSceneFile(*missing.store, gltf);
-    EXPECT_STREQ(missing.result.Message(), "Can't open this File");
+    EXPECT_STREQ(missing.result.Message(), "Can't read this File");  // the model opened; its buffer did not
     EXPECT_NE(missing.result.Detail().find("data/boat.bin"), std::string::npos) << missing.result.Detail();
     fs::create_directories(dir / "data");
     Write("data/boat.bin", Text(b.Data()));

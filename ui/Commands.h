@@ -72,9 +72,11 @@ inline constexpr const char* MAIN_WINDOW_CLASS = "MainWClass";
 inline constexpr const char* OPEN_DIALOG_TITLE = "Open a 3DStudio File";
 inline constexpr const char* OPEN_FILTER_DESCRIPTION = "3D Studio data file (*.3ds)";
 inline constexpr const char* OPEN_FILTER_PATTERN = "*.3ds";
-// The open dialog's filters after the first: the other formats read, and any file (a file
-// that begins as a 3D Studio file is one, whatever its name).
+// The open dialog's filters after the first: the other formats read, every format read at
+// once (the dialog matches the names in any letter case), and any file (a file that begins as
+// a 3D Studio file is one, whatever its name).
 inline constexpr const char* OPEN_MODEL_FILTER = "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)";
+inline constexpr const char* OPEN_SCENE_FILTER = "All supported scenes (*.3ds *.obj *.gltf *.glb)";
 inline constexpr const char* OPEN_ANY_FILTER = "All files (*)";
 // The extensions of the files the desktop opens when they are dropped on the window.
 inline constexpr const char* OPEN_EXTENSIONS[] = {"3ds", "obj", "gltf", "glb"};

@@ -39,7 +39,7 @@ void HelpLauncher::OpenManual() {
     const QString manual = FirstReadableFile(manualPaths_);
     if (manual.isEmpty()) {
         emit Status(HelpNotFoundStatus(helpFilePath_));
-        dialogs_.ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT));
+        dialogs_.ShowErrorBox(QString::fromLatin1(HELP_FAILED_TEXT), QString());
         return;
     }
     // The desktop may take a few seconds to say whether it has a program for the manual.

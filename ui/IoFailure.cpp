@@ -1,23 +1,28 @@
 #include "ui/IoFailure.h"
 
+#include <QDir>
 #include <QFile>
-#include <QStringList>
+
+#include "scene/FailureReason.h"
 
 namespace trivert {
 
 QString IoFailure::Take(const IoResult& result) {
     error_ = QString::fromUtf8(result.Message());
-    // The system's reason, then the one a library gave.
-    QStringList reasons;
-    if (result.SystemError() != 0) reasons << qt_error_string(result.SystemError());
-    if (!result.Detail().empty()) reasons << QString::fromStdString(result.Detail());
-    reason_ = reasons.join(QStringLiteral("; "));
+    // The same words trivert-cli prints for it.
+    reason_ = QString::fromStdString(FailureReason(result));
     return error_;
 }
 
 QString IoFailure::Take(IoError error) {
     error_ = QString::fromUtf8(IoErrorText(error));
+    reason_.clear();  // an earlier failure's reason is not this one's
     return error_;
+}
+
+QString IoFailure::FileAndReason(const QString& path) const {
+    if (reason_.isEmpty()) return QString();
+    return QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason_;
 }
 
 QString IoFailure::Text() const {

@@ -139,7 +139,8 @@ void MainWindow::OpenFileCommand() {
     request.title = QString::fromLatin1(OPEN_DIALOG_TITLE);
     request.filterDescription = QString::fromLatin1(OPEN_FILTER_DESCRIPTION);
     request.filterPattern = QString::fromLatin1(OPEN_FILTER_PATTERN);
-    request.moreFilters = {QString::fromLatin1(OPEN_MODEL_FILTER), QString::fromLatin1(OPEN_ANY_FILTER)};
+    request.moreFilters = {QString::fromLatin1(OPEN_MODEL_FILTER), QString::fromLatin1(OPEN_SCENE_FILTER),
+                           QString::fromLatin1(OPEN_ANY_FILTER)};
     request.initialName = QStringLiteral(" ");
     request.directory = RememberedFolder(SettingKey::OpenFolder);
     const std::optional<QString> chosen = session_->Dialogs().AskFileName(this, request);

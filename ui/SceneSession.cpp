@@ -94,7 +94,7 @@ void SceneSession::OpenPath(const QString& chosen) {
 void SceneSession::FinishOpen(const QString& chosen, LoadedScene& loaded) {
     if (loaded.result.Status() == IoStatus::PathTooLong) {
         // Refused before anything was loaded: the window stays as it was.
-        dialogs_->ShowErrorBox(QString::fromLatin1(loaded.result.Message()));
+        dialogs_->ShowErrorBox(QString::fromLatin1(loaded.result.Message()), QString());
         emit Status(RefusedStatus(QStringLiteral("open"), chosen, loaded.result));
         return;
     }
@@ -129,10 +129,13 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
             LoadIntoNewStore(std::string_view(path.constData(), static_cast<std::size_t>(path.size())), &progress));
         return (*loaded)->result;
         },
-        [this, loaded, then = std::move(then)](const IoResult& result) {
+        [this, chosen, loaded, then = std::move(then)](const IoResult& result) {
         if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
         LoadedScene& scene = **loaded;
-        if (scene.result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(scene.result));
+        if (scene.result.Status() == IoStatus::Failed) {
+            const QString text = failure_.Take(scene.result);
+            dialogs_->ShowErrorBox(text, failure_.FileAndReason(chosen));
+        }
         // Dropped at once: the scene shown so far stays.
         if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
         then(scene);
@@ -178,7 +181,7 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
     const IoResult prepared = PrepareSave(*store_, format, pathBytes);
     if (prepared.Status() == IoStatus::PathTooLong) {
         // Refused before anything was written: the previous output path stays.
-        dialogs_->ShowErrorBox(QString::fromLatin1(prepared.Message()));
+        dialogs_->ShowErrorBox(QString::fromLatin1(prepared.Message()), QString());
         emit Status(RefusedStatus(QStringLiteral("save"), chosen, prepared));
         return;
     }
@@ -187,7 +190,7 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
         [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },
         [this, kind, chosen, switches, timer](const IoResult& result) {
-        if (result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(result));
+        if (result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(result), QString());
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         if (LiveObjectCount(*store_) > 0) {
             const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
@@ -229,7 +232,7 @@ bool SceneSession::SaveSwitches() {
     const QString shown = SwitchesPathOf(LoadedPath(*store_));
     if (!switches_.Save(*store_)) {
         const QString error = failure_.Take(IoError::CantWrite);
-        dialogs_->ShowErrorBox(error);
+        dialogs_->ShowErrorBox(error, QString());
         emit Status(SwitchesNotSavedStatus(shown, error));
         return false;
     }

@@ -63,8 +63,9 @@ std::optional<QString> QtUserDialogs::AskFileName(QWidget* owner, const FileDial
     return files.first();
 }
 
-void QtUserDialogs::ShowErrorBox(const QString& text) {
+void QtUserDialogs::ShowErrorBox(const QString& text, const QString& informative) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ERROR_BOX_TITLE), text, QMessageBox::Ok);
+    box.setInformativeText(informative);
     box.setWindowModality(Qt::ApplicationModal);
     // A failing load or save runs under the wait cursor; the box itself gets the arrow.
     QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -38,7 +38,8 @@ public:
     virtual std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) = 0;
 
     // Error box with no owner: title "I/O Error", critical icon, OK, application-modal.
-    virtual void ShowErrorBox(const QString& text) = 0;
+    // `informative`, when not empty, is the smaller text under `text` (the file and why).
+    virtual void ShowErrorBox(const QString& text, const QString& informative) = 0;
 
     // Information box with no owner and no icon, OK only.
     virtual void ShowInformation(const QString& title, const QString& text) = 0;
@@ -62,7 +63,7 @@ public:
 class QtUserDialogs : public UserDialogs {
 public:
     std::optional<QString> AskFileName(QWidget* owner, const FileDialogRequest& request) override;
-    void ShowErrorBox(const QString& text) override;
+    void ShowErrorBox(const QString& text, const QString& informative) override;
     void ShowInformation(const QString& title, const QString& text) override;
     void ShowWarning(QWidget* owner, const QString& title, const QString& text) override;
     void RunAboutBox(QWidget* owner) override;

@@ -66,8 +66,9 @@ public:
         if (answer.isNull()) return std::nullopt;
         return std::make_optional(answer);
     }
-    void ShowErrorBox(const QString& text) override {
+    void ShowErrorBox(const QString& text, const QString& informative) override {
         errors.push_back(text);
+        errorDetails.push_back(informative);
         const QCursor* cursor = QApplication::overrideCursor();
         errorCursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     }
@@ -94,6 +95,7 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<QWidget*> owners;
     std::vector<QString> errors;
+    std::vector<QString> errorDetails;          // each box's informative text
     std::vector<Qt::CursorShape> errorCursors;  // override cursor while each error showed
     struct Info {
         QString title, text;

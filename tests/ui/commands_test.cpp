@@ -1,6 +1,7 @@
 // The Open and Save commands: their dialogs, the load and the writers behind them, failed
 // loads, long paths, default save names, and saves compared with the command-line tool.
 #include <QAction>
+#include <cerrno>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -70,7 +71,8 @@ private slots:
         QCOMPARE(asked.title, QString("Open a 3DStudio File"));
         QCOMPARE(asked.filterDescription, QString("3D Studio data file (*.3ds)"));
         QCOMPARE(asked.filterPattern, QString("*.3ds"));
-        QCOMPARE(asked.moreFilters, QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)", "All files (*)"}));
+        QCOMPARE(asked.moreFilters, QStringList({"Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)",
+                                                 "All supported scenes (*.3ds *.obj *.gltf *.glb)", "All files (*)"}));
         QCOMPARE(asked.initialName, QString(" "));
         QCOMPARE(h.dialogs->owners[0], static_cast<QWidget*>(h.window.get()));
 
@@ -98,39 +100,54 @@ private slots:
 
     // Every loader failure is shown under the wait cursor, and leaves the scene shown before
     // it whole: rows, switches, edited names, title, totals, General Info, the saves' default
-    // name, the undo history and the preview, as they were; and the saves still work.
+    // name, the undo history and the preview, as they were; and the saves still work. When
+    // the system or a reader gave a reason, the box's smaller text names the file and gives
+    // it ("*": the reader's own words), and the status line carries it too.
     void failedOpenLeavesTheWindowAsItWas_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
         const QString noMdata = dir_.filePath("nomdata.3ds");
         WriteBytes(noMdata, build3ds::File({build3ds::Version()}));
         const QString photo = dir_.filePath("photo.3ds");
         QFile::copy(TestData("assimp/IMAGE1.jpg"), photo);
-        QTest::newRow("empty file") << TestData("assimp/empty.3ds") << "This is not a 3DStudio File";
-        QTest::newRow("text file") << TestData("online3dviewer/wrong.3ds") << "This is not a 3DStudio File";
-        QTest::newRow("image") << photo << "This is not a 3DStudio File";
-        QTest::newRow("no MDATA") << noMdata << "3DS MDATA not found";
-        QTest::newRow("missing") << dir_.filePath("missing.3ds") << "Can't open this File";
-        QTest::newRow("folder") << dir_.path() << "Can't open this File";
-        // The other formats fail the same way, with their library's reason after the message.
+        QTest::newRow("empty file") << TestData("assimp/empty.3ds") << "This is not a 3DStudio File"
+                                    << "";
+        QTest::newRow("text file") << TestData("online3dviewer/wrong.3ds") << "This is not a 3DStudio File"
+                                   << "";
+        QTest::newRow("image") << photo << "This is not a 3DStudio File"
+                               << "";
+        QTest::newRow("no MDATA") << noMdata << "3DS MDATA not found"
+                                  << "";
+        QTest::newRow("missing") << dir_.filePath("missing.3ds") << "Can't open this File" << qt_error_string(ENOENT);
+        QTest::newRow("folder") << dir_.path() << "Can't open this File" << qt_error_string(EISDIR);
+        // The other formats: a file that opened but that its reader refuses cannot be read.
         const QString brokenGltf = dir_.filePath("broken.gltf");
         WriteBytes(brokenGltf, build3ds::Bytes{'{', '"', 'a', 's', 's', 'e', 't'});
         const QString shortGlb = dir_.filePath("short.glb");
         WriteBytes(shortGlb, build3ds::Bytes{'g', 'l', 'T', 'F', 2, 0, 0, 0, 200, 0, 0, 0});
-        QTest::newRow("broken glTF") << brokenGltf << "Can't open this File";
-        QTest::newRow("glTF binary cut short") << shortGlb << "Can't open this File";
+        const QString wire = dir_.filePath("wire.obj");
+        const std::string wireText = "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n";
+        WriteBytes(wire, build3ds::Bytes(wireText.begin(), wireText.end()));
+        QTest::newRow("broken glTF") << brokenGltf << "Can't read this File"
+                                     << "*";
+        QTest::newRow("glTF binary cut short") << shortGlb << "Can't read this File"
+                                               << "*";
+        QTest::newRow("OBJ without triangles") << wire << "Can't read this File"
+                                               << "1 point, 1 line segment, no triangles";
         // The three meshes cut short: inside the magic, after the main header, after the version.
         const build3ds::Bytes whole = ThreeMeshes();
         for (const std::size_t bytes : {std::size_t(1), std::size_t(6), std::size_t(16)}) {
             const QString cut = dir_.filePath(QString("cut%1.3ds").arg(bytes));
             WriteBytes(cut, build3ds::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(bytes)));
             QTest::addRow("cut after %zu bytes", bytes)
-                << cut << (bytes < 2 ? "This is not a 3DStudio File" : "3DS MDATA not found");
+                << cut << (bytes < 2 ? "This is not a 3DStudio File" : "3DS MDATA not found") << "";
         }
     }
     void failedOpenLeavesTheWindowAsItWas() {
         QFETCH(QString, path);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         Harness h;
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
@@ -147,7 +164,17 @@ private slots:
         QCOMPARE(h.dialogs->errorCursors, std::vector<Qt::CursorShape>{Qt::WaitCursor});
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(VisibleState(h), before);
-        QVERIFY(h.window->Status().Line().startsWith("Could not open " + path + ": " + message));
+        const QString details = h.dialogs->errorDetails.at(0);
+        const QString status = h.window->Status().Line();
+        if (reason == "*") {
+            QVERIFY2(details.startsWith(path + '\n') && details.size() > path.size() + 1, qPrintable(details));
+            QVERIFY(status.startsWith("Could not open " + path + ": " + message + " (" + details.mid(path.size() + 1) +
+                                      ")"));
+        } else {
+            QCOMPARE(details, reason.isEmpty() ? QString() : path + '\n' + reason);
+            const QString shown = reason.isEmpty() ? message : message + " (" + reason + ")";
+            QVERIFY2(status.startsWith("Could not open " + path + ": " + shown), qPrintable(status));
+        }
         QCOMPARE(h.SelectedRows(), (std::vector<int>{1, 2}));
         QCOMPARE(preview->windowTitle(), QString("Gamma"));
 

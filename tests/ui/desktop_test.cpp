@@ -583,9 +583,9 @@ private slots:
         const QString broken = dir_.filePath("broken.gltf");
         QVERIFY(WriteBytes(broken, {'{', '"'}));
         h.Open(broken);
-        QVERIFY2(h.window->Status().Line().startsWith("Could not open " + broken + ": Can't open this File ("),
+        QVERIFY2(h.window->Status().Line().startsWith("Could not open " + broken + ": Can't read this File ("),
                  qPrintable(h.window->Status().Line()));
-        QCOMPARE(h.dialogs->errors.back(), QString("Can't open this File"));
+        QCOMPARE(h.dialogs->errors.back(), QString("Can't read this File"));
     }
 
     // A message longer than the room beside the totals is cut with an ellipsis, never under

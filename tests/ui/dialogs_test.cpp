@@ -2,6 +2,8 @@
 // and the file dialogs as set up from a request.
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,13 +56,21 @@ private slots:
         QCOMPARE(box.result(), int(QDialog::Accepted));
     }
 
+    // The informative text, the smaller line under the text, says which file and why.
+    void errorBoxIsCriticalWithoutOwner_data() {
+        QTest::addColumn<QString>("informative");
+        QTest::newRow("no reason") << QString();
+        QTest::newRow("file and reason") << QString("/s/missing.3ds\nNo such file or directory");
+    }
     void errorBoxIsCriticalWithoutOwner() {
+        QFETCH(QString, informative);
         bool seen = false;
         WhenModalBoxShows([&](QMessageBox* box) {
             QVERIFY(box);
             seen = true;
             QCOMPARE(box->windowTitle(), QString("I/O Error"));
             QCOMPARE(box->text(), QString("Can't open this File"));
+            QCOMPARE(box->informativeText(), informative);
             QCOMPARE(box->icon(), QMessageBox::Critical);
             QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(box->parentWidget(), nullptr);
@@ -70,7 +80,7 @@ private slots:
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         });
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        QtUserDialogs().ShowErrorBox("Can't open this File");
+        QtUserDialogs().ShowErrorBox("Can't open this File", informative);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         QApplication::restoreOverrideCursor();
         QVERIFY(seen);
@@ -97,13 +107,13 @@ private slots:
         open.title = OPEN_DIALOG_TITLE;
         open.filterDescription = OPEN_FILTER_DESCRIPTION;
         open.filterPattern = OPEN_FILTER_PATTERN;
-        open.moreFilters = {OPEN_MODEL_FILTER, OPEN_ANY_FILTER};
+        open.moreFilters = {OPEN_MODEL_FILTER, OPEN_SCENE_FILTER, OPEN_ANY_FILTER};
         open.initialName = " ";
         TrivertFileDialog openDialog(nullptr, open);
         QCOMPARE(openDialog.windowTitle(), QString("Open a 3DStudio File"));
         QCOMPARE(openDialog.nameFilters(),
                  QStringList({"3D Studio data file (*.3ds)", "Wavefront OBJ and glTF 2.0 (*.obj *.gltf *.glb)",
-                              "All files (*)"}));
+                              "All supported scenes (*.3ds *.obj *.gltf *.glb)", "All files (*)"}));
         QCOMPARE(openDialog.selectedNameFilter(), QString("3D Studio data file (*.3ds)"));
         QCOMPARE(openDialog.acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(openDialog.fileMode(), QFileDialog::ExistingFile);
@@ -122,6 +132,36 @@ private slots:
         QVERIFY(!saveDialog.testOption(QFileDialog::DontConfirmOverwrite));
         QVERIFY(!saveDialog.testOption(QFileDialog::ReadOnly));
         QCOMPARE(QFileInfo(saveDialog.selectedFiles().value(0)).fileName(), QString("ship.zeb"));
+    }
+
+    // The filter of every supported scene lists each format's files, whatever the letter
+    // case of their names, and nothing else.
+    void everySceneFilterListsEachFormatInAnyCase() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.3DS", "b.obj", "c.Gltf", "d.GLB", "e.txt", "f.3ds.bak"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        FileDialogRequest open;
+        open.filterDescription = OPEN_FILTER_DESCRIPTION;
+        open.moreFilters = {OPEN_MODEL_FILTER, OPEN_SCENE_FILTER, OPEN_ANY_FILTER};
+        open.directory = dir.path();
+        TrivertFileDialog dialog(nullptr, open);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectNameFilter(OPEN_SCENE_FILTER);
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        const auto listed = [&] {
+            QStringList names;
+            const QModelIndex folder = model->index(dir.path());
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QModelIndex item = model->index(row, 0, folder);
+                if (item.flags() & Qt::ItemIsEnabled) names << item.data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList({"a.3DS", "b.obj", "c.Gltf", "d.GLB"}));
     }
 
     // A save into a folder that does not exist is refused with a warning; the dialog stays.
