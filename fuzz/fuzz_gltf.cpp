@@ -1,4 +1,4 @@
-// libFuzzer target: glTF 2.0 files through tinygltf and the reader that fills the store, from
+// libFuzzer target: glTF 2.0 files through the reader that fills the store, from
 // memory, with the store's invariants checked afterwards. A binary file (.glb) is the whole
 // input; JSON text ends at the first zero byte, and what follows is every buffer it names.
 #include <cstdint>

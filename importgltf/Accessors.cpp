@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
+
+#include "importgltf/MeshoptDecode.h"
 
 namespace trivert {
 
@@ -10,22 +13,12 @@ namespace {
 
 std::size_t ComponentBytes(int componentType) {
     switch (componentType) {
-        case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-        case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
-    }
-}
-
-int TypeComponents(int type) {
-    switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
+        case gltf::BYTE:
+        case gltf::UNSIGNED_BYTE: return 1;
+        case gltf::SHORT:
+        case gltf::UNSIGNED_SHORT: return 2;
+        case gltf::UNSIGNED_INT:
+        case gltf::FLOAT: return 4;
         default: return 0;
     }
 }
@@ -42,25 +35,49 @@ bool Add(std::size_t a, std::size_t b, std::size_t& sum) {
     return sum >= a;
 }
 
-// Finds `count` elements at `offset` in buffer view `view`; with `tight` the view's stride is
-// not used (the sparse arrays are tightly packed).
-bool LocateElements(const tinygltf::Model& model, int view, std::size_t offset, std::size_t count,
-                    std::size_t elementBytes, bool tight, ElementRun& run, std::string& why) {
-    if (view < 0 || static_cast<std::size_t>(view) >= model.bufferViews.size()) {
+// A compressed view whose own buffer holds the bytes uncompressed as well (the extension is
+// then optional), which a build without the decoder reads instead.
+bool HasOwnBytes(const gltf::Document& doc, const gltf::BufferView& v) {
+    if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= doc.buffers.size() || v.byteLength == 0) return false;
+    const std::size_t size = doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.size();
+    return v.byteOffset <= size && v.byteLength <= size - v.byteOffset;
+}
+
+}  // namespace
+
+bool ReadViewBytes(gltf::Document& doc, int view, std::span<const std::uint8_t>& bytes, std::string& why) {
+    if (view < 0 || static_cast<std::size_t>(view) >= doc.bufferViews.size()) {
         why = "buffer view " + std::to_string(view) + " does not exist";
         return false;
     }
-    const tinygltf::BufferView& v = model.bufferViews[static_cast<std::size_t>(view)];
-    if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= model.buffers.size()) {
-        why = "buffer view " + std::to_string(view) + " names no buffer";
-        return false;
+    gltf::BufferView& v = doc.bufferViews[static_cast<std::size_t>(view)];
+    if (!v.meshopt || (!MeshoptAvailable() && HasOwnBytes(doc, v))) {
+        // The document has checked that the view lies inside its buffer.
+        bytes = doc.buffers[static_cast<std::size_t>(v.buffer)].bytes.subspan(v.byteOffset, v.byteLength);
+        return true;
     }
-    const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(v.buffer)].data;
-    std::size_t viewEnd = 0;
-    if (!Add(v.byteOffset, v.byteLength, viewEnd) || viewEnd > data.size()) {
-        why = "buffer view " + std::to_string(view) + " runs past the end of its buffer";
-        return false;
+    if (!v.decoded) {
+        const auto compressed =
+            doc.buffers[static_cast<std::size_t>(v.meshoptBuffer)].bytes.subspan(v.meshoptOffset, v.meshoptLength);
+        if (!DecodeMeshoptView(compressed, v.meshoptView, v.decodedBytes, why)) {
+            why = "buffer view " + std::to_string(view) + ": " + why;
+            return false;
+        }
+        v.decoded = true;
     }
+    bytes = std::span<const std::uint8_t>(v.decodedBytes).first(std::min(v.byteLength, v.decodedBytes.size()));
+    return true;
+}
+
+namespace {
+
+// Finds `count` elements at `offset` in buffer view `view`; with `tight` the view's stride is
+// not used (the sparse arrays are tightly packed).
+bool LocateElements(gltf::Document& doc, int view, std::size_t offset, std::size_t count, std::size_t elementBytes,
+                    bool tight, ElementRun& run, std::string& why) {
+    std::span<const std::uint8_t> bytes;
+    if (!ReadViewBytes(doc, view, bytes, why)) return false;
+    const gltf::BufferView& v = doc.bufferViews[static_cast<std::size_t>(view)];
     run.stride = tight || v.byteStride == 0 ? elementBytes : v.byteStride;
     if (run.stride < elementBytes) {
         why = "buffer view " + std::to_string(view) + " has a stride shorter than its elements";
@@ -70,12 +87,12 @@ bool LocateElements(const tinygltf::Model& model, int view, std::size_t offset, 
     if (count > 0) {
         const std::size_t last = count - 1;
         if (last > (std::numeric_limits<std::size_t>::max() - elementBytes) / run.stride ||
-            !Add(offset, last * run.stride + elementBytes, needed) || needed > v.byteLength) {
-            why = "an accessor runs past the end of buffer view " + std::to_string(view);
+            !Add(offset, last * run.stride + elementBytes, needed) || needed > bytes.size()) {
+            why = "its data runs past the end of buffer view " + std::to_string(view);
             return false;
         }
     }
-    run.base = data.data() + v.byteOffset + offset;
+    run.base = bytes.data() + offset;
     return true;
 }
 
@@ -88,21 +105,21 @@ T Load(const std::uint8_t* p) {
 
 float ComponentValue(const std::uint8_t* p, int componentType, bool normalized) {
     switch (componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return Load<float>(p);
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0f : *p;
-        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+        case gltf::FLOAT: return Load<float>(p);
+        case gltf::UNSIGNED_BYTE: return normalized ? *p / 255.0f : *p;
+        case gltf::BYTE: {
             const auto v = static_cast<std::int8_t>(*p);
             return normalized ? std::max(v / 127.0f, -1.0f) : v;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        case gltf::UNSIGNED_SHORT: {
             const auto v = Load<std::uint16_t>(p);
             return normalized ? v / 65535.0f : v;
         }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+        case gltf::SHORT: {
             const auto v = Load<std::int16_t>(p);
             return normalized ? std::max(v / 32767.0f, -1.0f) : v;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+        case gltf::UNSIGNED_INT: {
             const auto v = Load<std::uint32_t>(p);
             return normalized ? static_cast<float>(v / 4294967295.0) : static_cast<float>(v);
         }
@@ -115,7 +132,7 @@ void CopyElements(const ElementRun& run, std::size_t count, int components, int 
                   float* out) {
     const std::size_t bytes = ComponentBytes(componentType);
     const auto n = static_cast<std::size_t>(components);
-    if (componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && run.stride == n * bytes) {
+    if (componentType == gltf::FLOAT && run.stride == n * bytes) {
         if (count > 0) std::memcpy(out, run.base, count * n * bytes);
         return;
     }
@@ -131,9 +148,9 @@ bool ReadIndexRun(const ElementRun& run, std::size_t count, int componentType, s
     for (std::size_t e = 0; e < count; ++e) {
         const std::uint8_t* p = run.base + e * run.stride;
         switch (componentType) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[e] = *p; break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: out[e] = Load<std::uint16_t>(p); break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: out[e] = Load<std::uint32_t>(p); break;
+            case gltf::UNSIGNED_BYTE: out[e] = *p; break;
+            case gltf::UNSIGNED_SHORT: out[e] = Load<std::uint16_t>(p); break;
+            case gltf::UNSIGNED_INT: out[e] = Load<std::uint32_t>(p); break;
             default: return false;
         }
     }
@@ -141,25 +158,24 @@ bool ReadIndexRun(const ElementRun& run, std::size_t count, int componentType, s
 }
 
 // Replaces the elements that a sparse accessor lists.
-bool ApplySparse(const tinygltf::Model& model, const tinygltf::Accessor& a, int components, std::vector<float>& out,
+bool ApplySparse(gltf::Document& doc, const gltf::Accessor& a, int components, std::vector<float>& out,
                  std::string& why) {
-    const auto& sparse = a.sparse;
-    if (sparse.count < 0 || static_cast<std::size_t>(sparse.count) > a.count) {
+    if (a.sparseCount > a.count) {
         why = "a sparse accessor lists more elements than it has";
         return false;
     }
-    const auto count = static_cast<std::size_t>(sparse.count);
-    const std::size_t indexBytes = ComponentBytes(sparse.indices.componentType);
+    const std::size_t count = a.sparseCount;
+    const std::size_t indexBytes = ComponentBytes(a.sparseIndices.componentType);
     ElementRun indexRun;
     ElementRun valueRun;
     std::vector<std::uint32_t> indices;
     const std::size_t elementBytes = ComponentBytes(a.componentType) * static_cast<std::size_t>(components);
-    if (indexBytes == 0 || sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0 ||
-        !LocateElements(model, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset), count,
-                        indexBytes, true, indexRun, why) ||
-        !ReadIndexRun(indexRun, count, sparse.indices.componentType, indices) ||
-        !LocateElements(model, sparse.values.bufferView, static_cast<std::size_t>(sparse.values.byteOffset), count,
-                        elementBytes, true, valueRun, why)) {
+    if (indexBytes == 0 ||
+        !LocateElements(doc, a.sparseIndices.bufferView, a.sparseIndices.byteOffset, count, indexBytes, true, indexRun,
+                        why) ||
+        !ReadIndexRun(indexRun, count, a.sparseIndices.componentType, indices) ||
+        !LocateElements(doc, a.sparseValues.bufferView, a.sparseValues.byteOffset, count, elementBytes, true, valueRun,
+                        why)) {
         if (why.empty()) why = "a sparse accessor has indices of a type that cannot be";
         return false;
     }
@@ -177,13 +193,13 @@ bool ApplySparse(const tinygltf::Model& model, const tinygltf::Accessor& a, int 
     return true;
 }
 
-const tinygltf::Accessor* FindAccessor(const tinygltf::Model& model, int index, int components, std::string& why) {
-    if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
+const gltf::Accessor* FindAccessor(const gltf::Document& doc, int index, int components, std::string& why) {
+    if (index < 0 || static_cast<std::size_t>(index) >= doc.accessors.size()) {
         why = "accessor " + std::to_string(index) + " does not exist";
         return nullptr;
     }
-    const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
-    if (TypeComponents(a.type) != components || ComponentBytes(a.componentType) == 0) {
+    const gltf::Accessor& a = doc.accessors[static_cast<std::size_t>(index)];
+    if (a.components != components || ComponentBytes(a.componentType) == 0) {
         why = "accessor " + std::to_string(index) + " is not of the type its use needs";
         return nullptr;
     }
@@ -194,40 +210,49 @@ const tinygltf::Accessor* FindAccessor(const tinygltf::Model& model, int index, 
     return &a;
 }
 
-}  // namespace
-
-bool ReadFloatAccessor(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
-                       std::string& why) {
-    const tinygltf::Accessor* a = FindAccessor(model, index, components, why);
-    if (a == nullptr) return false;
-    out.assign(a->count * static_cast<std::size_t>(components), 0.0f);
-    if (a->bufferView >= 0) {
+bool ReadFloats(gltf::Document& doc, const gltf::Accessor& a, int components, std::vector<float>& out,
+                std::string& why) {
+    out.assign(a.count * static_cast<std::size_t>(components), 0.0f);
+    if (a.bufferView >= 0) {
         ElementRun run;
-        const std::size_t elementBytes = ComponentBytes(a->componentType) * static_cast<std::size_t>(components);
-        if (!LocateElements(model, a->bufferView, a->byteOffset, a->count, elementBytes, false, run, why)) return false;
-        CopyElements(run, a->count, components, a->componentType, a->normalized, out.data());
+        const std::size_t elementBytes = ComponentBytes(a.componentType) * static_cast<std::size_t>(components);
+        if (!LocateElements(doc, a.bufferView, a.byteOffset, a.count, elementBytes, false, run, why)) return false;
+        CopyElements(run, a.count, components, a.componentType, a.normalized, out.data());
     }
-    return !a->sparse.isSparse || ApplySparse(model, *a, components, out, why);
+    return !a.sparse || ApplySparse(doc, a, components, out, why);
 }
 
-bool ReadIndexAccessor(const tinygltf::Model& model, int index, std::vector<std::uint32_t>& out, std::string& why) {
-    const tinygltf::Accessor* a = FindAccessor(model, index, 1, why);
+}  // namespace
+
+bool ReadFloatAccessor(gltf::Document& doc, int index, int components, std::vector<float>& out, std::string& why) {
+    const gltf::Accessor* a = FindAccessor(doc, index, components, why);
     if (a == nullptr) return false;
-    if (a->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
-        a->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
-        a->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+    if (!ReadFloats(doc, *a, components, out, why)) {
+        why = "accessor " + std::to_string(index) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool ReadIndexAccessor(gltf::Document& doc, int index, std::vector<std::uint32_t>& out, std::string& why) {
+    const gltf::Accessor* a = FindAccessor(doc, index, 1, why);
+    if (a == nullptr) return false;
+    if (a->componentType != gltf::UNSIGNED_BYTE && a->componentType != gltf::UNSIGNED_SHORT &&
+        a->componentType != gltf::UNSIGNED_INT) {
         why = "accessor " + std::to_string(index) + " holds indices that are not unsigned integers";
         return false;
     }
-    if (a->bufferView < 0 || a->sparse.isSparse) {
+    if (a->bufferView < 0 || a->sparse) {
         // Indices without data of their own would all be 0; sparse indices are not allowed.
         why = "index accessor " + std::to_string(index) + " has no buffer view of its own";
         return false;
     }
     ElementRun run;
-    if (!LocateElements(model, a->bufferView, a->byteOffset, a->count, ComponentBytes(a->componentType), false, run,
-                        why))
+    if (!LocateElements(doc, a->bufferView, a->byteOffset, a->count, ComponentBytes(a->componentType), false, run,
+                        why)) {
+        why = "accessor " + std::to_string(index) + ": " + why;
         return false;
+    }
     return ReadIndexRun(run, a->count, a->componentType, out);
 }
 

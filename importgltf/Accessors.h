@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "importgltf/TinyGltf.h"
+#include "importgltf/GltfDocument.h"
 
 namespace trivert {
 
@@ -18,10 +19,13 @@ inline constexpr std::size_t MAX_ACCESSOR_ELEMENTS = std::size_t{1} << 25;
 // floats as they are, integers converted (normalised ones to 0 .. 1 or -1 .. 1), sparse
 // substitutions applied, an accessor without a buffer view as zeros. False, with the
 // reason in `why`, when the accessor is of another type or does not fit its data.
-bool ReadFloatAccessor(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
-                       std::string& why);
+// A meshopt-compressed buffer view is decoded on its first use, and kept in `doc`.
+bool ReadFloatAccessor(gltf::Document& doc, int index, int components, std::vector<float>& out, std::string& why);
+
+// The bytes of buffer view `view` (a meshopt-compressed view decoded on its first use).
+bool ReadViewBytes(gltf::Document& doc, int view, std::span<const std::uint8_t>& bytes, std::string& why);
 
 // Reads accessor `index` as vertex indices (a SCALAR of unsigned 8-, 16- or 32-bit integers).
-bool ReadIndexAccessor(const tinygltf::Model& model, int index, std::vector<std::uint32_t>& out, std::string& why);
+bool ReadIndexAccessor(gltf::Document& doc, int index, std::vector<std::uint32_t>& out, std::string& why);
 
 }  // namespace trivert

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "import/ImportedScene.h"
-#include "importgltf/TinyGltf.h"
+#include "importgltf/GltfDocument.h"
 
 namespace trivert {
 
@@ -20,6 +20,6 @@ struct GltfMaterials {
 // a grey of 1 - roughness and 1 - roughness; transparency: 1 - alpha for blended materials;
 // shading: flat for unlit materials, else Phong; the texture: the base colour's (or diffuse)
 // texture's image.
-GltfMaterials ConvertMaterials(const tinygltf::Model& model);
+GltfMaterials ConvertMaterials(const gltf::Document& doc);
 
 }  // namespace trivert

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <new>
 #include <vector>
 
 #include "import/LeftOut.h"
 #include "importgltf/Accessors.h"
+#include "importgltf/DracoDecode.h"
+#include "importgltf/GltfDocument.h"
 #include "importgltf/GltfMaterials.h"
 
 namespace trivert {
@@ -34,22 +35,11 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 }
 
 // The node's own transform: its matrix, or translation x rotation x scale.
-Matrix LocalMatrix(const tinygltf::Node& node) {
-    if (node.matrix.size() == 16) {
-        Matrix m{};
-        std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
-        return m;
-    }
-    const double tx = node.translation.size() == 3 ? node.translation[0] : 0.0;
-    const double ty = node.translation.size() == 3 ? node.translation[1] : 0.0;
-    const double tz = node.translation.size() == 3 ? node.translation[2] : 0.0;
-    double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
-    if (node.rotation.size() == 4) {
-        x = node.rotation[0], y = node.rotation[1], z = node.rotation[2], w = node.rotation[3];
-    }
-    const double sx = node.scale.size() == 3 ? node.scale[0] : 1.0;
-    const double sy = node.scale.size() == 3 ? node.scale[1] : 1.0;
-    const double sz = node.scale.size() == 3 ? node.scale[2] : 1.0;
+Matrix LocalMatrix(const gltf::Node& node) {
+    if (node.hasMatrix) return node.matrix;
+    const auto& [tx, ty, tz] = node.translation;
+    const auto& [x, y, z, w] = node.rotation;
+    const auto& [sx, sy, sz] = node.scale;
     return Matrix{(1 - 2 * (y * y + z * z)) * sx,
                   2 * (x * y + z * w) * sx,
                   2 * (x * z - y * w) * sx,
@@ -82,6 +72,32 @@ Vec3 ScenePoint(const Matrix& m, const float* p) {
     return Vec3{static_cast<float>(x), static_cast<float>(-z), static_cast<float>(y)};
 }
 
+// The nodes the scene starts from: those of the scene the file names (or of its first),
+// else every node that is nobody's child. False when there are none to start from.
+bool SceneRoots(const gltf::Document& doc, std::vector<int>& roots, std::string& error) {
+    const std::size_t scenes = doc.scenes.size();
+    if (doc.scene >= 0 && static_cast<std::size_t>(doc.scene) >= scenes) {
+        error = "\"scene\" names scene " + std::to_string(doc.scene) + ", and the file has " +
+                (scenes == 0 ? std::string("no scenes") : "only " + std::to_string(scenes));
+        return false;
+    }
+    if (scenes > 0) {
+        roots = doc.scenes[static_cast<std::size_t>(std::max(doc.scene, 0))].nodes;
+    } else {
+        std::vector<bool> child(doc.nodes.size(), false);
+        for (const gltf::Node& node : doc.nodes)
+            for (int c : node.children)
+                if (static_cast<std::size_t>(c) < child.size()) child[static_cast<std::size_t>(c)] = true;
+        for (std::size_t n = 0; n < child.size(); ++n)
+            if (!child[n]) roots.push_back(static_cast<int>(n));
+    }
+    if (doc.nodes.empty() || roots.empty()) {
+        error = "the scene has no nodes";
+        return false;
+    }
+    return true;
+}
+
 struct NodeInstance {
     int node;
     Matrix world;
@@ -89,21 +105,8 @@ struct NodeInstance {
 
 // The mesh nodes of the scene to show, depth first, each node once (a file that names a
 // node twice or in a cycle gets no second visit).
-std::vector<NodeInstance> MeshNodes(const tinygltf::Model& model) {
-    const auto nodeCount = model.nodes.size();
-    std::vector<int> roots;
-    const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
-    if (sceneIndex < static_cast<int>(model.scenes.size())) {
-        roots = model.scenes[static_cast<std::size_t>(sceneIndex)].nodes;
-    } else {
-        // No scene: every node that is nobody's child.
-        std::vector<bool> child(nodeCount, false);
-        for (const tinygltf::Node& node : model.nodes)
-            for (int c : node.children)
-                if (c >= 0 && static_cast<std::size_t>(c) < nodeCount) child[static_cast<std::size_t>(c)] = true;
-        for (std::size_t n = 0; n < nodeCount; ++n)
-            if (!child[n]) roots.push_back(static_cast<int>(n));
-    }
+std::vector<NodeInstance> MeshNodes(const gltf::Document& doc, const std::vector<int>& roots) {
+    const auto nodeCount = doc.nodes.size();
     std::vector<bool> visited(nodeCount, false);
     std::vector<NodeInstance> result;
     std::vector<NodeInstance> stack;
@@ -115,9 +118,9 @@ std::vector<NodeInstance> MeshNodes(const tinygltf::Model& model) {
             visited[static_cast<std::size_t>(parent.node)])
             continue;
         visited[static_cast<std::size_t>(parent.node)] = true;
-        const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(parent.node)];
+        const gltf::Node& node = doc.nodes[static_cast<std::size_t>(parent.node)];
         const Matrix world = Multiply(parent.world, LocalMatrix(node));
-        if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < model.meshes.size())
+        if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < doc.meshes.size())
             result.push_back({parent.node, world});
         for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.push_back({*c, world});
     }
@@ -139,59 +142,108 @@ std::vector<std::array<std::uint32_t, 3>> Triangles(int mode, const std::vector<
     std::vector<std::array<std::uint32_t, 3>> t;
     const std::size_t n = index.size();
     switch (mode) {
-        case TINYGLTF_MODE_TRIANGLES:
+        case gltf::MODE_TRIANGLES:
             t.reserve(n / 3);
             for (std::size_t i = 0; i + 2 < n; i += 3) t.push_back({index[i], index[i + 1], index[i + 2]});
             break;
-        case TINYGLTF_MODE_TRIANGLE_STRIP:
+        case gltf::MODE_TRIANGLE_STRIP:
             for (std::size_t i = 0; i + 2 < n; ++i) {
                 if (i % 2 == 0) t.push_back({index[i], index[i + 1], index[i + 2]});
                 else t.push_back({index[i], index[i + 2], index[i + 1]});
             }
             break;
-        case TINYGLTF_MODE_TRIANGLE_FAN:
+        case gltf::MODE_TRIANGLE_FAN:
             for (std::size_t i = 1; i + 1 < n; ++i) t.push_back({index[i], index[i + 1], index[0]});
             break;
-        case TINYGLTF_MODE_POINTS: tally.points += n; break;
-        case TINYGLTF_MODE_LINE: tally.segments += n / 2; break;
-        case TINYGLTF_MODE_LINE_LOOP: tally.segments += n > 1 ? n : 0; break;
-        case TINYGLTF_MODE_LINE_STRIP: tally.segments += n > 1 ? n - 1 : 0; break;
+        case gltf::MODE_POINTS: tally.points += n; break;
+        case gltf::MODE_LINES: tally.segments += n / 2; break;
+        case gltf::MODE_LINE_LOOP: tally.segments += n > 1 ? n : 0; break;
+        case gltf::MODE_LINE_STRIP: tally.segments += n > 1 ? n - 1 : 0; break;
         default: break;
     }
     return t;
 }
 
-// Appends one primitive, in scene space, to the mesh of its material.
-bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const Matrix& world,
-                  ImportedMesh& out, PrimitiveTally& tally, std::string& why) {
-    const auto position = primitive.attributes.find("POSITION");
-    if (position == primitive.attributes.end()) {
-        ++tally.withoutPositions;
-        return true;
-    }
-    std::vector<float> p;
-    if (!ReadFloatAccessor(model, position->second, 3, p, why)) return false;
-    const std::size_t count = p.size() / 3;
-    std::vector<std::uint32_t> index;
-    if (primitive.indices >= 0) {
-        if (!ReadIndexAccessor(model, primitive.indices, index, why)) return false;
-    } else {
-        index.resize(count);
-        for (std::size_t i = 0; i < count; ++i) index[i] = static_cast<std::uint32_t>(i);
-    }
-    std::vector<std::array<std::uint32_t, 3>> triangles = Triangles(primitive.mode, index, tally);
-    if (triangles.empty()) return true;
+// A primitive's vertices and corners as its accessors (or its Draco data) give them.
+struct PrimitiveData {
+    std::vector<float> positions;  // three per vertex
+    std::vector<float> uvs;        // two per vertex, or none
+    std::vector<std::uint32_t> indices;
+    int mode = gltf::MODE_TRIANGLES;
+};
 
-    std::vector<float> uv;
-    const auto texcoord = primitive.attributes.find("TEXCOORD_0");
-    if (texcoord != primitive.attributes.end() &&
-        (!ReadFloatAccessor(model, texcoord->second, 2, uv, why) || uv.size() / 2 != count)) {
+bool ReadDraco(gltf::Document& doc, const gltf::Primitive& primitive, PrimitiveData& data, std::string& why) {
+    std::span<const std::uint8_t> compressed;
+    if (!ReadViewBytes(doc, primitive.dracoPart.bufferView, compressed, why)) return false;
+    DracoPrimitive decoded;
+    if (!DecodeDracoPrimitive(compressed, primitive.dracoPart.position, primitive.dracoPart.texcoord, decoded, why))
+        return false;
+    data.positions = std::move(decoded.positions);
+    data.uvs = std::move(decoded.uvs);
+    data.indices = std::move(decoded.indices);
+    data.mode = gltf::MODE_TRIANGLES;
+    return true;
+}
+
+bool AccessorHasData(const gltf::Document& doc, int accessor) {
+    return accessor >= 0 && static_cast<std::size_t>(accessor) < doc.accessors.size() &&
+           doc.accessors[static_cast<std::size_t>(accessor)].bufferView >= 0;
+}
+
+// Reads the primitive's data; `texcoordSet` is the set of texture coordinates its material's
+// texture uses (TEXCOORD_0 when the primitive has no such set).
+bool ReadPrimitiveData(gltf::Document& doc, const gltf::Primitive& primitive, int texcoordSet, PrimitiveData& data,
+                       std::string& why) {
+    // Without a decoder, a primitive whose accessors hold the geometry uncompressed as well is
+    // read from those.
+    if (primitive.draco && (DracoAvailable() || !AccessorHasData(doc, primitive.position)))
+        return ReadDraco(doc, primitive, data, why);
+    if (!ReadFloatAccessor(doc, primitive.position, 3, data.positions, why)) return false;
+    const std::size_t count = data.positions.size() / 3;
+    data.mode = primitive.mode;
+    if (primitive.indices >= 0) {
+        if (!ReadIndexAccessor(doc, primitive.indices, data.indices, why)) return false;
+    } else {
+        data.indices.resize(count);
+        for (std::size_t i = 0; i < count; ++i) data.indices[i] = static_cast<std::uint32_t>(i);
+    }
+    const int texcoord = primitive.TexCoord(texcoordSet) >= 0 ? primitive.TexCoord(texcoordSet) : primitive.TexCoord(0);
+    if (texcoord >= 0 && (!ReadFloatAccessor(doc, texcoord, 2, data.uvs, why) || data.uvs.size() / 2 != count)) {
         if (why.empty()) why = "TEXCOORD_0 and POSITION differ in count";
         return false;
     }
+    return true;
+}
+
+// KHR_texture_transform: scale, then rotation, then offset.
+void TransformTexCoords(const gltf::TextureRef& ref, std::vector<float>& uvs) {
+    if (!ref.transformed) return;
+    const double c = std::cos(ref.rotation), s = std::sin(ref.rotation);
+    for (std::size_t k = 0; k + 1 < uvs.size(); k += 2) {
+        const double u = uvs[k] * ref.scale[0], v = uvs[k + 1] * ref.scale[1];
+        uvs[k] = static_cast<float>(c * u + s * v + ref.offset[0]);
+        uvs[k + 1] = static_cast<float>(-s * u + c * v + ref.offset[1]);
+    }
+}
+
+// Makes room for `needed` elements at once, still growing geometrically when a mesh gathers
+// many primitives.
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t needed) {
+    if (v.capacity() < needed) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
+// Appends the primitive's vertices and triangles, in scene space, to `out`.
+void AppendPrimitive(const PrimitiveData& data, const std::vector<std::array<std::uint32_t, 3>>& triangles,
+                     const Matrix& world, ImportedMesh& out, PrimitiveTally& tally) {
+    const std::size_t count = data.positions.size() / 3;
+    const std::vector<float>& uv = data.uvs;
     const std::size_t base = out.positions.size();
+    Grow(out.positions, base + count);
+    Grow(out.triangles, out.triangles.size() + triangles.size());
+    if (!uv.empty() || !out.uvs.empty()) Grow(out.uvs, base + count);
     if (!uv.empty() && out.uvs.empty()) out.uvs.resize(base, TexCoord{0.0f, 0.0f});
-    for (std::size_t v = 0; v < count; ++v) out.positions.push_back(ScenePoint(world, &p[3 * v]));
+    for (std::size_t v = 0; v < count; ++v) out.positions.push_back(ScenePoint(world, &data.positions[3 * v]));
     if (!uv.empty()) {
         for (std::size_t v = 0; v < count; ++v) out.uvs.push_back(TexCoord{uv[2 * v], 1.0f - uv[2 * v + 1]});
     } else if (!out.uvs.empty()) {
@@ -199,7 +251,7 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
     }
     // A mirroring transform turns the faces inside out; swapping two corners turns them back.
     const bool mirrored = Determinant3(world) < 0.0;
-    for (auto& t : triangles) {
+    for (auto t : triangles) {
         if (t[0] >= count || t[1] >= count || t[2] >= count) {
             ++tally.badFaces;
             continue;
@@ -208,24 +260,44 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primi
         out.triangles.push_back({static_cast<std::uint32_t>(base + t[0]), static_cast<std::uint32_t>(base + t[1]),
                                  static_cast<std::uint32_t>(base + t[2])});
     }
+}
+
+// Appends one primitive, in scene space, to the mesh of its material.
+bool AddPrimitive(gltf::Document& doc, const gltf::Primitive& primitive, const Matrix& world, ImportedMesh& out,
+                  PrimitiveTally& tally, std::string& why) {
+    if (primitive.position < 0 && !primitive.draco) {
+        ++tally.withoutPositions;
+        return true;
+    }
+    static const gltf::TextureRef NO_TEXTURE;
+    const gltf::TextureRef& texture =
+        primitive.material >= 0 && static_cast<std::size_t>(primitive.material) < doc.materials.size()
+            ? doc.materials[static_cast<std::size_t>(primitive.material)].ColourTexture()
+            : NO_TEXTURE;
+    PrimitiveData data;
+    if (!ReadPrimitiveData(doc, primitive, texture.texCoord, data, why)) return false;
+    if (data.uvs.size() / 2 != data.positions.size() / 3) data.uvs.clear();
+    const std::vector<std::array<std::uint32_t, 3>> triangles = Triangles(data.mode, data.indices, tally);
+    if (triangles.empty()) return true;
+    TransformTexCoords(texture, data.uvs);
+    AppendPrimitive(data, triangles, world, out, tally);
     return true;
 }
 
-std::string InstanceName(const tinygltf::Model& model, const tinygltf::Node& node) {
+std::string InstanceName(const gltf::Document& doc, const gltf::Node& node) {
     if (!node.name.empty()) return node.name;
-    const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+    const gltf::Mesh& mesh = doc.meshes[static_cast<std::size_t>(node.mesh)];
     return mesh.name.empty() ? "Mesh" + std::to_string(node.mesh) : mesh.name;
 }
 
 // The meshes of one node: one per material its mesh uses, in the order of first use.
-bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance,
-                   const std::vector<std::string>& materialNames, ImportedScene& scene, PrimitiveTally& tally,
-                   std::string& why) {
-    const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(instance.node)];
-    const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+bool AddNodeMeshes(gltf::Document& doc, const NodeInstance& instance, const std::vector<std::string>& materialNames,
+                   ImportedScene& scene, PrimitiveTally& tally, std::string& why) {
+    const gltf::Node& node = doc.nodes[static_cast<std::size_t>(instance.node)];
+    const gltf::Mesh& mesh = doc.meshes[static_cast<std::size_t>(node.mesh)];
     std::vector<int> order;
     std::map<int, ImportedMesh> byMaterial;
-    for (const tinygltf::Primitive& primitive : mesh.primitives) {
+    for (const gltf::Primitive& primitive : mesh.primitives) {
         const int material =
             primitive.material >= 0 && static_cast<std::size_t>(primitive.material) < materialNames.size()
                 ? primitive.material
@@ -233,10 +305,10 @@ bool AddNodeMeshes(const tinygltf::Model& model, const NodeInstance& instance,
         auto [it, inserted] = byMaterial.try_emplace(material);
         if (inserted) {
             order.push_back(material);
-            it->second.name = InstanceName(model, node);
+            it->second.name = InstanceName(doc, node);
             if (material >= 0) it->second.material = materialNames[static_cast<std::size_t>(material)];
         }
-        if (!AddPrimitive(model, primitive, instance.world, it->second, tally, why)) {
+        if (!AddPrimitive(doc, primitive, instance.world, it->second, tally, why)) {
             why = "mesh " + std::to_string(node.mesh) + ": " + why;
             return false;
         }
@@ -254,83 +326,6 @@ void NoteTally(const PrimitiveTally& tally, ImportedScene& scene) {
             Counted(tally.withoutPositions, "primitive without positions", "primitives without positions"));
 }
 
-// tinygltf reaches the files a .gltf names through these, and so through the OS layer.
-bool AnyFileExists(const std::string&, void*) {
-    return true;
-}
-std::string SamePath(const std::string& path, void*) {
-    return path;
-}
-bool ReadSideFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
-    const auto& reader = *static_cast<const SideFileReader*>(user);
-    std::vector<std::uint8_t> bytes;
-    if (!reader(path, bytes)) {
-        if (err) *err += "cannot read " + path + "\n";
-        return false;
-    }
-    out->assign(bytes.begin(), bytes.end());
-    return true;
-}
-bool WriteNoFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
-    return false;
-}
-
-// Keeps an embedded image's bytes as they are (the preview decodes them when it shows
-// them). An image in a buffer view must lie inside one of the file's buffers.
-bool KeepImageBytes(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
-                    const unsigned char* bytes, int size, void* user) {
-    if (size < 0) return false;
-    if (image->bufferView >= 0) {
-        const auto& buffers = static_cast<const tinygltf::Model*>(user)->buffers;
-        const bool inside = std::any_of(buffers.begin(), buffers.end(), [&](const tinygltf::Buffer& b) {
-            const unsigned char* begin = b.data.data();
-            return !b.data.empty() && bytes >= begin && bytes <= begin + b.data.size() &&
-                   static_cast<std::size_t>(size) <= static_cast<std::size_t>(begin + b.data.size() - bytes);
-        });
-        if (!inside) {
-            if (err) *err += "an image's buffer view runs past the end of its buffer\n";
-            return false;
-        }
-    }
-    image->image.assign(bytes, bytes + size);
-    image->as_is = true;
-    return true;
-}
-
-bool ParseModel(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, tinygltf::Model& model,
-                std::string& error) {
-    tinygltf::TinyGLTF loader;
-    loader.SetFsCallbacks(
-        {&AnyFileExists, &SamePath, &ReadSideFile, &WriteNoFile, const_cast<SideFileReader*>(&sideFiles)});
-    loader.SetImageLoader(&KeepImageBytes, &model);
-    std::string warnings;
-    if (bytes.size() > 0xFFFFFFFFu) {
-        error = "the file is larger than 4 GB";
-        return false;
-    }
-    const auto size = static_cast<unsigned int>(bytes.size());
-    const bool ok = IsBinaryGltf(bytes)
-                        ? loader.LoadBinaryFromMemory(&model, &error, &warnings, bytes.data(), size, "")
-                        : loader.LoadASCIIFromString(&model, &error, &warnings,
-                                                     reinterpret_cast<const char*>(bytes.data()), size, "");
-    if (!ok && error.empty()) error = "tinygltf could not read the file";
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-    return ok;
-}
-
-// Geometry in a compressed form that tinygltf does not unpack cannot be read at all.
-bool GeometryReadable(const tinygltf::Model& model, ImportedScene& scene, std::string& error) {
-    for (const std::string& extension : model.extensionsRequired) {
-        if (extension == "KHR_draco_mesh_compression" || extension == "EXT_meshopt_compression") {
-            error = "the geometry is compressed with " + extension + ", which cannot be read";
-            return false;
-        }
-        if (extension != "KHR_mesh_quantization")
-            scene.leftOut.push_back("what the required extension " + extension + " adds");
-    }
-    return true;
-}
-
 }  // namespace
 
 bool IsBinaryGltf(std::span<const std::uint8_t> head) {
@@ -346,24 +341,22 @@ bool LooksLikeJson(std::span<const std::uint8_t> head) {
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
                    std::string& error) {
     try {
-        tinygltf::Model model;
-        if (!ParseModel(bytes, sideFiles, model, error) || !GeometryReadable(model, scene, error)) return false;
-        const GltfMaterials converted = ConvertMaterials(model);
-        scene.materials = converted.materials;
-        scene.images = converted.images;
+        gltf::Document doc;
+        std::vector<int> roots;
+        if (!gltf::ReadDocument(bytes, sideFiles, doc, error) || !SceneRoots(doc, roots, error)) return false;
+        GltfMaterials converted = ConvertMaterials(doc);
+        scene.materials = std::move(converted.materials);
+        scene.images = std::move(converted.images);
         std::vector<std::string> names;
-        for (const ImportedMaterial& m : converted.materials) names.push_back(m.name);
+        for (const ImportedMaterial& m : scene.materials) names.push_back(m.name);
 
         PrimitiveTally tally;
-        for (const NodeInstance& instance : MeshNodes(model)) {
-            if (!AddNodeMeshes(model, instance, names, scene, tally, error)) return false;
+        for (const NodeInstance& instance : MeshNodes(doc, roots)) {
+            if (!AddNodeMeshes(doc, instance, names, scene, tally, error)) return false;
         }
         NoteTally(tally, scene);
     } catch (const std::bad_alloc&) {
         error = "not enough memory to read the file";
-        return false;
-    } catch (const std::exception& e) {
-        error = std::string("tinygltf: ") + e.what();
         return false;
     }
     return true;

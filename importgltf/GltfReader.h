@@ -1,4 +1,4 @@
-// glTF 2.0 files (.gltf with its buffers, .glb) read with tinygltf into a scene as a 3D Studio
+// glTF 2.0 files (.gltf with its buffers, .glb) read into a scene as a 3D Studio
 // file of the same scene would hold it: one mesh per node, mesh and material, node transforms
 // applied, triangulated, turned from glTF's Y-up axes to 3D Studio's Z-up ones, texture v
 // running up.
@@ -21,8 +21,9 @@ bool IsBinaryGltf(std::span<const std::uint8_t> head);
 bool LooksLikeJson(std::span<const std::uint8_t> head);
 
 // Reads a glTF file from its bytes (binary when they begin with "glTF", JSON otherwise);
-// `sideFiles` reads the buffers a .gltf file names. False when tinygltf refuses the file or
-// its geometry cannot be read, with the reason in `error`. Points, lines and what else the
+// `sideFiles` reads the buffers a .gltf file names. False, with the reason in `error`, when
+// the file is damaged, is glTF 1.0, requires an extension that cannot be read, has no scene to
+// show, or its geometry cannot be read. Points, lines and what else the
 // store cannot hold are listed in scene.leftOut.
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
                    std::string& error);

@@ -317,7 +317,7 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
     cut.erase(cut.end() - 20, cut.end());
     std::string pastEnd = good.Json(mesh + "}]}],\"nodes\":[{\"mesh\":0}]", "buffer.bin");
     pastEnd.replace(pastEnd.find("\"count\":3"), 9, "\"count\":4");
-    // An image whose buffer view lies beyond the buffer (tinygltf hands its bytes on unchecked).
+    // An image whose buffer view lies beyond the buffer.
     std::string imagePast = good.Json(mesh +
                                           "}]}],\"nodes\":[{\"mesh\":0}],\"images\":[{\"bufferView\":1,"
                                           "\"mimeType\":\"image/png\"}]",
