@@ -5,9 +5,30 @@
 #include <new>
 
 #include "os/InputFile.h"
+#include "os/Memory.h"
 #include "os/Path.h"
 
 namespace trivert {
+
+namespace {
+
+// A block of whole pages for `size` bytes, given back when the last owner lets it go.
+bool TakePages(std::size_t size, FileContents& contents) {
+    constexpr std::size_t PAGE = 4096;
+    if (size > std::numeric_limits<std::size_t>::max() - PAGE) return false;
+    const std::size_t bytes = (size / PAGE + 1) * PAGE;
+    auto* block = static_cast<std::uint8_t*>(os::AllocatePagesToFill(bytes));
+    if (block == nullptr) return false;
+    try {
+        contents.data.reset(block, [bytes](std::uint8_t* p) { os::ReleasePages(p, bytes); });
+    } catch (const std::bad_alloc&) {
+        os::ReleasePages(block, bytes);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
@@ -32,8 +53,7 @@ bool ReadFileContents(const std::string& path, FileContents& contents, WorkProgr
     }
     if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return false;
     const auto size = static_cast<std::size_t>(file.Size());
-    contents.data.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-    if (!contents.data) return false;
+    if (!TakePages(size, contents)) return false;
     contents.size = size;
     if (progress == nullptr) return file.ReadAt(contents.data.get(), size, 0) == size;
     // In pieces, so that the count moves and a request to stop is heard.

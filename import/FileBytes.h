@@ -18,10 +18,11 @@ namespace trivert {
 // be read whole, or is too large to hold.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// A whole file in memory, in a block that is not cleared before the file is read into it
-// (a model file may be hundreds of megabytes).
+// A whole file in memory, in pages taken for it alone and mapped in one call rather than a
+// fault each (a model file may be hundreds of megabytes). Shared: the embedded images of a
+// binary glTF file are views into it.
 struct FileContents {
-    std::unique_ptr<std::uint8_t[]> data;
+    std::shared_ptr<std::uint8_t> data;
     std::size_t size = 0;
     int systemError = 0;  // why the file could not be opened (InputFile::Error), 0 otherwise
     std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }

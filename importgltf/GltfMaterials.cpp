@@ -72,7 +72,7 @@ public:
         for (int k = 2; used_.count(unique) > 0; ++k) unique = name + "_" + std::to_string(k) + extension;
         used_.insert(unique);
         embedded_[source] = unique;
-        images.push_back(EmbeddedImage{unique, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+        images.push_back(EmbeddedImage{unique, bytes, nullptr});
         return unique;
     }
 
@@ -108,6 +108,24 @@ ImportedMaterial ConvertMaterial(const gltf::Document& doc, std::size_t index, I
 }
 
 }  // namespace
+
+void KeepImages(std::vector<EmbeddedImage>& images, std::span<const std::uint8_t> file,
+                std::shared_ptr<const void> fileOwner) {
+    const auto inFile = [file](std::span<const std::uint8_t> b) {
+        return !file.empty() && b.data() >= file.data() && b.data() + b.size() <= file.data() + file.size();
+    };
+    std::size_t shareable = 0;
+    for (const EmbeddedImage& image : images) shareable += inFile(image.Bytes) ? image.Bytes.size() : 0;
+    // Sharing keeps the whole file in memory as long as the scene: worth it unless the rest
+    // of the file is both large and much larger than the images.
+    constexpr std::size_t SMALL_REST = std::size_t{16} << 20;
+    const bool share =
+        fileOwner != nullptr && shareable > 0 && file.size() - shareable <= std::max(shareable, SMALL_REST);
+    for (EmbeddedImage& image : images) {
+        if (share && inFile(image.Bytes)) image.Owner = fileOwner;
+        else image = CopiedImage(std::move(image.Name), image.Bytes);
+    }
+}
 
 GltfMaterials ConvertMaterials(const gltf::Document& doc) {
     GltfMaterials result;

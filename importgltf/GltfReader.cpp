@@ -339,7 +339,7 @@ bool LooksLikeJson(std::span<const std::uint8_t> head) {
 }
 
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
-                   std::string& error) {
+                   std::string& error, std::shared_ptr<const void> bytesOwner) {
     try {
         gltf::Document doc;
         std::vector<int> roots;
@@ -347,6 +347,7 @@ bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& si
         GltfMaterials converted = ConvertMaterials(doc);
         scene.materials = std::move(converted.materials);
         scene.images = std::move(converted.images);
+        KeepImages(scene.images, bytes, std::move(bytesOwner));
         std::vector<std::string> names;
         for (const ImportedMaterial& m : scene.materials) names.push_back(m.name);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ bool LooksLikeJson(std::span<const std::uint8_t> head);
 // the file is damaged, is glTF 1.0, requires an extension that cannot be read, has no scene to
 // show, or its geometry cannot be read. Points, lines and what else the
 // store cannot hold are listed in scene.leftOut.
+// `bytesOwner`, when given, owns `bytes`: embedded images that make up most of them are then
+// kept as views sharing it rather than copied.
 bool ReadGltfScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, ImportedScene& scene,
-                   std::string& error);
+                   std::string& error, std::shared_ptr<const void> bytesOwner = nullptr);
 
 }  // namespace trivert

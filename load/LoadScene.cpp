@@ -93,11 +93,11 @@ IoResult LoadObjFromMemory(SceneStore& store, std::span<const std::uint8_t> byte
 }
 
 IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
-                            WorkProgress* progress) {
+                            WorkProgress* progress, std::shared_ptr<const void> bytesOwner) {
     store.ObjectCount = 0;
     ImportedScene scene;
     std::string error;
-    const bool read = ReadGltfScene(bytes, sideFiles, scene, error);
+    const bool read = ReadGltfScene(bytes, sideFiles, scene, error, std::move(bytesOwner));
     return StoreOrFail(store, read, scene, error, progress);
 }
 
@@ -127,7 +127,7 @@ IoResult LoadSceneFile(SceneStore& store, std::string_view path, WorkProgress* p
     const SideFileReader sideFiles = FolderOf(path);
     return format == SceneFormat::Obj
                ? LoadObjFromMemory(store, contents.Bytes(), sideFiles, os::Stem(os::SplitPath(path).name), progress)
-               : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress);
+               : LoadGltfFromMemory(store, contents.Bytes(), sideFiles, progress, contents.data);
 }
 
 LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress) {

@@ -51,7 +51,8 @@ LoadedScene LoadIntoNewStore(std::string_view path, WorkProgress* progress = nul
 // fields are not touched. `sideFiles` reads the .mtl files or buffers the model names.
 IoResult LoadObjFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
                            std::string_view stem = "Object", WorkProgress* progress = nullptr);
+// `bytesOwner` as for ReadGltfScene.
 IoResult LoadGltfFromMemory(SceneStore& store, std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles,
-                            WorkProgress* progress = nullptr);
+                            WorkProgress* progress = nullptr, std::shared_ptr<const void> bytesOwner = nullptr);
 
 }  // namespace trivert

@@ -38,6 +38,10 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept {
     return ::VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }
 
+void* AllocatePagesToFill(std::size_t bytes) noexcept {
+    return AllocateZeroedPages(bytes);
+}
+
 void ReleasePages(void* base, std::size_t) noexcept {
     if (base != nullptr) ::VirtualFree(base, 0, MEM_RELEASE);
 }
@@ -73,6 +77,19 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept {
         ::madvise(base, bytes, MADV_POPULATE_WRITE);
 #endif
     }
+#ifdef TRIVERT_LEAK_CHECKER
+    __lsan_register_root_region(base, bytes);
+#endif
+    return base;
+}
+
+void* AllocatePagesToFill(std::size_t bytes) noexcept {
+    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    PreferLargePages(base, bytes);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(base, bytes, MADV_POPULATE_WRITE);
+#endif
 #ifdef TRIVERT_LEAK_CHECKER
     __lsan_register_root_region(base, bytes);
 #endif

@@ -12,7 +12,11 @@ namespace trivert::os {
 // as nearly all of them are written soon.
 void* AllocateZeroedPages(std::size_t bytes) noexcept;
 
-// Gives back a block from AllocateZeroedPages; `bytes` is the size it was asked for.
+// The same, for a block the caller fills whole at once (a file read into it): every page,
+// large or small, is made present now in one call rather than a fault each.
+void* AllocatePagesToFill(std::size_t bytes) noexcept;
+
+// Gives back a block from AllocateZeroedPages or AllocatePagesToFill; `bytes` is the size it was asked for.
 void ReleasePages(void* base, std::size_t bytes) noexcept;
 
 // `count` * `size` bytes of zero-filled memory, 16-byte aligned; null when it cannot be had

@@ -61,3 +61,13 @@ bool StorePath(char (&field)[PATH_SIZE], std::string_view path) {
 }
 
 }  // namespace trivert
+
+namespace trivert {
+
+EmbeddedImage CopiedImage(std::string name, std::span<const std::uint8_t> bytes) {
+    auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    const std::span<const std::uint8_t> view(copy->data(), copy->size());
+    return EmbeddedImage{std::move(name), view, std::move(copy)};
+}
+
+}  // namespace trivert

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,8 +109,12 @@ struct MaterialRecord {
 // under the name that the MatFile of its materials gives.
 struct EmbeddedImage {
     std::string Name;
-    std::vector<std::uint8_t> Bytes;  // the image file's bytes (PNG, JPEG, ...), undecoded
+    std::span<const std::uint8_t> Bytes;  // the image file's bytes (PNG, JPEG, ...), undecoded
+    std::shared_ptr<const void> Owner;    // what keeps Bytes: the loaded file's contents, or a copy
 };
+
+// An embedded image whose bytes are copied into a block of its own.
+EmbeddedImage CopiedImage(std::string name, std::span<const std::uint8_t> bytes);
 
 struct SceneStore {
     char LoadedFileName[PATH_SIZE] = "No Loaded File";

@@ -193,9 +193,9 @@ TEST(GltfDocument, KeepsEveryEmbeddedImageByteForByte) {
     ASSERT_EQ(l.store->EmbeddedImages.size(), 3u);
     EXPECT_EQ(l.store->EmbeddedImages[0].Name, "image0.png");
     EXPECT_EQ(l.store->EmbeddedImages[1].Name, "image1.jpg");
-    EXPECT_EQ(l.store->EmbeddedImages[0].Bytes, first);
-    EXPECT_EQ(l.store->EmbeddedImages[1].Bytes, second);
-    EXPECT_EQ(l.store->EmbeddedImages[2].Bytes, third);
+    EXPECT_TRUE(std::ranges::equal(l.store->EmbeddedImages[0].Bytes, first));
+    EXPECT_TRUE(std::ranges::equal(l.store->EmbeddedImages[1].Bytes, second));
+    EXPECT_TRUE(std::ranges::equal(l.store->EmbeddedImages[2].Bytes, third));
 }
 
 TEST(GltfDocument, MovesTextureCoordinatesByTheTextureTransform) {

@@ -221,7 +221,7 @@ TEST(GltfImport, ConvertsMaterialsAndKeepsEmbeddedImages) {
     EXPECT_EQ(l.store->Materials[2].MatShading, 1);
     ASSERT_EQ(l.store->EmbeddedImages.size(), 1u);
     EXPECT_EQ(l.store->EmbeddedImages[0].Name, "checker.png");
-    EXPECT_EQ(l.store->EmbeddedImages[0].Bytes, png);
+    EXPECT_TRUE(std::ranges::equal(l.store->EmbeddedImages[0].Bytes, png));
 }
 
 TEST(GltfImport, ThePreviewShowsAnEmbeddedImage) {
