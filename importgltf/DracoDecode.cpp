@@ -49,8 +49,8 @@ const draco::PointAttribute* FindAttribute(const draco::Mesh& mesh, int id, int 
         return nullptr;
     }
     if (attribute->num_components() != components) {
-        why = std::string("the Draco attribute for ") + what + " has " +
-              std::to_string(attribute->num_components()) + " components instead of " + std::to_string(components);
+        why = std::string("the Draco attribute for ") + what + " has " + std::to_string(attribute->num_components()) +
+              " components instead of " + std::to_string(components);
         return nullptr;
     }
     return attribute;
@@ -100,8 +100,8 @@ bool DracoAvailable() {
     return true;
 }
 
-bool DecodeDracoPrimitive(std::span<const std::uint8_t> compressed, int positionId, int texcoordId,
-                          DracoPrimitive& out, std::string& why) {
+bool DecodeDracoPrimitive(std::span<const std::uint8_t> compressed, int positionId, int texcoordId, DracoPrimitive& out,
+                          std::string& why) {
     out = {};
     const std::unique_ptr<draco::Mesh> mesh = DecodeMesh(compressed, why);
     if (!mesh) return false;

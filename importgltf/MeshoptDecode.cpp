@@ -85,14 +85,14 @@ bool DecodeMeshoptView(std::span<const std::uint8_t> compressed, const MeshoptVi
     out.resize(view.count * view.byteStride);
     int status = 0;
     if (view.mode == "ATTRIBUTES") {
-        status = meshopt_decodeVertexBuffer(out.data(), view.count, view.byteStride, compressed.data(),
-                                            compressed.size());
+        status =
+            meshopt_decodeVertexBuffer(out.data(), view.count, view.byteStride, compressed.data(), compressed.size());
     } else if (view.mode == "TRIANGLES") {
-        status = meshopt_decodeIndexBuffer(out.data(), view.count, view.byteStride, compressed.data(),
-                                           compressed.size());
+        status =
+            meshopt_decodeIndexBuffer(out.data(), view.count, view.byteStride, compressed.data(), compressed.size());
     } else {
-        status = meshopt_decodeIndexSequence(out.data(), view.count, view.byteStride, compressed.data(),
-                                             compressed.size());
+        status =
+            meshopt_decodeIndexSequence(out.data(), view.count, view.byteStride, compressed.data(), compressed.size());
     }
     if (status != 0) {
         out.clear();
