@@ -83,7 +83,7 @@ bool ReadFaces(const draco::Mesh& mesh, std::vector<std::uint32_t>& out, std::st
     out.clear();
     out.reserve(faces * 3);
     for (std::size_t face = 0; face < faces; ++face) {
-        for (const draco::PointIndex corner : mesh.face(draco::FaceIndex(static_cast<std::uint32_t>(face)))) {
+        for (const draco::PointIndex& corner : mesh.face(draco::FaceIndex(static_cast<std::uint32_t>(face)))) {
             if (corner.value() >= mesh.num_points()) {
                 why = "a Draco face names a point the mesh does not have";
                 return false;

@@ -7,11 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "importgltf/DracoDecode.h"
 #include "importgltf/MeshoptDecode.h"
+#include "support/CompressedInput.h"
+#include "support/FileHelpers.h"
 
 #ifdef TRIVERT_HAVE_DRACO
 #include <draco/compression/encode.h>
@@ -19,9 +22,6 @@
 #include <draco/point_cloud/point_cloud_builder.h>
 #include <rapidjson/document.h>
 
-#include <filesystem>
-
-#include "support/FileHelpers.h"
 #endif
 #ifdef TRIVERT_HAVE_MESHOPT
 #include <meshoptimizer.h>
@@ -420,6 +420,18 @@ TEST(MeshoptDecode, BuildWithoutTheLibraryRefusesWithItsReason) {
 }
 
 #endif
+
+// The inputs of the compressed-geometry fuzz target kept in the regression corpus: every
+// one is decoded or refused with a reason, and what is decoded is consistent.
+TEST(CompressedInputCorpus, EveryFileIsDecodedOrRefusedCleanly) {
+    const std::filesystem::path folder = std::filesystem::path(TRIVERT_FUZZ_CORPUS_DIR) / "gltf-decode";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string text = testing::ReadAll(entry.path());
+        const Bytes bytes(text.begin(), text.end());
+        EXPECT_EQ(fuzzing::DecodeCompressedInput(bytes), "") << entry.path();
+    }
+}
 
 }  // namespace
 }  // namespace trivert
