@@ -1,11 +1,15 @@
 #include "importgltf/DracoDecode.h"
 
 #ifdef TRIVERT_HAVE_DRACO
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
 #include <draco/compression/decode.h>
+#include <draco/core/varint_decoding.h>
 #include <draco/mesh/mesh.h>
+#include <draco/metadata/geometry_metadata.h>
+#include <draco/metadata/metadata_decoder.h>
 #endif
 
 namespace trivert {
@@ -17,6 +21,57 @@ namespace {
 // Most points or faces one primitive may declare, the cap the accessors keep too: more
 // cannot reach the store (100 objects of 65,535 faces).
 constexpr std::size_t MAX_DRACO_ELEMENTS = std::size_t{1} << 25;
+
+// Faces and points a mesh may declare for every byte of its data. Real meshes take a byte or
+// more per triangle; the limit only stops a few bytes from making the library allocate and
+// fill tables for millions of faces (seconds and gigabytes) before it finds the data missing.
+constexpr std::uint64_t MAX_ELEMENTS_PER_BYTE = 64;
+
+// Reads a count as the bitstream stores it: a varint from version 2.0 on (2.2 for the
+// sequential coder's counts), a 32-bit value before.
+bool ReadCount(draco::DecoderBuffer& buffer, bool varint, std::uint32_t& count) {
+    return varint ? draco::DecodeVarint(&count, &buffer) : buffer.Decode(&count);
+}
+
+// The faces and points the header of a Draco mesh declares, read before the library decodes
+// anything. False when the header cannot be read.
+bool DeclaredCounts(std::span<const std::uint8_t> compressed, std::uint32_t& faces, std::uint32_t& points) {
+    draco::DecoderBuffer buffer;
+    buffer.Init(reinterpret_cast<const char*>(compressed.data()), compressed.size());
+    char magic[5];
+    std::uint8_t major = 0, minor = 0, type = 0, method = 0;
+    std::uint16_t flags = 0;
+    if (!buffer.Decode(magic, 5) || !buffer.Decode(&major) || !buffer.Decode(&minor) || !buffer.Decode(&type) ||
+        !buffer.Decode(&method) || !buffer.Decode(&flags))
+        return false;
+    const std::uint16_t version = DRACO_BITSTREAM_VERSION(major, minor);
+    buffer.set_bitstream_version(version);
+    if ((flags & METADATA_FLAG_MASK) != 0) {
+        draco::GeometryMetadata metadata;
+        if (!draco::MetadataDecoder().DecodeGeometryMetadata(&buffer, &metadata)) return false;
+    }
+    if (method == draco::MESH_SEQUENTIAL_ENCODING) {
+        const bool varint = version >= DRACO_BITSTREAM_VERSION(2, 2);
+        return ReadCount(buffer, varint, faces) && ReadCount(buffer, varint, points);
+    }
+    // Edgebreaker: the traversal's kind, (before 2.2) the vertices added, then the counts.
+    const bool varint = version >= DRACO_BITSTREAM_VERSION(2, 0);
+    std::uint8_t traversal = 0;
+    std::uint32_t added = 0;
+    if (!buffer.Decode(&traversal)) return false;
+    if (version < DRACO_BITSTREAM_VERSION(2, 2) && !ReadCount(buffer, varint, added)) return false;
+    return ReadCount(buffer, varint, points) && ReadCount(buffer, varint, faces);
+}
+
+// Empty text when the counts the header declares fit the data and the cap.
+std::string CountProblem(std::span<const std::uint8_t> compressed) {
+    std::uint32_t faces = 0, points = 0;
+    if (!DeclaredCounts(compressed, faces, points)) return "the Draco data cannot be read: no complete header";
+    const std::uint64_t most = std::min<std::uint64_t>(MAX_DRACO_ELEMENTS, compressed.size() * MAX_ELEMENTS_PER_BYTE);
+    if (faces <= most && points <= most) return {};
+    return "the Draco data declares " + std::to_string(faces) + " faces and " + std::to_string(points) + " points in " +
+           std::to_string(compressed.size()) + " bytes";
+}
 
 // The mesh in `compressed`, or null with the reason in `why`.
 std::unique_ptr<draco::Mesh> DecodeMesh(std::span<const std::uint8_t> compressed, std::string& why) {
@@ -31,6 +86,8 @@ std::unique_ptr<draco::Mesh> DecodeMesh(std::span<const std::uint8_t> compressed
         why = "the Draco data is a point cloud, not a triangle mesh";
         return nullptr;
     }
+    why = CountProblem(compressed);
+    if (!why.empty()) return nullptr;
     draco::Decoder decoder;
     auto mesh = decoder.DecodeMeshFromBuffer(&buffer);
     if (!mesh.ok() || !mesh.value()) {

@@ -206,6 +206,15 @@ Bytes EncodePointCloud() {
     return Bytes(buffer.data(), buffer.data() + buffer.size());
 }
 
+// A Draco 2.2 mesh header, method 0 (sequential) or 1 (edgebreaker), then `rest`.
+Bytes DracoHeader(std::uint8_t method, Bytes rest) {
+    Bytes bytes = {'D', 'R', 'A', 'C', 'O', 2, 2, 1, method, 0, 0};
+    if (method == 1) bytes.push_back(0);  // the edgebreaker traversal's kind
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    bytes.resize(bytes.size() + 16);
+    return bytes;
+}
+
 TEST(DracoDecode, RefusesWhatIsNoUsableTriangleMesh) {
     const BoxDraco box = ReadDracoBox();
     const Bytes half(box.compressed.begin(), box.compressed.begin() + std::ptrdiff_t(box.compressed.size() / 2));
@@ -222,6 +231,11 @@ TEST(DracoDecode, RefusesWhatIsNoUsableTriangleMesh) {
         {"not Draco", Bytes(64, 'x'), 0, -1, "cannot be read"},
         {"cut in half", half, box.positionId, -1, "cannot be read"},
         {"a point cloud", EncodePointCloud(), 0, -1, "point cloud"},
+        // Varint counts: 1,000,000 faces and 3 points; 8 points and 2^25 + 1 faces.
+        {"a million faces in a few bytes", DracoHeader(0, {0xC0, 0x84, 0x3D, 3}), 0, -1, "declares 1000000 faces"},
+        {"more faces than a primitive may have", DracoHeader(1, {8, 0x81, 0x80, 0x80, 0x10}), 0, -1,
+         "declares 33554433 faces"},
+        {"a header cut short", Bytes{'D', 'R', 'A', 'C', 'O', 2, 2, 1, 1}, 0, -1, "cannot be read"},
         {"position id naming nothing", box.compressed, 7, -1, "no attribute 7"},
         {"negative position id", box.compressed, -1, -1, "no attribute"},
         {"uv id naming nothing", EncodeQuad(3), 0, 5, "no attribute 5"},
