@@ -8,13 +8,27 @@ accessors, embedded images, accessors that run past their buffers (glTF). They a
 fuzzers. An OBJ input carries its .mtl file after a zero byte, a .gltf input its buffer, as
 the fuzz targets read them.
 
+Also writes a few inputs of the compressed-geometry target (tests/corpus/gltf-decode/: a
+header that chooses the decoder, then the compressed bytes; tests/support/CompressedInput.h).
+
+With --generated FOLDER it writes instead the seeds that are made from other files at fuzz
+time (scripts/fuzz.sh), into FOLDER/gltf/ and FOLDER/gltf-decode/: the Draco box of the
+shared test data with its buffer embedded, files that gltfpack compresses with
+EXT_meshopt_compression (-cc), and the compressed bytes of both for the decoder target.
+TESTDATA_DIR gives the test data (default ../shared/testdata beside the checkout); what is
+missing (the data, gltfpack) is left out with a note.
+
 Usage: fuzz/make_import_seeds.py [corpus folder]   (default: tests/corpus beside this script)
+       fuzz/make_import_seeds.py --generated FOLDER
 """
 import base64
 import json
 import os
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 
 MTL = b"""newmtl wood
 Ka 0.2 0.1 0.05
@@ -188,13 +202,105 @@ def gltf_seeds():
     return seeds
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "corpus")
-    for folder, seeds in (("obj", OBJ_SEEDS), ("gltf", gltf_seeds())):
+# Inputs of the compressed-geometry target: byte 0 even for Draco (then the POSITION and
+# TEXCOORD_0 attribute ids, 255: none), odd for meshopt (then mode, filter, stride and a
+# 32-bit count).
+MODES = {"ATTRIBUTES": 0, "TRIANGLES": 1, "INDICES": 2}
+FILTERS = {"NONE": 0, "OCTAHEDRAL": 1, "QUATERNION": 2, "EXPONENTIAL": 3}
+
+
+def draco_input(position_id, texcoord_id, data):
+    return bytes([0, position_id, 255 if texcoord_id is None else texcoord_id]) + data
+
+
+def meshopt_input(mode, filter_name, stride, count, data):
+    return bytes([1, MODES[mode], FILTERS[filter_name], stride]) + struct.pack("<I", count) + data
+
+
+# An empty meshopt attribute stream of 16 vertices of 4 bytes: the header byte, one block
+# whose four byte columns are all zeros (a header byte each), and the tail.
+EMPTY_STREAM = bytes([0xA0]) + bytes(4) + bytes(32)
+
+DECODE_SEEDS = {
+    "meshopt-zeros.bin": meshopt_input("ATTRIBUTES", "NONE", 4, 16, EMPTY_STREAM),
+    "meshopt-count-beyond-data.bin": meshopt_input("ATTRIBUTES", "EXPONENTIAL", 4, 1 << 24, EMPTY_STREAM),
+    "meshopt-quaternion-wrong-stride.bin": meshopt_input("ATTRIBUTES", "QUATERNION", 4, 16, EMPTY_STREAM),
+    "draco-empty-mesh.bin": draco_input(0, None, b"DRACO" + bytes([2, 2, 1, 0]) + bytes(24)),
+}
+
+
+def meshopt_views(glb_bytes):
+    """The EXT_meshopt_compression views of a .glb: (mode, filter, stride, count, bytes)."""
+    length, = struct.unpack_from("<I", glb_bytes, 12)
+    doc = json.loads(glb_bytes[20:20 + length])
+    chunk = 20 + length
+    bin_length, = struct.unpack_from("<I", glb_bytes, chunk)
+    data = glb_bytes[chunk + 8:chunk + 8 + bin_length]
+    for view in doc.get("bufferViews", []):
+        ext = view.get("extensions", {}).get("EXT_meshopt_compression")
+        if ext and ext.get("buffer", 0) == 0:
+            start = ext.get("byteOffset", 0)
+            yield (ext["mode"], ext.get("filter", "NONE"), ext["byteStride"], ext["count"],
+                   data[start:start + ext["byteLength"]])
+
+
+def draco_box_seeds(testdata, gltf, decode):
+    folder = os.path.join(testdata, "models", "online3dviewer", "gltf", "Box", "glTF-Draco")
+    if not os.path.isdir(folder):
+        print("make_import_seeds: no Draco box at %s" % folder, file=sys.stderr)
+        return
+    with open(os.path.join(folder, "Box.gltf")) as f:
+        doc = json.load(f)
+    with open(os.path.join(folder, doc["buffers"][0]["uri"]), "rb") as f:
+        data = f.read()
+    ext = doc["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"]
+    view = doc["bufferViews"][ext["bufferView"]]
+    start = view.get("byteOffset", 0)
+    decode["draco-box.bin"] = draco_input(ext["attributes"]["POSITION"], None,
+                                          data[start:start + view["byteLength"]])
+    doc["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64.b64encode(data).decode()
+    gltf["draco-box.gltf"] = json.dumps(doc).encode()
+
+
+def gltfpack_seeds(testdata, gltf, decode):
+    if not shutil.which("gltfpack"):
+        print("make_import_seeds: no gltfpack; no meshopt seeds", file=sys.stderr)
+        return
+    models = os.path.join(testdata, "models", "online3dviewer", "gltf")
+    with tempfile.TemporaryDirectory() as work:
+        for name in ("Box", "BoxTextured"):
+            source = os.path.join(models, name, "glTF", name + ".gltf")
+            packed = os.path.join(work, name + ".glb")
+            if not os.path.isfile(source) or subprocess.run(
+                    ["gltfpack", "-i", source, "-o", packed, "-cc"], stdout=subprocess.DEVNULL).returncode != 0:
+                print("make_import_seeds: gltfpack did not compress %s" % source, file=sys.stderr)
+                continue
+            with open(packed, "rb") as f:
+                packed_bytes = f.read()
+            gltf["meshopt-%s.glb" % name.lower()] = packed_bytes
+            for i, (mode, filter_name, stride, count, data) in enumerate(meshopt_views(packed_bytes)):
+                decode["meshopt-%s-%d.bin" % (name.lower(), i)] = meshopt_input(mode, filter_name, stride, count, data)
+
+
+def write_seeds(root, folders):
+    for folder, seeds in folders:
         os.makedirs(os.path.join(root, folder), exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(root, folder, name), "wb") as out:
                 out.write(data)
+
+
+def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--generated":
+        here = os.path.dirname(os.path.abspath(__file__))
+        testdata = os.environ.get("TESTDATA_DIR", os.path.join(here, "..", "..", "shared", "testdata"))
+        gltf, decode = {}, {}
+        draco_box_seeds(testdata, gltf, decode)
+        gltfpack_seeds(testdata, gltf, decode)
+        write_seeds(sys.argv[2], (("gltf", gltf), ("gltf-decode", decode)))
+        return
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "corpus")
+    write_seeds(root, (("obj", OBJ_SEEDS), ("gltf", gltf_seeds()), ("gltf-decode", DECODE_SEEDS)))
 
 
 if __name__ == "__main__":

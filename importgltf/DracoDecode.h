@@ -23,9 +23,10 @@ bool DracoAvailable();
 // Decodes the Draco mesh in `compressed` (the bytes of the extension's buffer view).
 // `positionId` and `texcoordId` are the Draco attribute ids the extension's "attributes"
 // gives for POSITION and TEXCOORD_0 (texcoordId -1: none). False, with the reason in `why`,
-// when the data is not a Draco triangle mesh, an id names no attribute, or the build has no
-// decoder.
-bool DecodeDracoPrimitive(std::span<const std::uint8_t> compressed, int positionId, int texcoordId,
-                          DracoPrimitive& out, std::string& why);
+// when the data is not a Draco triangle mesh, declares more faces or points than a primitive
+// may have (or than its bytes could plausibly hold), an id names no attribute or one of the
+// wrong width (POSITION 3 values, TEXCOORD_0 2), or the build has no decoder.
+bool DecodeDracoPrimitive(std::span<const std::uint8_t> compressed, int positionId, int texcoordId, DracoPrimitive& out,
+                          std::string& why);
 
 }  // namespace trivert

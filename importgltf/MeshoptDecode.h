@@ -23,8 +23,10 @@ struct MeshoptView {
 bool MeshoptAvailable();
 
 // Decodes `compressed` (the bytes the extension's own buffer, offset and length give) into
-// `out`, count x byteStride bytes, filters undone. False, with the reason in `why`, when the
-// view is malformed or the build has no decoder.
+// `out`, count x byteStride bytes, filters undone (an empty filter is "NONE"). False, with the
+// reason in `why` and `out` empty, when the view is malformed (a stride or filter the mode
+// does not allow, more elements than a view may have or than the bytes can hold, data the
+// codec rejects) or the build has no decoder.
 bool DecodeMeshoptView(std::span<const std::uint8_t> compressed, const MeshoptView& view,
                        std::vector<std::uint8_t>& out, std::string& why);
 

@@ -6,7 +6,10 @@
 # Targets (fuzz/): fuzz_load (the loader alone), fuzz_convert (the whole conversion of
 # small scenes), fuzz_writers (small scenes built from the bytes, through seam splitting
 # and both writers), fuzz_obj and fuzz_gltf (the OBJ and glTF readers, seeded from
-# tests/corpus/obj/ and tests/corpus/gltf/, where their failing inputs are kept too).
+# tests/corpus/obj/ and tests/corpus/gltf/, where their failing inputs are kept too) and
+# fuzz_gltf_decode (the Draco and meshopt decoders alone, tests/corpus/gltf-decode/).
+# fuzz_gltf and fuzz_gltf_decode are also seeded with what fuzz/make_import_seeds.py
+# --generated makes from the Draco box of the test data and from gltfpack's output.
 # The seconds are shared out equally; the targets run one after another,
 # each in-process in a single niced job. The .3ds targets start from the real files of the
 # shared test data and the regression corpus tests/corpus/ (except the heavy scenes named
@@ -37,7 +40,7 @@ root=$(pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers fuzz_obj fuzz_gltf)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_load fuzz_convert fuzz_writers fuzz_obj fuzz_gltf fuzz_gltf_decode)
 fork=${FUZZ_FORK:-0}
 niceness=${FUZZ_NICE:-10}
 timeout=${FUZZ_TIMEOUT:-30}
@@ -67,6 +70,10 @@ else
 fi
 find tests/corpus -maxdepth 1 -type f -exec cp -f {} "$seeds/" \;
 for name in $heavy; do rm -f "$seeds/$name"; done
+# Compressed glTF seeds made from other files (the Draco box, gltfpack's output).
+generated="$out/generated"
+rm -rf "$generated"
+TESTDATA_DIR="$testdata" python3 fuzz/make_import_seeds.py --generated "$generated"
 
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
@@ -84,7 +91,12 @@ run_target() {
     local format=${target#fuzz_}
     keep=tests/corpus/$format
     [ -d "$keep" ] && inputs+=("$keep")
+    [ -d "$generated/$format" ] && inputs+=("$generated/$format")
     flags+=(-dict=fuzz/$format.dict)
+  elif [ "$target" = fuzz_gltf_decode ]; then
+    keep=tests/corpus/gltf-decode
+    [ -d "$keep" ] && inputs+=("$keep")
+    [ -d "$generated/gltf-decode" ] && inputs+=("$generated/gltf-decode")
   else
     inputs+=("$seeds")
     # The loader target reads what the conversion target found; not the other way round:
