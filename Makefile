@@ -16,6 +16,7 @@ all: build
 
 deps:
 	@scripts/install-deps.sh core package cross
+	@scripts/fetch-sources.sh
 
 build:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -55,6 +56,7 @@ test: deps
 # compares the files with those of the native trivert-cli.
 test-arm64 test-windows test-scalar:
 	@scripts/install-deps.sh core cross
+	@scripts/fetch-sources.sh
 	NATIVE_BUILD_DIR=$(BUILD_DIR) scripts/cross-test.sh $(@:test-%=%)
 
 # Installs both programs, the desktop entry, icons, manual pages, documents and the CMake

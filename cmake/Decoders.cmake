@@ -1,10 +1,9 @@
 # Compressed glTF geometry: Draco meshes (Debian's libdraco-dev) and meshopt buffer views
-# (libmeshoptimizer-dev). Each is optional: without it the build compiles the refusing body
-# of importgltf/DracoDecode.cpp or MeshoptDecode.cpp, and such files are refused with the
-# reason. Cross builds never have them (Debian ships them for the host only).
+# (meshoptimizer). Each is optional: without it the build compiles the refusing body of
+# importgltf/DracoDecode.cpp or MeshoptDecode.cpp, and such files are refused with the
+# reason. Cross builds have no Draco (Debian ships it for the host only).
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(draco CONFIG QUIET)
-  find_package(meshoptimizer CONFIG QUIET)
 endif()
 
 # Draco's archive rather than its shared library, as with stb: one library fewer for the
@@ -40,17 +39,21 @@ else()
   message(STATUS "Draco not found: this build refuses KHR_draco_mesh_compression")
 endif()
 
-# Debian ships meshoptimizer as a shared library only, which a static trivert-cli cannot
-# link: trivert-cli is then linked against the shared C library (and keeps only the C++
-# runtime static), its start a little slower.
-if(TARGET meshoptimizer::meshoptimizer)
-  target_link_libraries(trivert_core PRIVATE meshoptimizer::meshoptimizer)
+# meshoptimizer's decoders compiled from Debian's source package (scripts/fetch-sources.sh
+# unpacks it into deps-src/): Debian ships the library as a shared one only, which the static
+# trivert-cli cannot link, and the cross builds have none at all. Without the source the
+# build refuses EXT_meshopt_compression.
+set(TRIVERT_MESHOPT_SOURCE "${PROJECT_SOURCE_DIR}/deps-src/meshoptimizer/src" CACHE PATH
+    "meshoptimizer's src folder (scripts/fetch-sources.sh)")
+if(EXISTS "${TRIVERT_MESHOPT_SOURCE}/vertexcodec.cpp")
+  add_library(trivert_meshopt STATIC
+    ${TRIVERT_MESHOPT_SOURCE}/vertexcodec.cpp ${TRIVERT_MESHOPT_SOURCE}/indexcodec.cpp
+    ${TRIVERT_MESHOPT_SOURCE}/vertexfilter.cpp)
+  target_include_directories(trivert_meshopt SYSTEM PUBLIC ${TRIVERT_MESHOPT_SOURCE})
+  target_compile_options(trivert_meshopt PRIVATE -w)  # the library's code is its own
+  set_target_properties(trivert_meshopt PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(trivert_core PUBLIC trivert_meshopt)
   target_compile_definitions(trivert_core PUBLIC TRIVERT_HAVE_MESHOPT)
-  get_target_property(_trivert_meshopt_type meshoptimizer::meshoptimizer TYPE)
-  if(_trivert_meshopt_type STREQUAL "SHARED_LIBRARY")
-    set(TRIVERT_STATIC_CLI OFF)
-    message(STATUS "meshoptimizer is a shared library: trivert-cli is not linked statically")
-  endif()
 else()
-  message(STATUS "meshoptimizer not found: this build refuses EXT_meshopt_compression")
+  message(STATUS "meshoptimizer's source not found (scripts/fetch-sources.sh): this build refuses EXT_meshopt_compression")
 endif()

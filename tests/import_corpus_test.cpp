@@ -76,7 +76,8 @@ TEST(ImportCorpus, HandMadeFilesReachWhatTheyWereMadeFor) {
         {"gltf/external-buffer.gltf", true, 4, 2, "4 points"},
         {"gltf/data-uri.gltf", true, 4, 2, "4 points"},
         {"gltf/view-past-buffer.glb", false, 0, 0, "runs past the end of its buffer"},
-        {"gltf/draco-required.glb", false, 0, 0, "KHR_draco_mesh_compression"},
+        // Requires Draco but compresses nothing: read like any other file.
+        {"gltf/draco-required.glb", true, 4, 2, "4 points; 2 line segments"},
     };
     for (const Expected& e : expected) {
         const CorpusLoad load = LoadCorpusFile(CORPUS / e.file);

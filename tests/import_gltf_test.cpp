@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "importgltf/DracoDecode.h"
 #include "load/LoadScene.h"
 #include "preview/TextureLookup.h"
 #include "preview/PreviewPng.h"
@@ -327,13 +328,19 @@ TEST(GltfImport, RefusesDamagedFilesWithTheReason) {
         {"image past its buffer", Bytes(imagePast.begin(), imagePast.end()), "image's buffer view runs past"},
         {"not JSON", {'{', '"', 'a'}, ""},
         {"cut short", cut, ""},
-        {"draco",
-         good.Glb(mesh + "}]}],\"nodes\":[{\"mesh\":0}],\"extensionsRequired\":[\"KHR_draco_mesh_compression\"]"),
-         "KHR_draco_mesh_compression"},
         {"indices of floats", good.Glb(mesh + ",\"indices\":0}]}],\"nodes\":[{\"mesh\":0}]"), "accessor 0"},
         {"accessor past its view", Bytes(pastEnd.begin(), pastEnd.end()), "runs past the end of buffer view 0"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Positions that claim to be Draco data; a build without the decoder reads the accessors instead.
+    if (DracoAvailable()) {
+        all.push_back({"not Draco data",
+                       good.Glb(mesh + ",\"extensions\":{\"KHR_draco_mesh_compression\":{\"bufferView\":0,"
+                                       "\"attributes\":{\"POSITION\":0}}}}]}],\"nodes\":[{\"mesh\":0}],"
+                                       "\"extensionsRequired\":[\"KHR_draco_mesh_compression\"]"),
+                       "the Draco data cannot be read"});
+    }
+    for (const Case& c : all) {
         Loaded l;
         l.result = LoadGltfFromMemory(*l.store, c.file, [&good](std::string_view, Bytes& bytes) {
             bytes = good.Data();
