@@ -227,14 +227,15 @@ bool SceneSession::SaveSwitches() {
         return false;
     }
     const QString shown = SwitchesPathOf(LoadedPath(*store_));
-    if (!switches_.Save(*store_)) {
+    QString kept;
+    if (!switches_.Save(*store_, &kept)) {
         const QString error = failure_.Take(IoError::CantWrite);
         dialogs_->ShowErrorBox(error);
         emit Status(SwitchesNotSavedStatus(shown, error));
         return false;
     }
     emit UnsavedChanged();
-    emit Status(SwitchesSavedStatus(shown));
+    emit Status(SwitchesSavedStatus(shown, kept));
     return true;
 }
 

@@ -160,8 +160,11 @@ StatusMessage CopiedStatus(const CliCommand& command) {
             true};
 }
 
-StatusMessage SwitchesSavedStatus(const QString& path) {
-    return {QStringLiteral("Saved the switches to %1").arg(Native(path))};
+StatusMessage SwitchesSavedStatus(const QString& path, const QString& kept) {
+    if (kept.isEmpty()) return {QStringLiteral("Saved the switches to %1").arg(Native(path))};
+    return {QStringLiteral("Saved the switches to %1; the file that was refused on open is kept as %2")
+                .arg(Native(path), Native(kept)),
+            true};
 }
 
 StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure) {

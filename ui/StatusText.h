@@ -64,7 +64,8 @@ StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, co
 StatusMessage CopiedStatus(const CliCommand& command);
 
 // Save Switches and Reset Switches.
-StatusMessage SwitchesSavedStatus(const QString& path);
+// `kept`: where the refused file that was there before is kept; empty when none was.
+StatusMessage SwitchesSavedStatus(const QString& path, const QString& kept = QString());
 StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure);
 StatusMessage SwitchesResetStatus();
 

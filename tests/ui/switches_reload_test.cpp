@@ -143,6 +143,48 @@ private slots:
         QVERIFY(!h.window->Session().HasUnsavedChanges());
     }
 
+    // Saving over a refused switches file first keeps the user's lines as NAME.trivert~ and
+    // says so; a later save, of a file this program wrote, keeps no copy.
+    void refusedSwitchesFileIsKeptBeforeItIsWrittenOver() {
+        const QString scene = FreshScene();
+        const QByteArray handMade("--wrap Alpha\n--skip Beta\n--wrapp Gamma\n");
+        WriteBytes(SwitchesOf(scene), build3ds::Bytes(handMade.begin(), handMade.end()));
+        Harness h;
+        h.Open(scene);
+        EditThree(h);
+        h.dialogs->unsavedAnswers = {UnsavedChoice::Save};
+        h.window->RunCommand(IDM_EXIT);
+        QVERIFY(!h.window->isVisible());
+        const QString kept = SwitchesOf(scene) + "~";
+        QCOMPARE(ReadAll(kept), handMade);
+        QVERIFY(ReadAll(SwitchesOf(scene)).contains("--rename Gamma 'Big G'"));
+        QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene) +
+                                                "; the file that was refused on open is kept as " + kept);
+        QVERIFY(h.window->Status().IsWarning());
+
+        QFile::remove(kept);
+        h.SelectRows({2});
+        h.ClickHeader(COLUMN_WRAP);
+        QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
+        QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene));
+        QVERIFY(!QFile::exists(kept));
+    }
+
+    // A refused switches file that cannot be kept is not written over.
+    void refusedSwitchesFileThatCannotBeKeptStays() {
+        const QString scene = FreshScene();
+        const QByteArray handMade("--wrapp Alpha\n");
+        WriteBytes(SwitchesOf(scene), build3ds::Bytes(handMade.begin(), handMade.end()));
+        QDir().mkpath(SwitchesOf(scene) + "~/in-the-way");
+        Harness h;
+        h.Open(scene);
+        EditThree(h);
+        h.window->RunCommand(IDM_SAVE_SWITCHES);
+        QCOMPARE(ReadAll(SwitchesOf(scene)), handMade);
+        QCOMPARE(h.dialogs->errors.size(), std::size_t(1));
+        QVERIFY(h.window->Session().HasUnsavedChanges());
+    }
+
     // The desktop's switches file gives trivert-cli the switches the desktop saved with.
     void theSavedSwitchesFileMakesTheSameFilesInTrivertCli() {
         const QString scene = FreshScene();
