@@ -118,11 +118,12 @@ void MainWindow::ShowBusy(bool busy) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A load or a save still running stops first: a save then leaves no file.
+    // A load or a save still running stops first: a save then leaves no file. One stuck in
+    // the system is left to end on its own, so that the window can always go.
     BackgroundWork* work = session_->Work();
     if (work->Busy()) {
         work->Cancel();
-        work->WaitUntilDone();
+        work->WaitUntilDone(BackgroundWork::CLOSE_WAIT_MS);
     }
     if (!session_->ConfirmUnsavedChanges(QStringLiteral("quitting"))) {
         event->ignore();

@@ -133,8 +133,6 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
         if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
         LoadedScene& scene = **loaded;
         if (scene.result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(scene.result));
-        // Dropped at once: the scene shown so far stays.
-        if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
         then(scene);
     });
 }
@@ -143,13 +141,20 @@ void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newS
     // The output paths belong to the saves, not to the scene: they stay.
     CopyText(loaded->IncludeFileName, TextView(store_->IncludeFileName));
     CopyText(loaded->BinaryFileName, TextView(store_->BinaryFileName));
-    std::unique_ptr<SceneStore> previous = std::move(store_);
+    std::shared_ptr<SceneStore> previous = std::move(store_);
     store_ = std::move(loaded);
     // The model, and the preview that follows it, let go of the previous store here.
     model_.ShowStore(*store_);
     previous.reset();
     saves_.clear();
     if (newScene) switches_.SceneShown(*store_);
+        // A cancelled load is dropped, the scene shown so far stays. Its thread may still be
+        // stuck in a read and fill `loaded` later: it is not looked at.
+        if (result.Status() == IoStatus::Cancelled) {
+            LoadedScene cancelled{nullptr, result};
+            then(cancelled);
+            return;
+        }
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     const QString path = LoadedPath(*store_);
     if (QFileInfo(path).isFile()) watcher_.addPath(path);
@@ -182,7 +187,8 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         emit Status(RefusedStatus(QStringLiteral("save"), chosen, prepared));
         return;
     }
-    const SceneStore* store = store_.get();
+    // The writing thread keeps the store it writes: one stuck in the system may outlive it here.
+    std::shared_ptr<const SceneStore> store = store_;
     work_.Start(
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
         [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },

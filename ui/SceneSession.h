@@ -95,7 +95,8 @@ private:
 
     std::unique_ptr<UserDialogs> dialogs_;
     QWidget* owner_;
-    std::unique_ptr<SceneStore> store_;
+    // Shared with a save running in the background, which keeps it while it writes.
+    std::shared_ptr<SceneStore> store_;
     ObjectListModel model_;
     SavedSwitches switches_;
     // Since the last load: the saves whose writer ran.
