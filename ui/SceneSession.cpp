@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <string>
 
 #include "save/Save.h"
@@ -56,6 +57,21 @@ FileDialogRequest SaveRequest(const SceneStore& store, OutputKind kind) {
     return request;
 }
 
+// A file cut short (the rest would read as zeros) replaces the scene only when the user says
+// so: asks, owned by `owner`, whether to open `path` anyway.
+bool ConfirmCutShort(UserDialogs& dialogs, QWidget* owner, const QString& path, const IoResult& result) {
+    if (!result.CutShortFile()) return true;
+    const CutShort& cut = *result.CutShortFile();
+    const QLocale numbers(QLocale::English);
+    const QString text = QStringLiteral(
+                             "%1 ends after %2 of the %3 bytes its chunks announce; the rest would read as zeros. "
+                             "Open it anyway?")
+                             .arg(FileName(path), numbers.toString(static_cast<qulonglong>(cut.fileBytes)),
+                                  numbers.toString(static_cast<qulonglong>(cut.announcedBytes)));
+    return dialogs.AskToGoOn(owner, QStringLiteral("File Cut Short"), text, QStringLiteral("Open"),
+                             QStringLiteral("Keep the current scene"));
+}
+
 }  // namespace
 
 SceneSession::SceneSession(std::unique_ptr<UserDialogs> dialogs, QWidget* owner)
@@ -104,6 +120,10 @@ void SceneSession::FinishOpen(const QString& chosen, LoadedScene& loaded) {
                                      failure_.OpenReason(loaded.result, chosen)));
         return;
     }
+    if (!ConfirmCutShort(*dialogs_, owner_, chosen, loaded.result)) {
+        emit Status(CutShortKeptStatus(QStringLiteral("open"), chosen));
+        return;
+    }
     bool refused = false;
     const QString note = switches_.ApplyBeside(*loaded.store, chosen, refused);
     AddRecentFile(chosen);
@@ -130,6 +150,13 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
         return (*loaded)->result;
         },
         [this, loaded, then = std::move(then)](const IoResult& result) {
+        // A cancelled load is dropped, the scene shown so far stays. Its thread may still be
+        // stuck in a read and fill `loaded` later: it is not looked at.
+        if (result.Status() == IoStatus::Cancelled) {
+            LoadedScene cancelled{nullptr, result};
+            then(cancelled);
+            return;
+        }
         if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
         LoadedScene& scene = **loaded;
         if (scene.result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(scene.result));
@@ -148,13 +175,6 @@ void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newS
     previous.reset();
     saves_.clear();
     if (newScene) switches_.SceneShown(*store_);
-        // A cancelled load is dropped, the scene shown so far stays. Its thread may still be
-        // stuck in a read and fill `loaded` later: it is not looked at.
-        if (result.Status() == IoStatus::Cancelled) {
-            LoadedScene cancelled{nullptr, result};
-            then(cancelled);
-            return;
-        }
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     const QString path = LoadedPath(*store_);
     if (QFileInfo(path).isFile()) watcher_.addPath(path);
@@ -265,6 +285,10 @@ void SceneSession::FinishReload(const QString& path, bool discarded, LoadedScene
     if (!loaded.result.Ok()) {
         emit Status(FailedLoadStatus(QStringLiteral("reload"), path, loaded.result, failure_.Text(),
                                      failure_.OpenReason(loaded.result, path)));
+        return;
+    }
+    if (!ConfirmCutShort(*dialogs_, owner_, path, loaded.result)) {
+        emit Status(CutShortKeptStatus(QStringLiteral("reload"), path));
         return;
     }
     // Each object keeps, by its name, what the user changed: the rows on screen, or the

@@ -83,6 +83,12 @@ StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoRe
     return {QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), QString::fromLatin1(result.Message())), true};
 }
 
+StatusMessage CutShortKeptStatus(const QString& verb, const QString& path) {
+    return {QStringLiteral("Did not %1 %2: the file is cut short; the scene on screen stays as it was.")
+                .arg(verb, Native(path)),
+            true};
+}
+
 StatusMessage FailedLoadStatus(const QString& verb, const QString& path, const IoResult& result, const QString& failure,
                                const QString& openReason) {
     if (result.Status() == IoStatus::Cancelled) {

@@ -44,6 +44,8 @@ StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QS
 StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoResult& result);
 // A load for `verb` ("open", "reload") that failed or was cancelled: `failure` is the error
 // box's text with its reason, `openReason` what the system says now of a file it cannot open.
+// A file cut short that the user chose not to open (`verb` "open" or "reload").
+StatusMessage CutShortKeptStatus(const QString& verb, const QString& path);
 StatusMessage FailedLoadStatus(const QString& verb, const QString& path, const IoResult& result, const QString& failure,
                                const QString& openReason);
 // A reload that succeeded; `vanished` names the objects no longer in the scene.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,6 +368,67 @@ private slots:
                      .arg(cut)
                      .arg(whole.size()));
         QVERIFY(h.window->Status().IsWarning());
+    }
+
+    // With a scene on screen, a file cut short opens only after a question that gives both
+    // sizes: Open shows it as before; Keep leaves the scene, its edits, title and undo as
+    // they were. Reload of a file cut short asks the same.
+    void aFileCutShortAsksBeforeItReplacesTheScene_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("open");
+        for (const char* command : {"open", "reload"}) {
+            QTest::addRow("%s, open", command) << command << true;
+            QTest::addRow("%s, keep", command) << command << false;
+        }
+    }
+    void aFileCutShortAsksBeforeItReplacesTheScene() {
+        QFETCH(QString, command);
+        QFETCH(bool, open);
+        using namespace build3ds;
+        std::vector<V3> many;
+        for (int i = 0; i < 100; ++i) many.push_back({float(i), 0, 0});
+        const build3ds::Bytes whole = File({Mdata({Mesh("Long", {PointArray(many), FaceArray({{0, 1, 2, 7}})}),
+                                                   Mesh("Short", {PointArray(many), FaceArray({{0, 1, 2, 7}})})})});
+        const std::size_t cut = 1500;
+        QVERIFY(whole.size() > 2000 && whole.size() < 10000);
+        const QString first = FreshScene();
+        const QString damaged =
+            command == "open" ? FreshScene(build3ds::Bytes(whole.begin(), whole.begin() + cut)) : first;
+        Harness h;
+        h.Open(first);
+        EditThree(h);
+        const QString title = h.window->windowTitle();
+        if (command == "reload") WriteBytes(first, build3ds::Bytes(whole.begin(), whole.begin() + cut));
+        h.dialogs->goOnAnswers = {open};
+        h.dialogs->unsavedAnswers = {UnsavedChoice::Discard};
+        if (command == "open") {
+            h.Open(damaged);
+        } else {
+            RunAndWait(*h.window, IDM_RELOAD);
+        }
+        QCOMPARE(h.dialogs->goOnQuestions.size(), std::size_t(1));
+        QCOMPARE(h.dialogs->goOnQuestions[0].title, QString("File Cut Short"));
+        QCOMPARE(h.dialogs->goOnQuestions[0].text,
+                 QString("three.3ds ends after 1,500 of the %1 bytes its chunks announce; the rest would read as "
+                         "zeros. Open it anyway?")
+                     .arg(QLocale(QLocale::English).toString(qulonglong(whole.size()))));
+        QCOMPARE(h.dialogs->goOnButtons[0].title, QString("Open"));
+        QCOMPARE(h.dialogs->goOnButtons[0].text, QString("Keep the current scene"));
+        QVERIFY(h.dialogs->errors.empty());
+        if (open) {
+            QVERIFY(h.window->Status().Line().contains("the file ends after 1500 of the "));
+            QVERIFY(h.Column(COLUMN_NAME).startsWith("Long"));
+            return;
+        }
+        QCOMPARE(h.window->Status().Line(), "Did not " + command + " " + QDir::toNativeSeparators(damaged) +
+                                                ": the file is cut short; the scene on screen stays as it was.");
+        QVERIFY(h.window->Status().IsWarning());
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Big G"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
+        QCOMPARE(h.window->windowTitle(), title);
+        QVERIFY(h.window->Session().HasUnsavedChanges());
+        QVERIFY(h.window->Commands().MenuAction(IDM_UNDO)->isEnabled());
+        QVERIFY(RecentFiles().isEmpty() || RecentFiles().first() == first);
     }
 };
 
