@@ -82,17 +82,25 @@ SceneSession::SceneSession(std::unique_ptr<UserDialogs> dialogs, QWidget* owner)
       model_(*store_) {
     if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>();
     connect(&model_, &QAbstractItemModel::dataChanged, this, &SceneSession::UnsavedChanged);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+    // The loaded file is watched, and its folder, which tells when a file that went comes back.
+    const auto follow = [this](const QString& changed) {
+        const QString path = LoadedPath(*store_);
+        if (path.isEmpty()) return;
+        const bool present = QFileInfo(path).isFile();
         // A program that writes a new file and renames it over the old one ends the watch of
         // the old file; the new one is watched from here on.
-        if (QFileInfo(path).isFile() && !watcher_.files().contains(path)) watcher_.addPath(path);
-        if (path != LoadedPath(*store_)) return;
-        emit LoadedFileChanged(QFileInfo(path).isFile()
-                                   ? QStringLiteral("%1 has changed on disk. Reload it to see the new version; the "
-                                                    "switches and names are kept.")
-                                         .arg(FileName(path))
-                                   : QStringLiteral("%1 is no longer on disk.").arg(FileName(path)));
-    });
+        if (present && !watcher_.files().contains(path)) watcher_.addPath(path);
+        // Other files of the folder come and go: only the loaded one's change counts.
+        if (changed != path && present == loadedPresent_) return;
+        loadedPresent_ = present;
+        emit LoadedFileChanged(present ? QStringLiteral("%1 has changed on disk. Reload it to see the new version; the "
+                                                        "switches and names are kept.")
+                                             .arg(FileName(path))
+                                       : QStringLiteral("%1 is no longer on disk.").arg(FileName(path)),
+                               present);
+    };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, follow);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, follow);
 }
 
 bool SceneSession::RefusedWhileBusy() {
@@ -176,8 +184,10 @@ void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newS
     saves_.clear();
     if (newScene) switches_.SceneShown(*store_);
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     const QString path = LoadedPath(*store_);
-    if (QFileInfo(path).isFile()) watcher_.addPath(path);
+    loadedPresent_ = QFileInfo(path).isFile();
+    if (loadedPresent_) watcher_.addPaths({path, QFileInfo(path).absolutePath()});
     emit SceneShown();
     emit UnsavedChanged();
 }

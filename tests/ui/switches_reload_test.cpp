@@ -335,6 +335,35 @@ private slots:
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
     }
 
+    // The bar follows the file: gone, it says so and offers no Reload; back, it offers Reload,
+    // which then loads it. Other files coming into the folder change nothing.
+    void theBarFollowsTheFileWhenItGoesAndComesBack() {
+        const QString scene = FreshScene();
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.Open(scene);
+        QWidget* bar = h.window->FileChangedBar();
+        auto* reload = bar->findChild<QPushButton*>("ReloadButton");
+        QVERIFY(WriteBytes(QFileInfo(scene).absolutePath() + "/other.h", ThreeMeshes()));
+        QTest::qWait(300);
+        QVERIFY(!bar->isVisible());
+
+        QVERIFY(QFile::remove(scene));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->findChild<QLabel*>()->text(), QString("three.3ds is no longer on disk."));
+        QVERIFY(!reload->isVisible());
+
+        QVERIFY(WriteBytes(scene, ThreeMeshesReworked()));
+        QTRY_VERIFY(reload->isVisible());
+        QVERIFY(bar->findChild<QLabel*>()->text().startsWith("three.3ds has changed on disk."));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        WaitForWork(*h.window);
+        QVERIFY(h.dialogs->errors.empty());
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
+        QVERIFY(!bar->isVisible());
+    }
+
     // With a switches file in play, Copy Command Line applies it and adds only what differs.
     void copiedCommandLineUsesTheSwitchesFile() {
         const QString scene = FreshScene();
