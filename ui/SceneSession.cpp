@@ -150,6 +150,8 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
     const QByteArray path = QFile::encodeName(chosen);
     // Filled on the loading thread, read here once it has ended.
     auto loaded = std::make_shared<std::optional<LoadedScene>>();
+    // The status bar tells what runs now, not what the previous command did.
+    emit Status(WorkStartedStatus(QStringLiteral("Reading"), chosen));
     work_.Start(
         BackgroundWork::Kind::Reading, QFileInfo(chosen).fileName(),
         [loaded, path](WorkProgress& progress) {
@@ -219,6 +221,7 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
     }
     // The writing thread keeps the store it writes: one stuck in the system may outlive it here.
     std::shared_ptr<const SceneStore> store = store_;
+    emit Status(WorkStartedStatus(QStringLiteral("Writing"), chosen));
     work_.Start(
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
         [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },

@@ -64,6 +64,10 @@ StatusMessage NothingLoadedStatus(const QString& verb) {
     return {QStringLiteral("Nothing to %1: open a .3ds file first.").arg(verb), true};
 }
 
+StatusMessage WorkStartedStatus(const QString& doing, const QString& path) {
+    return {QStringLiteral("%1 %2…").arg(doing, Native(path))};
+}
+
 StatusMessage BusyStatus(const QString& work) {
     return {QStringLiteral("%1 — wait until it is done, or cancel it.").arg(work), true};
 }

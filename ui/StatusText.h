@@ -33,6 +33,8 @@ StatusMessage StartupStatus();
 QString TotalsText(const SceneStore& store);
 // "Nothing to save: open a .3ds file first." for `verb` "save".
 StatusMessage NothingLoadedStatus(const QString& verb);
+// A load or a save that has begun: "Writing /m/ship.h…" for `doing` "Writing".
+StatusMessage WorkStartedStatus(const QString& doing, const QString& path);
 // A command refused while a load or a save runs; `work` is the indicator's text.
 StatusMessage BusyStatus(const QString& work);
 

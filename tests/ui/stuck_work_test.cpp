@@ -167,6 +167,8 @@ private slots:
         h.window->RunCommand(command);
         QTest::qWait(300);
         QVERIFY2(h.window->Session().Work()->Busy(), "the save into the pipe ended by itself");
+        // The status bar says what runs now, not what the open before it did.
+        QCOMPARE(h.window->Status().Line(), "Writing " + QDir::toNativeSeparators(fifo) + "…");
         const qint64 took = CancelAndTime(h);
         QVERIFY2(took < 200, qPrintable(QString::number(took)));
         CheckWindowIsBack(h);
@@ -220,6 +222,7 @@ private slots:
         h.window->RunCommand(IDM_OPEN);
         QTest::qWait(300);
         QVERIFY2(h.window->Session().Work()->Busy(), "the load of the pipe ended by itself");
+        QCOMPARE(h.window->Status().Line(), "Reading " + QDir::toNativeSeparators(fifo) + "…");
         const qint64 took = CancelAndTime(h);
         QVERIFY2(took < 200, qPrintable(QString::number(took)));
         CheckWindowIsBack(h);
