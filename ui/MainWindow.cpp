@@ -111,7 +111,9 @@ void MainWindow::SceneShown() {
 
 void MainWindow::ShowBusy(bool busy) {
     commands_->ShowBusy(busy);
-    client_->View()->setEnabled(!busy);
+    // The list stays to be scrolled and selected in, but takes no edits.
+    session_->Model().SetReadOnly(busy);
+    if (busy) client_->View()->CancelPendingRename();
     client_->ChangedBar()->setEnabled(!busy);
     // The work indicator takes the room of the totals, which a load is about to change anyway.
     status_->ShowBusy(busy);
