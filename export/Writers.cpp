@@ -42,6 +42,9 @@ bool WriteFile(const std::string& path, const FileRenderer& render, std::size_t 
         systemError = file.Error();
         return false;
     }
+    // Opening can wait long (a pipe no one reads yet): a save cancelled meanwhile reads no
+    // more of the scene.
+    if (progress != nullptr && progress->Cancelled()) return false;
     FileSink sink(file, progress);
     BufferedSink out(sink, bufferBytes);
     // Both count: a render can fail without a failed write (no memory for its threads' work).

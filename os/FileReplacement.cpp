@@ -22,11 +22,11 @@ bool FileReplacement::Fail(int code) {
     return false;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, Durability durability, int* error) {
     FileReplacement file;
-    if (!file.Open(path)) return false;
-    const bool written = file.Write(static_cast<const char*>(data), size);
-    return file.Finish(written);
+    const bool placed = file.Open(path, durability) && file.Finish(file.Write(static_cast<const char*>(data), size));
+    if (error != nullptr) *error = file.Error();
+    return placed;
 }
 
 }  // namespace trivert::os

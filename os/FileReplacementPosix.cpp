@@ -1,5 +1,6 @@
 // FileReplacement on POSIX systems: a temporary file created exclusively beside the target,
-// given the target's owner and mode, and renamed over it.
+// given the target's owner and mode, and renamed over it. Calls a signal interrupts are made
+// again.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,16 +9,56 @@
 #include <cstdlib>
 
 #include "os/FileReplacement.h"
+#include "os/Path.h"
 
 namespace trivert::os {
 
 namespace {
 
+// Makes `call` again while a signal interrupts it (-1 with EINTR).
+template <typename Call>
+auto RetryInterrupted(Call&& call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    return RetryInterrupted([&] { return ::open(path, flags, mode); });
+}
+
+bool SyncDescriptor(int fd) {
+    return RetryInterrupted([&] { return ::fsync(fd); }) == 0;
+}
+
+// Closes `fd`. An interrupted close counts as done: Linux lets the descriptor go either way,
+// so closing it again could close another file.
+bool CloseDescriptor(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+bool RenameRetrying(const std::string& from, const std::string& to) {
+    return RetryInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
+}
+
+// Flushes the folder holding `path`, so that a rename in it survives a power cut.
+bool SyncFolderOf(const std::string& path) {
+    const std::string folder = SplitPath(path).folder;
+    const int fd = OpenRetrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = SyncDescriptor(fd);
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return synced;
+}
+
 // Opens a new file under a temporary name beside `target`; -1 on failure.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
         temporary = TemporaryNameBeside(target);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
@@ -44,15 +85,16 @@ int Descriptor(std::intptr_t file) {
 
 }  // namespace
 
-bool FileReplacement::Open(const std::string& path) {
+bool FileReplacement::Open(const std::string& path, Durability durability) {
     Finish(false);
     error_ = 0;
+    durability_ = durability;
     if (path.empty()) return Fail(ENOENT);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     replacesExisting_ = exists;
     if (exists && !S_ISREG(st.st_mode)) {
-        file_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        file_ = OpenRetrying(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
         return file_ >= 0 || Fail(errno);
     }
     target_ = path;
@@ -92,14 +134,18 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 
 bool FileReplacement::Finish(bool complete) {
     if (file_ == NO_FILE) return false;
-    const bool closed = ::close(Descriptor(file_)) == 0;
-    if (!closed && complete) Fail(errno);
+    const int fd = Descriptor(file_);
     file_ = NO_FILE;
+    // Only a file written under a temporary name is flushed: a device or a pipe has no disk.
+    const bool durable = complete && !temporary_.empty() && durability_ == Durability::Synced;
+    const bool synced = !durable || SyncDescriptor(fd) || Fail(errno);
+    const bool closed = CloseDescriptor(fd);
+    if (!closed && complete) Fail(errno);
     if (temporary_.empty()) return complete && closed;
-    const bool placed = complete && closed && (::rename(temporary_.c_str(), target_.c_str()) == 0 || Fail(errno));
+    const bool placed = complete && synced && closed && (RenameRetrying(temporary_, target_) || Fail(errno));
     if (!placed) ::unlink(temporary_.c_str());
     temporary_.clear();
-    return placed;
+    return placed && (!durable || SyncFolderOf(target_) || Fail(errno));
 }
 
 }  // namespace trivert::os

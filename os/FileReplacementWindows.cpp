@@ -50,14 +50,15 @@ void Remove(const std::string& path) {
 
 // Puts `temporary` in the place of `target`. An existing file is replaced with ReplaceFileW,
 // which keeps its attributes and security settings.
-bool PutInPlace(const std::string& temporary, const std::string& target, bool replacesExisting) {
+bool PutInPlace(const std::string& temporary, const std::string& target, bool replacesExisting, bool durable) {
     std::wstring from, to;
     if (!Widen(temporary, from) || !Widen(target, to)) return false;
     if (replacesExisting &&
         ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         return true;
     }
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
 }
 
 // The HANDLE kept in the replacement's file member, and back.
@@ -70,9 +71,10 @@ std::intptr_t AsFile(HANDLE handle) {
 
 }  // namespace
 
-bool FileReplacement::Open(const std::string& path) {
+bool FileReplacement::Open(const std::string& path, Durability durability) {
     Finish(false);
     error_ = 0;
+    durability_ = durability;
     std::wstring wide;
     if (path.empty() || !Widen(path, wide)) return Fail(ERROR_INVALID_NAME);
     // Opening the existing file for writing tells whether it may be written: it fails for a
@@ -122,13 +124,17 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
 
 bool FileReplacement::Finish(bool complete) {
     if (file_ == NO_FILE) return false;
+    // Only a file written under a temporary name is flushed: a device or a pipe has no disk.
+    const bool durable = complete && !temporary_.empty() && durability_ == Durability::Synced;
+    const bool synced =
+        !durable || ::FlushFileBuffers(AsHandle(file_)) != 0 || Fail(static_cast<int>(::GetLastError()));
     const bool closed = ::CloseHandle(AsHandle(file_)) != 0;
     if (!closed && complete) Fail(static_cast<int>(::GetLastError()));
     file_ = NO_FILE;
     if (temporary_.empty()) return complete && closed;
     const bool placed =
-        complete && closed &&
-        (PutInPlace(temporary_, target_, replacesExisting_) || Fail(static_cast<int>(::GetLastError())));
+        complete && synced && closed &&
+        (PutInPlace(temporary_, target_, replacesExisting_, durable) || Fail(static_cast<int>(::GetLastError())));
     if (!placed) Remove(temporary_);
     temporary_.clear();
     return placed;

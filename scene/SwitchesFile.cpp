@@ -255,8 +255,20 @@ bool ReadSwitchesFile(const std::string& path, std::string& text, std::string& r
     return true;
 }
 
-bool WriteSwitchesFile(const std::string& path, std::string_view text) {
-    return os::WriteWholeFile(path, text.data(), text.size());
+bool WriteSwitchesFile(const std::string& path, std::string_view text, int* error) {
+    return os::WriteWholeFile(path, text.data(), text.size(), os::Durability::Synced, error);
+}
+
+std::string KeptSwitchesPathFor(std::string_view path) {
+    return std::string(path) + "~";
+}
+
+bool KeepSwitchesFile(const std::string& path) {
+    os::InputFile file;
+    if (!file.Open(path.c_str())) return false;
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.ReadAt(bytes.data(), bytes.size(), 0) != bytes.size()) return false;
+    return os::WriteWholeFile(KeptSwitchesPathFor(path), bytes.data(), bytes.size(), os::Durability::Synced);
 }
 
 std::string QuoteWord(std::string_view word) {

@@ -78,8 +78,19 @@ std::string SwitchesPathFor(std::string_view scenePath);
 // a switches file.
 bool ReadSwitchesFile(const std::string& path, std::string& text, std::string& reason);
 
-// Writes `text` to `path` whole or not at all (an earlier file stays when writing fails).
-bool WriteSwitchesFile(const std::string& path, std::string_view text);
+// Writes `text` to `path` whole or not at all (an earlier file stays when writing fails),
+// flushed to the disk before it takes the earlier file's place: the switches are the user's
+// own work, which a power cut must not take. `error`, when given, gets the system's code of
+// a failure (0 when it had none).
+bool WriteSwitchesFile(const std::string& path, std::string_view text, int* error = nullptr);
+
+// Where a switches file that was refused is kept before a new one is written over it:
+// ship.trivert -> ship.trivert~.
+std::string KeptSwitchesPathFor(std::string_view path);
+
+// Copies the file at `path`, whatever it holds, to KeptSwitchesPathFor(path), whole and
+// flushed; false when it cannot be read or the copy cannot be written.
+bool KeepSwitchesFile(const std::string& path);
 
 // `word` as one word for a POSIX shell and for ParseSwitches: unchanged when it holds only
 // safe characters, else in single quotes.

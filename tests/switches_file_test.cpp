@@ -216,6 +216,28 @@ TEST(SwitchesFile, ReadsWhatItWroteAndRefusesWhatIsNoSwitchesFile) {
     std::filesystem::remove_all(dir);
 }
 
+// A refused file is copied whatever it holds (past the size a switches file may have, zero
+// bytes included), over an earlier copy; a file that cannot be read leaves no copy.
+TEST(SwitchesFile, KeptCopyHoldsEveryByteOfTheFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trivert_switches_kept_" + std::to_string(os::ProcessId()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "ship.trivert").string();
+    EXPECT_EQ(KeptSwitchesPathFor(path), path + "~");
+    const std::string contents[] = {std::string("--wrapp 0\n\0tail", 15), std::string((std::size_t{1} << 20) + 3, 'x'),
+                                    std::string()};
+    for (const std::string& bytes : contents) {
+        testing::WriteText(path, bytes);
+        ASSERT_TRUE(KeepSwitchesFile(path)) << bytes.size();
+        EXPECT_EQ(testing::ReadAll(path + "~"), bytes) << bytes.size();
+        EXPECT_EQ(testing::ReadAll(path), bytes) << "the file itself stays";
+    }
+    std::filesystem::remove(path + "~");
+    EXPECT_FALSE(KeepSwitchesFile((dir / "missing.trivert").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.trivert~"));
+    std::filesystem::remove_all(dir);
+}
+
 // Reload: each object of the new load takes, by name, what the user changed in the object of
 // that name (the k-th of a name the k-th); what was never changed follows the new file.
 TEST(RowEdits, CarriedByNameToANewLoadOfTheScene) {

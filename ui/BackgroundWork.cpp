@@ -1,6 +1,7 @@
 #include "ui/BackgroundWork.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -37,6 +38,12 @@ BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent) {
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(REFRESH_MS);
     connect(refreshTimer_, &QTimer::timeout, this, &BackgroundWork::ShowProgress);
+    abandonTimer_ = new QTimer(this);
+    abandonTimer_->setSingleShot(true);
+    abandonTimer_->setInterval(ABANDON_AFTER_MS);
+    connect(abandonTimer_, &QTimer::timeout, this, [this] {
+        if (thread_ != nullptr && !thread_->isFinished()) Abandon();
+    });
 }
 
 QWidget* BackgroundWork::MakeIndicator(QWidget* parent) {
@@ -64,23 +71,26 @@ QWidget* BackgroundWork::MakeIndicator(QWidget* parent) {
 
 BackgroundWork::~BackgroundWork() {
     if (thread_ == nullptr) return;
-    progress_.Cancel();
-    thread_->wait();
-    delete thread_;
+    shared_->progress.Cancel();
+    // A thread stuck in the system is left running; it owns all it uses.
+    if (thread_->wait(CLOSE_WAIT_MS)) {
+        delete thread_;
+    } else {
+        connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    }
     thread_ = nullptr;
     QApplication::restoreOverrideCursor();
 }
 
 void BackgroundWork::Start(Kind kind, const QString& fileName, Job job, Done done) {
     if (thread_ != nullptr) return;
-    progress_.Reset();
+    shared_ = std::make_shared<Shared>();
     kind_ = kind;
     fileName_ = fileName;
     done_ = std::move(done);
-    result_.reset();
-    QThread* thread = QThread::create([this, job = std::move(job)] {
+    QThread* thread = QThread::create([shared = shared_, job = std::move(job)] {
         try {
-            result_ = job(progress_);
+            shared->result = job(shared->progress);
         } catch (const std::exception&) {
             // Memory ran out: the result stays empty and counts as a failure.
         }
@@ -98,27 +108,47 @@ void BackgroundWork::Start(Kind kind, const QString& fileName, Job job, Done don
 
 void BackgroundWork::Cancel() {
     if (thread_ == nullptr) return;
-    progress_.Cancel();
+    shared_->progress.Cancel();
+    abandonTimer_->start();
     if (indicator_ == nullptr) return;
     cancelButton_->setEnabled(false);
     label_->setText(QStringLiteral("Cancelling %1…").arg(fileName_));
 }
 
-void BackgroundWork::WaitUntilDone() {
-    if (thread_ == nullptr) return;
-    thread_->wait();
+bool BackgroundWork::WaitUntilDone(int timeoutMs) {
+    if (thread_ == nullptr) return true;
+    if (!thread_->wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs))) {
+        Abandon();
+        return false;
+    }
     Finished();
+    return true;
 }
 
 void BackgroundWork::Finished() {
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
+    // The result of a job that ended by an exception is a failure it could not report.
+    EndWork(shared_->result.value_or(IoResult::Failure(IoError::NoMemory)));
+}
+
+void BackgroundWork::Abandon() {
+    QThread* stuck = thread_;
+    thread_ = nullptr;
+    disconnect(stuck, nullptr, this, nullptr);
+    connect(stuck, &QThread::finished, stuck, &QObject::deleteLater);
+    // The thread keeps its own share (progress, result); this object starts afresh.
+    shared_ = std::make_shared<Shared>();
+    shared_->progress.Cancel();
+    EndWork(IoResult::Cancelled());
+}
+
+void BackgroundWork::EndWork(const IoResult& result) {
     showTimer_->stop();
     refreshTimer_->stop();
+    abandonTimer_->stop();
     if (indicator_ != nullptr) indicator_->hide();
-    // The result of a job that ended by an exception is a failure it could not report.
-    const IoResult result = result_.value_or(IoResult::Failure(IoError::NoMemory));
     Done done = std::move(done_);
     emit BusyChanged(false);
     // What the work ended with (an error box among it) still shows under the wait cursor.
@@ -127,7 +157,7 @@ void BackgroundWork::Finished() {
 }
 
 QString BackgroundWork::IndicatorText() const {
-    const WorkProgress::Counts c = progress_.Now();
+    const WorkProgress::Counts c = shared_->progress.Now();
     if (kind_ == Kind::Reading) {
         return c.bytesToRead > 0 ? QStringLiteral("Reading %1: %2 of %3")
                                        .arg(fileName_, Megabytes(c.bytesRead), Megabytes(c.bytesToRead))
@@ -140,8 +170,8 @@ QString BackgroundWork::IndicatorText() const {
 
 void BackgroundWork::ShowProgress() {
     if (indicator_ == nullptr) return;
-    const WorkProgress::Counts c = progress_.Now();
-    if (!progress_.Cancelled()) label_->setText(IndicatorText());
+    const WorkProgress::Counts c = shared_->progress.Now();
+    if (!shared_->progress.Cancelled()) label_->setText(IndicatorText());
     const double done =
         kind_ == Kind::Reading
             ? (c.bytesToRead > 0 ? static_cast<double>(c.bytesRead) / static_cast<double>(c.bytesToRead) : 0.0)

@@ -3,6 +3,11 @@
 // has come (bytes read, objects and bytes written) with a bar and a Cancel button; the wait
 // cursor shows meanwhile, as it always has, and the button takes clicks under it. One piece of work runs at a time; the
 // window keeps its hands off the store it uses until `done` is called.
+//
+// Cancel always answers: work that has not ended ABANDON_AFTER_MS after it was asked to stop
+// (a thread stuck in the system, writing to a pipe no one reads or reading a stalled share)
+// is left to end on its own, and `done` runs at once as for a cancelled job. The job must
+// therefore own what it uses (its progress is its own); whatever it ends with is dropped.
 #pragma once
 
 #include <QObject>
@@ -41,10 +46,16 @@ public:
     bool Busy() const { return thread_ != nullptr; }
     // Asks the running work to stop at its next object or block.
     void Cancel();
-    // Waits until the running work has ended and `done` has run.
-    void WaitUntilDone();
+    // Waits until the running work has ended and `done` has run; false when it was still
+    // running after `timeoutMs` (negative: no limit) and was left to end on its own, with
+    // `done` run as for a cancelled job.
+    bool WaitUntilDone(int timeoutMs = -1);
+    // How long a cancelled job may take to end before it is left to end on its own.
+    static constexpr int ABANDON_AFTER_MS = 100;
+    // How long the window waits for cancelled work when it goes.
+    static constexpr int CLOSE_WAIT_MS = 1000;
 
-    const WorkProgress& Progress() const { return progress_; }
+    const WorkProgress& Progress() const { return shared_->progress; }
     // Makes the indicator, a widget of `parent` (a status bar) that its owner places there.
     QWidget* MakeIndicator(QWidget* parent);
     QWidget* Indicator() const { return indicator_; }
@@ -56,14 +67,23 @@ signals:
     void BusyChanged(bool busy);
 
 private:
+    // What the job's thread shares with this object; the thread keeps it alive for itself.
+    struct Shared {
+        WorkProgress progress;
+        std::optional<IoResult> result;
+    };
+
     void Finished();
+    // Lets the running thread go on without this object and ends the work as cancelled.
+    void Abandon();
+    // Takes the indicator away and runs `done` with `result`.
+    void EndWork(const IoResult& result);
     void ShowProgress();
 
-    WorkProgress progress_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     Kind kind_ = Kind::Reading;
     QString fileName_;
     Done done_;
-    std::optional<IoResult> result_;
     QThread* thread_ = nullptr;
 
     // Owned by the widget it was made for, which may go first.
@@ -73,6 +93,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QTimer* showTimer_ = nullptr;     // the indicator only for work that lasts
     QTimer* refreshTimer_ = nullptr;  // its figures while it shows
+    QTimer* abandonTimer_ = nullptr;  // a cancelled job that does not end is left to itself
 };
 
 }  // namespace trivert

@@ -22,19 +22,20 @@ FileChangedBar::FileChangedBar(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(8, 3, 8, 3);
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
-    auto* reload = new QPushButton(QStringLiteral("Reload"), this);
-    reload->setObjectName("ReloadButton");
+    reload_ = new QPushButton(QStringLiteral("Reload"), this);
+    reload_->setObjectName("ReloadButton");
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
     dismiss->setObjectName("DismissButton");
     layout->addWidget(text_, 1);
-    layout->addWidget(reload);
+    layout->addWidget(reload_);
     layout->addWidget(dismiss);
-    connect(reload, &QPushButton::clicked, this, &FileChangedBar::ReloadClicked);
+    connect(reload_, &QPushButton::clicked, this, &FileChangedBar::ReloadClicked);
     connect(dismiss, &QPushButton::clicked, this, &FileChangedBar::DismissClicked);
 }
 
-void FileChangedBar::SetText(const QString& text) {
+void FileChangedBar::SetText(const QString& text, bool reloadable) {
     text_->setText(text);
+    reload_->setVisible(reloadable);
 }
 
 ClientAreaWidget::ClientAreaWidget(QWidget* parent) : QWidget(parent) {
@@ -57,8 +58,8 @@ ClientAreaWidget::ClientAreaWidget(QWidget* parent) : QWidget(parent) {
     connect(changedBar_, &FileChangedBar::DismissClicked, this, &ClientAreaWidget::HideChangedBar);
 }
 
-void ClientAreaWidget::ShowChangedBar(const QString& text) {
-    changedBar_->SetText(text);
+void ClientAreaWidget::ShowChangedBar(const QString& text, bool reloadable) {
+    changedBar_->SetText(text, reloadable);
     changedBar_->show();
     Relayout();
 }

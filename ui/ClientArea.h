@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QToolBar;
 
 namespace trivert {
@@ -18,7 +19,8 @@ class FileChangedBar : public QFrame {
     Q_OBJECT
 public:
     explicit FileChangedBar(QWidget* parent);
-    void SetText(const QString& text);
+    // `reloadable`: Reload is offered (not for a file that is gone).
+    void SetText(const QString& text, bool reloadable = true);
 
 signals:
     void ReloadClicked();
@@ -26,6 +28,7 @@ signals:
 
 private:
     QLabel* text_;
+    QPushButton* reload_;
 };
 
 class ClientAreaWidget : public QWidget {
@@ -37,7 +40,7 @@ public:
     ObjectTableView* View() const { return view_; }
     FileChangedBar* ChangedBar() const { return changedBar_; }
     // Shows the bar with `text`, or hides it.
-    void ShowChangedBar(const QString& text);
+    void ShowChangedBar(const QString& text, bool reloadable = true);
     void HideChangedBar();
 
 protected:

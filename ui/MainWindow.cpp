@@ -111,18 +111,21 @@ void MainWindow::SceneShown() {
 
 void MainWindow::ShowBusy(bool busy) {
     commands_->ShowBusy(busy);
-    client_->View()->setEnabled(!busy);
+    // The list stays to be scrolled and selected in, but takes no edits.
+    session_->Model().SetReadOnly(busy);
+    if (busy) client_->View()->CancelPendingRename();
     client_->ChangedBar()->setEnabled(!busy);
     // The work indicator takes the room of the totals, which a load is about to change anyway.
     status_->ShowBusy(busy);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A load or a save still running stops first: a save then leaves no file.
+    // A load or a save still running stops first: a save then leaves no file. One stuck in
+    // the system is left to end on its own, so that the window can always go.
     BackgroundWork* work = session_->Work();
     if (work->Busy()) {
         work->Cancel();
-        work->WaitUntilDone();
+        work->WaitUntilDone(BackgroundWork::CLOSE_WAIT_MS);
     }
     if (!session_->ConfirmUnsavedChanges(QStringLiteral("quitting"))) {
         event->ignore();

@@ -137,12 +137,12 @@ QVariant ObjectListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags ObjectListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == COLUMN_NAME) f |= Qt::ItemIsEditable;
+    if (index.isValid() && index.column() == COLUMN_NAME && !readOnly_) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool ObjectListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows_) return false;
+    if (readOnly_ || role != Qt::EditRole || !index.isValid() || index.row() >= rows_) return false;
     RowEdit edit = TakeRowEdit(*store_, index.row());
     QString text;
     if (index.column() == COLUMN_NAME) {
@@ -202,6 +202,7 @@ void ObjectListModel::ApplyEdits(const RowEdits& edits, const QString& text) {
 }
 
 void ObjectListModel::PushEdits(const QString& text, const std::vector<int>& rows, const RowEdits& after) {
+    if (readOnly_) return;
     // Only the rows that change make the step; a change of nothing is no step.
     std::vector<int> changed;
     RowEdits before, wanted;

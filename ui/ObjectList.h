@@ -90,6 +90,10 @@ public:
     // Whether the row's name differs from the name the file gives its object.
     bool IsRenamed(int row) const;
 
+    // While a load or a save runs the rows can be looked at and selected, not changed: no
+    // cell is editable and every edit is refused.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
 private:
     friend class RowsEditCommand;
     // Records the change of `rows` to `after` as one undoable step, and makes it.
@@ -101,6 +105,7 @@ private:
     SceneStore* store_;
     int rows_ = 0;
     QUndoStack* undo_;
+    bool readOnly_ = false;
 };
 
 // Editor for the name column: a line edit that takes at most NAME_EDIT_LIMIT characters.

@@ -42,6 +42,7 @@ QString SwitchesPathOf(const QString& scenePath) {
 
 QString SavedSwitches::ApplyBeside(SceneStore& loaded, const QString& scenePath, bool& refused) {
     refused = false;
+    refused_.clear();
     file_.clear();
     fileSwitches_.clear();
     const std::string path = SwitchesBytesOf(scenePath);
@@ -59,6 +60,7 @@ QString SavedSwitches::ApplyBeside(SceneStore& loaded, const QString& scenePath,
     }
     // Never half applied: ApplySwitchSteps changes nothing when a line is refused.
     refused = true;
+    refused_ = path;
     const QString where =
         error.line > 0 ? QStringLiteral("%1, line %2").arg(FileName(shown)).arg(error.line) : FileName(shown);
     return QStringLiteral("did not apply the switches file: %1: %2").arg(where, QString::fromStdString(error.reason));
@@ -69,10 +71,15 @@ void SavedSwitches::SceneShown(const SceneStore& store) {
     stale_ = false;
 }
 
-bool SavedSwitches::Save(const SceneStore& store) {
+bool SavedSwitches::Save(const SceneStore& store, QString* kept) {
     const std::string path = SwitchesBytesOf(QFile::decodeName(store.LoadedFileName));
-    if (!WriteSwitchesFile(path, SwitchesText(store))) return false;
     const QString shown = FromBytes(path);
+    // The refused file holds the user's lines: a copy of it stays before it is written over.
+    const bool keep = path == refused_ && QFileInfo(shown).isFile();
+    if (keep && !KeepSwitchesFile(path)) return false;
+    if (!WriteSwitchesFile(path, SwitchesText(store))) return false;
+    if (keep && kept != nullptr) *kept = FromBytes(KeptSwitchesPathFor(path));
+    refused_.clear();
     savedEdits_ = TakeRowEdits(store);
     stale_ = false;
     file_ = shown;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "scene/RowEdits.h"
 #include "scene/SceneStore.h"
@@ -19,8 +20,10 @@ public:
     QString ApplyBeside(SceneStore& loaded, const QString& scenePath, bool& refused);
     // A scene was shown: its rows count as saved.
     void SceneShown(const SceneStore& store);
-    // Writes the switches file of the loaded scene; false when it could not be written.
-    bool Save(const SceneStore& store);
+    // Writes the switches file of the loaded scene; false when it could not be written. A
+    // file there that was refused on open is first kept as NAME.trivert~ (in `kept`; the
+    // save fails when it cannot be kept), so the user's lines are never lost.
+    bool Save(const SceneStore& store, QString* kept = nullptr);
     // After a reload: the rows carried over by object name from `from` to `to`, the ones on
     // screen or, when `discarded`, the saved ones. What counts as saved moves over too.
     CarriedEdits CarryOver(const SceneStore& from, SceneStore& to, bool discarded);
@@ -40,6 +43,8 @@ private:
     // The switches file in play and the switches it gives; an empty path: none.
     QString file_;
     SwitchSnapshot fileSwitches_;
+    // The switches file that was refused on open, as the bytes of its path; empty when none.
+    std::string refused_;
 };
 
 // The switches file of the scene at `scenePath` (ship.3ds: ship.trivert).

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <string>
 
 #include "save/Save.h"
@@ -56,6 +57,21 @@ FileDialogRequest SaveRequest(const SceneStore& store, OutputKind kind) {
     return request;
 }
 
+// A file cut short (the rest would read as zeros) replaces the scene only when the user says
+// so: asks, owned by `owner`, whether to open `path` anyway.
+bool ConfirmCutShort(UserDialogs& dialogs, QWidget* owner, const QString& path, const IoResult& result) {
+    if (!result.CutShortFile()) return true;
+    const CutShort& cut = *result.CutShortFile();
+    const QLocale numbers(QLocale::English);
+    const QString text = QStringLiteral(
+                             "%1 ends after %2 of the %3 bytes its chunks announce; the rest would read as zeros. "
+                             "Open it anyway?")
+                             .arg(FileName(path), numbers.toString(static_cast<qulonglong>(cut.fileBytes)),
+                                  numbers.toString(static_cast<qulonglong>(cut.announcedBytes)));
+    return dialogs.AskToGoOn(owner, QStringLiteral("File Cut Short"), text, QStringLiteral("Open"),
+                             QStringLiteral("Keep the current scene"));
+}
+
 }  // namespace
 
 SceneSession::SceneSession(std::unique_ptr<UserDialogs> dialogs, QWidget* owner)
@@ -66,17 +82,25 @@ SceneSession::SceneSession(std::unique_ptr<UserDialogs> dialogs, QWidget* owner)
       model_(*store_) {
     if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>();
     connect(&model_, &QAbstractItemModel::dataChanged, this, &SceneSession::UnsavedChanged);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+    // The loaded file is watched, and its folder, which tells when a file that went comes back.
+    const auto follow = [this](const QString& changed) {
+        const QString path = LoadedPath(*store_);
+        if (path.isEmpty()) return;
+        const bool present = QFileInfo(path).isFile();
         // A program that writes a new file and renames it over the old one ends the watch of
         // the old file; the new one is watched from here on.
-        if (QFileInfo(path).isFile() && !watcher_.files().contains(path)) watcher_.addPath(path);
-        if (path != LoadedPath(*store_)) return;
-        emit LoadedFileChanged(QFileInfo(path).isFile()
-                                   ? QStringLiteral("%1 has changed on disk. Reload it to see the new version; the "
-                                                    "switches and names are kept.")
-                                         .arg(FileName(path))
-                                   : QStringLiteral("%1 is no longer on disk.").arg(FileName(path)));
-    });
+        if (present && !watcher_.files().contains(path)) watcher_.addPath(path);
+        // Other files of the folder come and go: only the loaded one's change counts.
+        if (changed != path && present == loadedPresent_) return;
+        loadedPresent_ = present;
+        emit LoadedFileChanged(present ? QStringLiteral("%1 has changed on disk. Reload it to see the new version; the "
+                                                        "switches and names are kept.")
+                                             .arg(FileName(path))
+                                       : QStringLiteral("%1 is no longer on disk.").arg(FileName(path)),
+                               present);
+    };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, follow);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, follow);
 }
 
 bool SceneSession::RefusedWhileBusy() {
@@ -104,6 +128,10 @@ void SceneSession::FinishOpen(const QString& chosen, LoadedScene& loaded) {
                                      failure_.OpenReason(loaded.result, chosen)));
         return;
     }
+    if (!ConfirmCutShort(*dialogs_, owner_, chosen, loaded.result)) {
+        emit Status(CutShortKeptStatus(QStringLiteral("open"), chosen));
+        return;
+    }
     bool refused = false;
     const QString note = switches_.ApplyBeside(*loaded.store, chosen, refused);
     AddRecentFile(chosen);
@@ -122,6 +150,8 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
     const QByteArray path = QFile::encodeName(chosen);
     // Filled on the loading thread, read here once it has ended.
     auto loaded = std::make_shared<std::optional<LoadedScene>>();
+    // The status bar tells what runs now, not what the previous command did.
+    emit Status(WorkStartedStatus(QStringLiteral("Reading"), chosen));
     work_.Start(
         BackgroundWork::Kind::Reading, QFileInfo(chosen).fileName(),
         [loaded, path](WorkProgress& progress) {
@@ -130,14 +160,19 @@ void SceneSession::LoadScene(const QString& chosen, std::function<void(LoadedSce
         return (*loaded)->result;
         },
         [this, chosen, loaded, then = std::move(then)](const IoResult& result) {
+        // A cancelled load is dropped, the scene shown so far stays. Its thread may still be
+        // stuck in a read and fill `loaded` later: it is not looked at.
+        if (result.Status() == IoStatus::Cancelled) {
+            LoadedScene cancelled{nullptr, result};
+            then(cancelled);
+            return;
+        }
         if (!loaded->has_value()) loaded->emplace(LoadedScene{nullptr, result});
         LoadedScene& scene = **loaded;
         if (scene.result.Status() == IoStatus::Failed) {
             const QString text = failure_.Take(scene.result);
             dialogs_->ShowErrorBox(text, failure_.FileAndReason(chosen));
         }
-        // Dropped at once: the scene shown so far stays.
-        if (scene.result.Status() == IoStatus::Cancelled) scene.store.reset();
         then(scene);
     });
 }
@@ -146,7 +181,7 @@ void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newS
     // The output paths belong to the saves, not to the scene: they stay.
     CopyText(loaded->IncludeFileName, TextView(store_->IncludeFileName));
     CopyText(loaded->BinaryFileName, TextView(store_->BinaryFileName));
-    std::unique_ptr<SceneStore> previous = std::move(store_);
+    std::shared_ptr<SceneStore> previous = std::move(store_);
     store_ = std::move(loaded);
     // The model, and the preview that follows it, let go of the previous store here.
     model_.ShowStore(*store_);
@@ -154,8 +189,10 @@ void SceneSession::ShowLoadedScene(std::unique_ptr<SceneStore> loaded, bool newS
     saves_.clear();
     if (newScene) switches_.SceneShown(*store_);
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     const QString path = LoadedPath(*store_);
-    if (QFileInfo(path).isFile()) watcher_.addPath(path);
+    loadedPresent_ = QFileInfo(path).isFile();
+    if (loadedPresent_) watcher_.addPaths({path, QFileInfo(path).absolutePath()});
     emit SceneShown();
     emit UnsavedChanged();
 }
@@ -185,7 +222,9 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         emit Status(RefusedStatus(QStringLiteral("save"), chosen, prepared));
         return;
     }
-    const SceneStore* store = store_.get();
+    // The writing thread keeps the store it writes: one stuck in the system may outlive it here.
+    std::shared_ptr<const SceneStore> store = store_;
+    emit Status(WorkStartedStatus(QStringLiteral("Writing"), chosen));
     work_.Start(
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
         [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },
@@ -230,14 +269,15 @@ bool SceneSession::SaveSwitches() {
         return false;
     }
     const QString shown = SwitchesPathOf(LoadedPath(*store_));
-    if (!switches_.Save(*store_)) {
+    QString kept;
+    if (!switches_.Save(*store_, &kept)) {
         const QString error = failure_.Take(IoError::CantWrite);
         dialogs_->ShowErrorBox(error, QString());
         emit Status(SwitchesNotSavedStatus(shown, error));
         return false;
     }
     emit UnsavedChanged();
-    emit Status(SwitchesSavedStatus(shown));
+    emit Status(SwitchesSavedStatus(shown, kept));
     return true;
 }
 
@@ -261,6 +301,10 @@ void SceneSession::FinishReload(const QString& path, bool discarded, LoadedScene
     if (!loaded.result.Ok()) {
         emit Status(FailedLoadStatus(QStringLiteral("reload"), path, loaded.result, failure_.Text(),
                                      failure_.OpenReason(loaded.result, path)));
+        return;
+    }
+    if (!ConfirmCutShort(*dialogs_, owner_, path, loaded.result)) {
+        emit Status(CutShortKeptStatus(QStringLiteral("reload"), path));
         return;
     }
     // Each object keeps, by its name, what the user changed: the rows on screen, or the

@@ -75,8 +75,9 @@ signals:
     // A load took the place of the shown scene.
     void SceneShown();
     void UnsavedChanged();
-    // The loaded file changed on disk, or went; `text` says which.
-    void LoadedFileChanged(const QString& text);
+    // The loaded file changed on disk, went or came back; `text` says which, `present`
+    // whether it is there to reload.
+    void LoadedFileChanged(const QString& text, bool present);
     void Status(const trivert::StatusMessage& message);
 
 private:
@@ -95,13 +96,15 @@ private:
 
     std::unique_ptr<UserDialogs> dialogs_;
     QWidget* owner_;
-    std::unique_ptr<SceneStore> store_;
+    // Shared with a save running in the background, which keeps it while it writes.
+    std::shared_ptr<SceneStore> store_;
     ObjectListModel model_;
     SavedSwitches switches_;
     // Since the last load: the saves whose writer ran.
     std::vector<SaveRecord> saves_;
     IoFailure failure_;
     QFileSystemWatcher watcher_;
+    bool loadedPresent_ = false;  // the loaded file was there when last looked at
     // Last, so that it goes first: work still running reads the store, and stops before the
     // store goes (a save then leaves no file).
     BackgroundWork work_;

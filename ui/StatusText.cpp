@@ -64,6 +64,10 @@ StatusMessage NothingLoadedStatus(const QString& verb) {
     return {QStringLiteral("Nothing to %1: open a .3ds file first.").arg(verb), true};
 }
 
+StatusMessage WorkStartedStatus(const QString& doing, const QString& path) {
+    return {QStringLiteral("%1 %2…").arg(doing, Native(path))};
+}
+
 StatusMessage BusyStatus(const QString& work) {
     return {QStringLiteral("%1 — wait until it is done, or cancel it.").arg(work), true};
 }
@@ -81,6 +85,12 @@ StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QS
 
 StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoResult& result) {
     return {QStringLiteral("Could not %1 %2: %3").arg(verb, Native(path), QString::fromLatin1(result.Message())), true};
+}
+
+StatusMessage CutShortKeptStatus(const QString& verb, const QString& path) {
+    return {QStringLiteral("Did not %1 %2: the file is cut short; the scene on screen stays as it was.")
+                .arg(verb, Native(path)),
+            true};
 }
 
 StatusMessage FailedLoadStatus(const QString& verb, const QString& path, const IoResult& result, const QString& failure,
@@ -160,8 +170,11 @@ StatusMessage CopiedStatus(const CliCommand& command) {
             true};
 }
 
-StatusMessage SwitchesSavedStatus(const QString& path) {
-    return {QStringLiteral("Saved the switches to %1").arg(Native(path))};
+StatusMessage SwitchesSavedStatus(const QString& path, const QString& kept) {
+    if (kept.isEmpty()) return {QStringLiteral("Saved the switches to %1").arg(Native(path))};
+    return {QStringLiteral("Saved the switches to %1; the file that was refused on open is kept as %2")
+                .arg(Native(path), Native(kept)),
+            true};
 }
 
 StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure) {

@@ -33,6 +33,8 @@ StatusMessage StartupStatus();
 QString TotalsText(const SceneStore& store);
 // "Nothing to save: open a .3ds file first." for `verb` "save".
 StatusMessage NothingLoadedStatus(const QString& verb);
+// A load or a save that has begun: "Writing /m/ship.h…" for `doing` "Writing".
+StatusMessage WorkStartedStatus(const QString& doing, const QString& path);
 // A command refused while a load or a save runs; `work` is the indicator's text.
 StatusMessage BusyStatus(const QString& work);
 
@@ -44,6 +46,8 @@ StatusMessage OpenedStatus(const QString& path, const IoResult& result, const QS
 StatusMessage RefusedStatus(const QString& verb, const QString& path, const IoResult& result);
 // A load for `verb` ("open", "reload") that failed or was cancelled: `failure` is the error
 // box's text with its reason, `openReason` what the system says now of a file it cannot open.
+// A file cut short that the user chose not to open (`verb` "open" or "reload").
+StatusMessage CutShortKeptStatus(const QString& verb, const QString& path);
 StatusMessage FailedLoadStatus(const QString& verb, const QString& path, const IoResult& result, const QString& failure,
                                const QString& openReason);
 // A reload that succeeded; `vanished` names the objects no longer in the scene.
@@ -64,7 +68,8 @@ StatusMessage SaveStatus(const SceneStore& store, const SaveOutcome& outcome, co
 StatusMessage CopiedStatus(const CliCommand& command);
 
 // Save Switches and Reset Switches.
-StatusMessage SwitchesSavedStatus(const QString& path);
+// `kept`: where the refused file that was there before is kept; empty when none was.
+StatusMessage SwitchesSavedStatus(const QString& path, const QString& kept = QString());
 StatusMessage SwitchesNotSavedStatus(const QString& path, const QString& failure);
 StatusMessage SwitchesResetStatus();
 

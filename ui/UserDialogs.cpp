@@ -85,6 +85,17 @@ UnsavedChoice QtUserDialogs::AskUnsavedChanges(QWidget* owner, const QString& ti
     }
 }
 
+bool QtUserDialogs::AskToGoOn(QWidget* owner, const QString& title, const QString& text, const QString& goOn,
+                              const QString& keep) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner);
+    QPushButton* goOnButton = box.addButton(goOn, QMessageBox::AcceptRole);
+    QPushButton* keepButton = box.addButton(keep, QMessageBox::RejectRole);
+    box.setDefaultButton(keepButton);
+    box.setEscapeButton(keepButton);
+    box.exec();
+    return box.clickedButton() == goOnButton;
+}
+
 void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);

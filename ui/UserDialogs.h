@@ -58,6 +58,12 @@ public:
     // Asks, owned by `owner`, whether to save changes that would otherwise be lost: Save,
     // Discard or Cancel (also for Escape and the close box).
     virtual UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) = 0;
+
+    // Asks, owned by `owner`, whether to go on with something that replaces what the user
+    // has: true for `goOn`, false for `keep` (also for Escape and the close box, and the
+    // default button).
+    virtual bool AskToGoOn(QWidget* owner, const QString& title, const QString& text, const QString& goOn,
+                           const QString& keep) = 0;
 };
 
 class QtUserDialogs : public UserDialogs {
@@ -69,6 +75,8 @@ public:
     void RunAboutBox(QWidget* owner) override;
     void OpenHelpFile(const QString& path, QObject* context, std::function<void(bool opened)> done) override;
     UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) override;
+    bool AskToGoOn(QWidget* owner, const QString& title, const QString& text, const QString& goOn,
+                   const QString& keep) override;
 };
 
 // The file dialog used by QtUserDialogs, set up from a request. A save is refused while the

@@ -91,6 +91,17 @@ public:
         return answer;
     }
 
+    // Without a scripted answer the user goes on, as the program did before it asked.
+    bool AskToGoOn(QWidget*, const QString& title, const QString& text, const QString& goOn,
+                   const QString& keep) override {
+        goOnQuestions.push_back({title, text});
+        goOnButtons.push_back({goOn, keep});
+        if (goOnAnswers.empty()) return true;
+        const bool answer = goOnAnswers.front();
+        goOnAnswers.pop_front();
+        return answer;
+    }
+
     std::deque<QString> fileAnswers;  // a null QString: the user cancels
     std::vector<FileDialogRequest> fileRequests;
     std::vector<QWidget*> owners;
@@ -107,6 +118,9 @@ public:
     bool helpOpens = true;
     std::deque<UnsavedChoice> unsavedAnswers;
     std::vector<Info> unsavedQuestions;
+    std::deque<bool> goOnAnswers;
+    std::vector<Info> goOnQuestions;
+    std::vector<Info> goOnButtons;  // title: the button that goes on; text: the one that keeps
 };
 
 // Waits until the load or save that `window` runs in the background has ended and what it

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTemporaryDir>
@@ -89,7 +90,20 @@ private slots:
         QVERIFY(!h.window->Commands().MenuAction(IDM_SAVE_ZEB)->isEnabled());
         QVERIFY(!h.window->Commands().MenuAction(IDM_OPEN)->isEnabled());
         QVERIFY(h.window->Commands().MenuAction(IDM_HELP)->isEnabled());
-        QVERIFY(!h.view()->isEnabled());
+        // The list can be scrolled and selected in, but not changed, while the save runs.
+        QVERIFY(h.view()->isEnabled());
+        h.SelectRows({3, 4});
+        QCOMPARE(h.SelectedRows(), (std::vector<int>{3, 4}));
+        h.window->resize(h.window->width(), 300);
+        QCoreApplication::processEvents();
+        h.view()->scrollToBottom();
+        QVERIFY(h.view()->verticalScrollBar()->value() > 0);
+        QVERIFY(!(h.model()->flags(h.model()->index(3, COLUMN_NAME)) & Qt::ItemIsEditable));
+        const QString name = h.Cell(3, COLUMN_NAME), wrap = h.Cell(3, COLUMN_WRAP);
+        QVERIFY(!h.model()->setData(h.model()->index(3, COLUMN_NAME), "Changed"));
+        h.ClickHeader(COLUMN_WRAP);
+        QCOMPARE(h.Cell(3, COLUMN_NAME), name);
+        QCOMPARE(h.Cell(3, COLUMN_WRAP), wrap);
         // Commands that reach the window some other way are refused while it writes.
         const std::size_t asked = h.dialogs->fileRequests.size();
         h.window->RunCommand(IDM_SAVE_ZEB);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,48 @@ private slots:
         QVERIFY(h.dialogs->warnings[0].text.startsWith("The switches file beside the scene was not applied: " + where));
         QVERIFY(h.window->Session().SwitchesFile().isEmpty());
         QVERIFY(!h.window->Session().HasUnsavedChanges());
+    }
+
+    // Saving over a refused switches file first keeps the user's lines as NAME.trivert~ and
+    // says so; a later save, of a file this program wrote, keeps no copy.
+    void refusedSwitchesFileIsKeptBeforeItIsWrittenOver() {
+        const QString scene = FreshScene();
+        const QByteArray handMade("--wrap Alpha\n--skip Beta\n--wrapp Gamma\n");
+        WriteBytes(SwitchesOf(scene), build3ds::Bytes(handMade.begin(), handMade.end()));
+        Harness h;
+        h.Open(scene);
+        EditThree(h);
+        h.dialogs->unsavedAnswers = {UnsavedChoice::Save};
+        h.window->RunCommand(IDM_EXIT);
+        QVERIFY(!h.window->isVisible());
+        const QString kept = SwitchesOf(scene) + "~";
+        QCOMPARE(ReadAll(kept), handMade);
+        QVERIFY(ReadAll(SwitchesOf(scene)).contains("--rename Gamma 'Big G'"));
+        QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene) +
+                                                "; the file that was refused on open is kept as " + kept);
+        QVERIFY(h.window->Status().IsWarning());
+
+        QFile::remove(kept);
+        h.SelectRows({2});
+        h.ClickHeader(COLUMN_WRAP);
+        QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
+        QCOMPARE(h.window->Status().Line(), "Saved the switches to " + SwitchesOf(scene));
+        QVERIFY(!QFile::exists(kept));
+    }
+
+    // A refused switches file that cannot be kept is not written over.
+    void refusedSwitchesFileThatCannotBeKeptStays() {
+        const QString scene = FreshScene();
+        const QByteArray handMade("--wrapp Alpha\n");
+        WriteBytes(SwitchesOf(scene), build3ds::Bytes(handMade.begin(), handMade.end()));
+        QDir().mkpath(SwitchesOf(scene) + "~/in-the-way");
+        Harness h;
+        h.Open(scene);
+        EditThree(h);
+        h.window->RunCommand(IDM_SAVE_SWITCHES);
+        QCOMPARE(ReadAll(SwitchesOf(scene)), handMade);
+        QCOMPARE(h.dialogs->errors.size(), std::size_t(1));
+        QVERIFY(h.window->Session().HasUnsavedChanges());
     }
 
     // The desktop's switches file gives trivert-cli the switches the desktop saved with.
@@ -292,6 +335,35 @@ private slots:
         QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
     }
 
+    // The bar follows the file: gone, it says so and offers no Reload; back, it offers Reload,
+    // which then loads it. Other files coming into the folder change nothing.
+    void theBarFollowsTheFileWhenItGoesAndComesBack() {
+        const QString scene = FreshScene();
+        Harness h;
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        h.Open(scene);
+        QWidget* bar = h.window->FileChangedBar();
+        auto* reload = bar->findChild<QPushButton*>("ReloadButton");
+        QVERIFY(WriteBytes(QFileInfo(scene).absolutePath() + "/other.h", ThreeMeshes()));
+        QTest::qWait(300);
+        QVERIFY(!bar->isVisible());
+
+        QVERIFY(QFile::remove(scene));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->findChild<QLabel*>()->text(), QString("three.3ds is no longer on disk."));
+        QVERIFY(!reload->isVisible());
+
+        QVERIFY(WriteBytes(scene, ThreeMeshesReworked()));
+        QTRY_VERIFY(reload->isVisible());
+        QVERIFY(bar->findChild<QLabel*>()->text().startsWith("three.3ds has changed on disk."));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        WaitForWork(*h.window);
+        QVERIFY(h.dialogs->errors.empty());
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Beta", "Gamma", "Delta"}));
+        QVERIFY(!bar->isVisible());
+    }
+
     // With a switches file in play, Copy Command Line applies it and adds only what differs.
     void copiedCommandLineUsesTheSwitchesFile() {
         const QString scene = FreshScene();
@@ -325,6 +397,67 @@ private slots:
                      .arg(cut)
                      .arg(whole.size()));
         QVERIFY(h.window->Status().IsWarning());
+    }
+
+    // With a scene on screen, a file cut short opens only after a question that gives both
+    // sizes: Open shows it as before; Keep leaves the scene, its edits, title and undo as
+    // they were. Reload of a file cut short asks the same.
+    void aFileCutShortAsksBeforeItReplacesTheScene_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("open");
+        for (const char* command : {"open", "reload"}) {
+            QTest::addRow("%s, open", command) << command << true;
+            QTest::addRow("%s, keep", command) << command << false;
+        }
+    }
+    void aFileCutShortAsksBeforeItReplacesTheScene() {
+        QFETCH(QString, command);
+        QFETCH(bool, open);
+        using namespace build3ds;
+        std::vector<V3> many;
+        for (int i = 0; i < 100; ++i) many.push_back({float(i), 0, 0});
+        const build3ds::Bytes whole = File({Mdata({Mesh("Long", {PointArray(many), FaceArray({{0, 1, 2, 7}})}),
+                                                   Mesh("Short", {PointArray(many), FaceArray({{0, 1, 2, 7}})})})});
+        const std::size_t cut = 1500;
+        QVERIFY(whole.size() > 2000 && whole.size() < 10000);
+        const QString first = FreshScene();
+        const QString damaged =
+            command == "open" ? FreshScene(build3ds::Bytes(whole.begin(), whole.begin() + cut)) : first;
+        Harness h;
+        h.Open(first);
+        EditThree(h);
+        const QString title = h.window->windowTitle();
+        if (command == "reload") WriteBytes(first, build3ds::Bytes(whole.begin(), whole.begin() + cut));
+        h.dialogs->goOnAnswers = {open};
+        h.dialogs->unsavedAnswers = {UnsavedChoice::Discard};
+        if (command == "open") {
+            h.Open(damaged);
+        } else {
+            RunAndWait(*h.window, IDM_RELOAD);
+        }
+        QCOMPARE(h.dialogs->goOnQuestions.size(), std::size_t(1));
+        QCOMPARE(h.dialogs->goOnQuestions[0].title, QString("File Cut Short"));
+        QCOMPARE(h.dialogs->goOnQuestions[0].text,
+                 QString("three.3ds ends after 1,500 of the %1 bytes its chunks announce; the rest would read as "
+                         "zeros. Open it anyway?")
+                     .arg(QLocale(QLocale::English).toString(qulonglong(whole.size()))));
+        QCOMPARE(h.dialogs->goOnButtons[0].title, QString("Open"));
+        QCOMPARE(h.dialogs->goOnButtons[0].text, QString("Keep the current scene"));
+        QVERIFY(h.dialogs->errors.empty());
+        if (open) {
+            QVERIFY(h.window->Status().Line().contains("the file ends after 1500 of the "));
+            QVERIFY(h.Column(COLUMN_NAME).startsWith("Long"));
+            return;
+        }
+        QCOMPARE(h.window->Status().Line(), "Did not " + command + " " + QDir::toNativeSeparators(damaged) +
+                                                ": the file is cut short; the scene on screen stays as it was.");
+        QVERIFY(h.window->Status().IsWarning());
+        QCOMPARE(h.Column(COLUMN_NAME), QStringList({"Alpha", "Beta", "Big G"}));
+        QCOMPARE(h.Column(COLUMN_WRAP), QStringList({"Yes", "No", "No"}));
+        QCOMPARE(h.window->windowTitle(), title);
+        QVERIFY(h.window->Session().HasUnsavedChanges());
+        QVERIFY(h.window->Commands().MenuAction(IDM_UNDO)->isEnabled());
+        QVERIFY(RecentFiles().isEmpty() || RecentFiles().first() == first);
     }
 };
 
