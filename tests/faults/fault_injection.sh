@@ -12,6 +12,10 @@
 # Usage: fault_injection.sh TRIVERT_CLI SWITCHES_WRITER SCENE.3ds
 set -uo pipefail
 
+# LeakSanitizer cannot work in a traced process: in the sanitizer build every run under
+# strace would end with its fatal error. Leaks are looked for by the other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 cli=$1 writer=$2 scene=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/trivert-faults.XXXXXX")
 trap 'rm -rf "$work"' EXIT
