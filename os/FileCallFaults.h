@@ -1,5 +1,6 @@
-// Failures made on purpose in the calls a FileReplacement makes, so that tests can break
-// the disk at any chosen call of a save. Only tests set a fault; the program never does.
+// Failures made on purpose in the calls a FileReplacement makes on POSIX systems, so that
+// tests can break the disk at any chosen call of a save. Only tests set a fault; the program
+// never does.
 #pragma once
 
 namespace trivert::os {

@@ -48,9 +48,8 @@ bool CloseDescriptor(int fd) {
 }
 
 bool RenameRetrying(const std::string& from, const std::string& to) {
-    return RetryInterrupted([&] {
-               return FailedOnPurpose(FileCall::Rename) ? -1 : ::rename(from.c_str(), to.c_str());
-           }) == 0;
+    return RetryInterrupted(
+               [&] { return FailedOnPurpose(FileCall::Rename) ? -1 : ::rename(from.c_str(), to.c_str()); }) == 0;
 }
 
 // Flushes the folder holding `path`, so that a rename in it survives a power cut.
