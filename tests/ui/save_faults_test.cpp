@@ -103,6 +103,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, code);
         QFETCH(bool, reasonShown);
+#ifdef Q_OS_WIN
+        QSKIP("the calls of a save are made to fail on POSIX systems only");
+#endif
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // The scene is reached through a link, so that its switches file is written here.
