@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/FileCallFaults.h"
 #include "os/FileReplacement.h"
 #include "os/Path.h"
 
@@ -24,22 +25,31 @@ auto RetryInterrupted(Call&& call) {
     }
 }
 
+// True, with errno set, when a test made `call` fail on purpose.
+bool FailedOnPurpose(FileCall call) {
+    const int code = InjectedFileFault(call);
+    if (code != 0) errno = code;
+    return code != 0;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return RetryInterrupted([&] { return ::open(path, flags, mode); });
 }
 
 bool SyncDescriptor(int fd) {
-    return RetryInterrupted([&] { return ::fsync(fd); }) == 0;
+    return RetryInterrupted([&] { return FailedOnPurpose(FileCall::Sync) ? -1 : ::fsync(fd); }) == 0;
 }
 
 // Closes `fd`. An interrupted close counts as done: Linux lets the descriptor go either way,
 // so closing it again could close another file.
 bool CloseDescriptor(int fd) {
-    return ::close(fd) == 0 || errno == EINTR;
+    const bool closed = ::close(fd) == 0 && !FailedOnPurpose(FileCall::Close);
+    return closed || errno == EINTR;
 }
 
 bool RenameRetrying(const std::string& from, const std::string& to) {
-    return RetryInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
+    return RetryInterrupted(
+               [&] { return FailedOnPurpose(FileCall::Rename) ? -1 : ::rename(from.c_str(), to.c_str()); }) == 0;
 }
 
 // Flushes the folder holding `path`, so that a rename in it survives a power cut.
@@ -120,7 +130,7 @@ bool FileReplacement::Open(const std::string& path, Durability durability) {
 bool FileReplacement::Write(const char* data, std::size_t size) {
     if (file_ == NO_FILE) return false;
     while (size > 0) {
-        const ssize_t n = ::write(Descriptor(file_), data, size);
+        const ssize_t n = FailedOnPurpose(FileCall::Write) ? -1 : ::write(Descriptor(file_), data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return Fail(errno);

@@ -19,10 +19,15 @@ QMargins FrameOf(const QWidget* window) {
     const QRect outer = window->frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-    return frame.isNull() ? USUAL_FRAME : frame;
+    return ExpectedFrame(frame, window->windowState());
 }
 
 }  // namespace
+
+QMargins ExpectedFrame(QMargins ownerFrame, Qt::WindowStates ownerState) {
+    const bool normal = !(ownerState & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    return normal && !ownerFrame.isNull() ? ownerFrame : USUAL_FRAME;
+}
 
 QRect FirstWindowRect(const QRect& available, QSize wanted, QSize minimum, QMargins frame, QPoint centre) {
     const int roomWidth = available.width() - frame.left() - frame.right();

@@ -20,8 +20,15 @@ namespace trivert {
 // when it cannot fit).
 QRect FirstWindowRect(const QRect& available, QSize wanted, QSize minimum, QMargins frame, QPoint centre);
 
-// FirstWindowRect on the screen of `owner`, centred on it, with the frame `owner` has (or a
-// usual title bar and border while it has none).
+// The frame the window manager will add around a new window, judged by the frame `ownerFrame`
+// of the window it belongs to in the state `ownerState`: that frame while the owner shows
+// one in its normal state; a usual title bar and border when it has none, or when it is
+// maximized or full screen (window managers take away its borders, or all of its frame,
+// then, while the new window gets them all).
+QMargins ExpectedFrame(QMargins ownerFrame, Qt::WindowStates ownerState);
+
+// FirstWindowRect on the screen of `owner`, centred on it, with the frame ExpectedFrame
+// judges by `owner`'s.
 QRect FirstWindowRectBeside(const QWidget* owner, QSize wanted, QSize minimum);
 
 // Gives `window` an action that closes it on Esc, Ctrl+W and the desktop's own key for

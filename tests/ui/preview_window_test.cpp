@@ -379,6 +379,37 @@ private slots:
         if (outer.width() <= available.width()) QVERIFY(nearEdge.marginsAdded(frame).right() <= available.right());
     }
 
+    // The frame a new window is given for is judged by its owner's, which says little when
+    // the owner is maximized or full screen: the window manager then takes its borders (or
+    // its whole frame) away, while the new window in its normal state gets them all. Whatever
+    // the owner's state, the new window with the frame it really gets stays inside a 1600 x
+    // 1000 screen scaled twice (frames as openbox draws them at that scale, in logical pixels).
+    void firstWindowWithItsOwnFrameFitsWhateverTheOwnersState() {
+        const QRect available(0, 0, 800, 500);
+        const QMargins drawn(1, 10, 1, 3);  // a window in its normal state
+        const QMargins thick(4, 14, 4, 7);  // a theme with wider borders
+        const struct {
+            const char* what;
+            QMargins ownerFrame;
+            Qt::WindowStates ownerState;
+            QMargins frame;  // what the new window gets
+        } cases[] = {
+            {"owner in its normal state", drawn, Qt::WindowNoState, drawn},
+            {"owner maximized", QMargins(0, 10, 0, 0), Qt::WindowMaximized, drawn},
+            {"owner maximized, wide borders", QMargins(0, 14, 0, 0), Qt::WindowMaximized, thick},
+            {"owner maximized and active", QMargins(0, 10, 0, 0), Qt::WindowMaximized | Qt::WindowActive, drawn},
+            {"owner full screen", QMargins(), Qt::WindowFullScreen, drawn},
+            {"owner not framed yet", QMargins(), Qt::WindowNoState, thick},
+        };
+        for (const auto& c : cases) {
+            const QMargins expected = ExpectedFrame(c.ownerFrame, c.ownerState);
+            const QRect rect =
+                FirstWindowRect(available, QSize(640, 520), QSize(300, 250), expected, available.center());
+            QVERIFY2(available.contains(rect.marginsAdded(c.frame)), c.what);
+            QVERIFY2(rect.height() >= 500 - 50, c.what);  // and not much smaller than the room
+        }
+    }
+
     // On the real screen, at the scale factor the test runs with (QT_SCALE_FACTOR 1, 1.5
     // and 2 in the test list): the first preview fits the free area, and its picture has
     // as many pixels as the screen shows it with, so nothing is blown up.
