@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "importgltf/DracoDecode.h"
 #include "load/LoadScene.h"
 #include "support/ConvertAll.h"
 #include "support/FileHelpers.h"
@@ -76,8 +77,10 @@ TEST(ImportCorpus, HandMadeFilesReachWhatTheyWereMadeFor) {
         {"gltf/external-buffer.gltf", true, 4, 2, "4 points"},
         {"gltf/data-uri.gltf", true, 4, 2, "4 points"},
         {"gltf/view-past-buffer.glb", false, 0, 0, "runs past the end of its buffer"},
-        // Requires Draco but compresses nothing: read like any other file.
-        {"gltf/draco-required.glb", true, 4, 2, "4 points; 2 line segments"},
+        // Requires Draco but compresses nothing: read like any other file where the build
+        // has the decoder, refused by name where it has none.
+        DracoAvailable() ? Expected{"gltf/draco-required.glb", true, 4, 2, "4 points; 2 line segments"}
+                         : Expected{"gltf/draco-required.glb", false, 0, 0, "KHR_draco_mesh_compression"},
     };
     for (const Expected& e : expected) {
         const CorpusLoad load = LoadCorpusFile(CORPUS / e.file);
