@@ -233,11 +233,11 @@ std::string Unmatched(const std::vector<Vec3>& from, std::vector<Vec3> to, float
     for (const Vec3& p : from) {
         auto it =
             std::lower_bound(to.begin(), to.end(), p.x - tolerance, [](const Vec3& a, float x) { return a.x < x; });
-        bool near = false;
-        for (; it != to.end() && it->x <= p.x + tolerance && !near; ++it) {
-            near = std::abs(it->y - p.y) <= tolerance && std::abs(it->z - p.z) <= tolerance;
+        bool matched = false;
+        for (; it != to.end() && it->x <= p.x + tolerance && !matched; ++it) {
+            matched = std::abs(it->y - p.y) <= tolerance && std::abs(it->z - p.z) <= tolerance;
         }
-        if (!near && shown++ < 5) text << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+        if (!matched && shown++ < 5) text << " (" << p.x << ", " << p.y << ", " << p.z << ")";
     }
     return text.str();
 }
