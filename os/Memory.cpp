@@ -64,15 +64,14 @@ bool PreferLargePages([[maybe_unused]] void* base, [[maybe_unused]] std::size_t 
     return false;
 }
 
-}  // namespace
-
-void* AllocateZeroedPages(std::size_t bytes) noexcept {
+// Fresh pages for `bytes`. Large pages come in a fault each, and only those written: the rest
+// of a block cost no memory. Small pages (and, with `presentNow`, large ones too) are all
+// mapped now rather than faulted in one by one; kernels without this advice refuse it, and
+// the pages then come one by one as they are written.
+void* MapPages(std::size_t bytes, bool presentNow) noexcept {
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
-    // Large pages come in a fault each, and only those written: the rest of a block cost no
-    // memory. Small pages are all mapped now rather than faulted in one by one; kernels
-    // without this advice refuse it, and the pages then come one by one as they are written.
-    if (!PreferLargePages(base, bytes)) {
+    if (!PreferLargePages(base, bytes) || presentNow) {
 #ifdef MADV_POPULATE_WRITE
         ::madvise(base, bytes, MADV_POPULATE_WRITE);
 #endif
@@ -83,17 +82,14 @@ void* AllocateZeroedPages(std::size_t bytes) noexcept {
     return base;
 }
 
+}  // namespace
+
+void* AllocateZeroedPages(std::size_t bytes) noexcept {
+    return MapPages(bytes, false);
+}
+
 void* AllocatePagesToFill(std::size_t bytes) noexcept {
-    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return nullptr;
-    PreferLargePages(base, bytes);
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(base, bytes, MADV_POPULATE_WRITE);
-#endif
-#ifdef TRIVERT_LEAK_CHECKER
-    __lsan_register_root_region(base, bytes);
-#endif
-    return base;
+    return MapPages(bytes, true);
 }
 
 void ReleasePages(void* base, std::size_t bytes) noexcept {
