@@ -202,7 +202,8 @@ void VertexLights(const MeshObject& o, int count, const PreviewView& view, Previ
             scratch.light[i] = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
-        const double cosine = std::min(std::fabs(e[0] * light.d[0] + e[1] * light.d[1] + e[2] * light.d[2]) / length, 1.0);
+        const double cosine =
+            std::min(std::fabs(e[0] * light.d[0] + e[1] * light.d[1] + e[2] * light.d[2]) / length, 1.0);
         scratch.light[i] = static_cast<float>(PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * cosine);
     }
 }

@@ -1,7 +1,7 @@
 // A small software rasteriser that draws one object of the scene store into a 32-bit
-// pixel buffer, lit by its vertex normals or face by face, plain or textured, in perspective, with the faces that cross the
-// texture seam marked in their own colour. It draws the object as it stands in the store
-// or as the next save will write it. It reads the store at each call and keeps nothing.
+// pixel buffer, lit by its vertex normals or face by face, plain or textured, in perspective, with the faces that cross
+// the texture seam marked in their own colour. It draws the object as it stands in the store or as the next save will
+// write it. It reads the store at each call and keeps nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ inline constexpr std::uint32_t PREVIEW_SEAM_COLOUR = 0xFFFF6A1Eu;
 // The vertex normals, when drawn, are lines of this colour.
 inline constexpr std::uint32_t PREVIEW_NORMAL_COLOUR = 0xFFF040F0u;
 // Their length in radii of the object's bounding sphere.
-inline constexpr double PREVIEW_NORMAL_LENGTH = 0.06;
+inline constexpr double PREVIEW_NORMAL_LENGTH = 0.04;
 
 // Darkest and brightest light factor a face can get.
 inline constexpr float PREVIEW_AMBIENT = 0.3f;

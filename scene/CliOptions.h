@@ -104,8 +104,8 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      "Give OBJECT the list name NAME, as the desktop application does; the saved files keep the scene's name", true,
      std::nullopt, "an object and a name"},
     {CliOption::Render, OptionForm::PairStep, "--render", "", "OBJECT PNG",
-     "Draw the object's preview (640 x 480, lit by its vertex normals, seam faces marked) into a PNG picture", false, std::nullopt,
-     "an object and a picture path"},
+     "Draw the object's preview (640 x 480, lit by its vertex normals, seam faces marked) into a PNG picture", false,
+     std::nullopt, "an object and a picture path"},
     {CliOption::Textured, OptionForm::Flag, "--textured", "", "",
      "--render draws the object textured with its material's image, looked up beside INPUT (any letter case, other "
      "image extensions), or a numbered checker when none is found",

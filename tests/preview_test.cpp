@@ -543,9 +543,9 @@ TEST(PreviewShading, NormalsAreDrawnWhereNoFaceHidesThem) {
     while (half < 100 && plain.Pixel(100 + half, 100) != PREVIEW_BACKGROUND) ++half;
     const int within = half * 9 / 10;
     EXPECT_EQ(lines(*twoSquares, false, 99), 0);
-    EXPECT_GT(lines(*twoSquares, true, 99), 0);       // the near square's, at its corners
-    EXPECT_EQ(lines(*twoSquares, true, within), 0);   // the far square's are hidden
-    EXPECT_GT(lines(*farOnly, true, within), 0);      // and drawn with nothing in front
+    EXPECT_GT(lines(*twoSquares, true, 99), 0);      // the near square's, at its corners
+    EXPECT_EQ(lines(*twoSquares, true, within), 0);  // the far square's are hidden
+    EXPECT_GT(lines(*farOnly, true, within), 0);     // and drawn with nothing in front
 }
 
 TEST(PreviewStats, RealFileCounts) {
@@ -824,7 +824,8 @@ TEST_F(RenderCli, FlatAndNormalsChangeTheLightAndAddTheLines) {
         RenderObjectPreview(*store, 0, PreviewView{}, options, image);
         int differing = 0;
         for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 640; ++x) differing += pictures.at(c.picture).Rgb(x, y) != (image.Pixel(x, y) & 0xFFFFFFu);
+            for (int x = 0; x < 640; ++x)
+                differing += pictures.at(c.picture).Rgb(x, y) != (image.Pixel(x, y) & 0xFFFFFFu);
         }
         EXPECT_EQ(differing, 0);
     }

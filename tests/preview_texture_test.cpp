@@ -427,23 +427,23 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
     for (const bool textured : {false, true}) {
         for (const Case& c : cases) {
             for (const bool smooth : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << c.what << (textured ? " textured" : " untextured")
-                                              << (smooth ? " smooth" : " flat"));
-            GuardedTarget g(50, 40);
-            for (int y = 0; y < 40; ++y) {
-                std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
-                std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
-            }
-            RasterShade shade;
-            shade.colour = WHITE;
-            shade.texture = textured ? &texture : nullptr;
-            shade.smooth = smooth;
-            shade.cornerLight[1] = 0.5f;
-            FillTriangle(c.a, c.b, c.c, shade, g.target);
-            EXPECT_EQ(g.TouchedGuards(), 0);
-            if (c.x >= 0) {
-                EXPECT_NE(g.target.pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
-            }
+                SCOPED_TRACE(::testing::Message()
+                             << c.what << (textured ? " textured" : " untextured") << (smooth ? " smooth" : " flat"));
+                GuardedTarget g(50, 40);
+                for (int y = 0; y < 40; ++y) {
+                    std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
+                    std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
+                }
+                RasterShade shade;
+                shade.colour = WHITE;
+                shade.texture = textured ? &texture : nullptr;
+                shade.smooth = smooth;
+                shade.cornerLight[1] = 0.5f;
+                FillTriangle(c.a, c.b, c.c, shade, g.target);
+                EXPECT_EQ(g.TouchedGuards(), 0);
+                if (c.x >= 0) {
+                    EXPECT_NE(g.target.pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
+                }
             }
         }
     }

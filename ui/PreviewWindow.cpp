@@ -250,8 +250,8 @@ void PreviewWindow::MakeToolBar(QWidget* parent) {
 
 // Flat and Normals, which the next window starts with as this one leaves them.
 void PreviewWindow::AddLightingActions(QToolBar* bar) {
-    const auto add = [&](const char* name, const QString& text, const QString& tip, QKeySequence key,
-                         SettingKey setting) {
+    const auto add =
+        [&](const char* name, const QString& text, const QString& tip, QKeySequence key, SettingKey setting) {
         QAction* action = bar->addAction(text);
         action->setObjectName(name);
         action->setCheckable(true);
