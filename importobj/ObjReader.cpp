@@ -1,19 +1,16 @@
 #include "importobj/ObjReader.h"
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <istream>
 #include <stdexcept>
 
 #include "import/LeftOut.h"
-#include "importobj/MemoryStream.h"
 #include "importobj/MtlReader.h"
-#include "importobj/ObjCallbacks.h"
-#include "importobj/ObjLineScanner.h"
 #include "importobj/ObjMeshes.h"
+#include "importobj/ObjParser.h"
+#include "importobj/ObjStatements.h"
+#include "importobj/ObjText.h"
 
 namespace trivert {
 
@@ -67,18 +64,15 @@ std::string BinaryReason(std::span<const std::uint8_t> bytes) {
            " (binary data, or UTF-16 text without a byte-order mark)";
 }
 
-// Parses the prepared text with tinyobjloader into `text`; the file's own materials are
-// read first, as if a .mtl file were named on its first line.
-bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
-    const StatementCounts room = prepared.LookAhead(mtl.inlineMaterials);
+// Parses the statements into `text`, the lists given their room first; the file's own
+// materials are read first, as if a .mtl file were named on its first line.
+void Parse(ObjStatements& statements, SideMaterialReader& mtl, ObjText& text) {
+    const StatementCounts room = statements.LookAhead(mtl.inlineMaterials);
     text.positions.reserve(3 * room.positions);
     text.texcoords.reserve(2 * room.texcoords);
     text.polygons.reserve(room.faces);
     text.corners.reserve(3 * room.faces);
-    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + INLINE_MATERIALS + "\n");
-    std::istream stream(&prepared);
-    std::string warnings;
-    return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
+    ParseObjStatements(statements, mtl, text);
 }
 
 }  // namespace
@@ -86,13 +80,13 @@ bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, st
 bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
                   ImportedScene& scene, std::string& error) {
     try {
-        PreparedObjText prepared(bytes);
-        if (!prepared.Utf16()) error = BinaryReason(bytes);
+        ObjStatements statements(bytes);
+        if (!statements.Utf16()) error = BinaryReason(bytes);
         if (!error.empty()) return false;
         ObjText text;
         SideMaterialReader mtl(sideFiles);
-        if (!Parse(prepared, mtl, text, error)) return false;
-        const ObjTextFacts& facts = prepared.Facts();
+        Parse(statements, mtl, text);
+        const ObjTextFacts& facts = statements.Facts();
         if (facts.statements == 0) {
             error = "not Wavefront OBJ text: none of its lines is an OBJ statement";
             return false;

@@ -1,6 +1,6 @@
-// What tinyobjloader's callbacks hand over while it reads an OBJ file line by line, kept as
-// the file gives it: the positions and texture coordinates, and each polygon with its
-// corners (as 0-based indices, -1 for none), group and material.
+// What the parser reads out of an OBJ file, kept as the file gives it: the positions and
+// texture coordinates, each polygon with its corners (as 0-based indices, -1 for none),
+// group and material, and the materials of the .mtl files it names.
 #pragma once
 
 #include <tiny_obj_loader.h>
@@ -30,8 +30,5 @@ struct ObjText {
     std::vector<tinyobj::material_t> materials;
     int material = -1;
 };
-
-// The callbacks that fill the ObjText passed to tinyobjloader as its user data.
-tinyobj::callback_t ObjTextCallbacks();
 
 }  // namespace trivert
