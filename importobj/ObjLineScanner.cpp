@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace trivert {
 
@@ -57,12 +59,35 @@ std::string_view Trimmed(std::string_view line) {
     return line;
 }
 
-// The characters a line's scan stops at: its end, and where a comment starts.
+// The characters a line's scan stops at: its end, where a comment starts, and a zero byte.
 constexpr auto LINE_STOP = [] {
     std::array<bool, 256> stop{};
-    stop['\n'] = stop['\r'] = stop['#'] = true;
+    stop['\n'] = stop['\r'] = stop['#'] = stop['\0'] = true;
     return stop;
 }();
+
+// The bytes of a 64-bit word that are zero, as their high bits; above the first one there
+// may be false ones (a borrow runs on), so only the lowest counts.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    return (x - ONES) & ~x & (ONES * 0x80);
+}
+
+// The first byte from `p` on that a line's scan stops at, or `stop`: eight bytes at a time.
+const char* NextStop(const char* p, const char* stop) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; stop - p >= 8; p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t hits = ZeroBytes(word) | ZeroBytes(word ^ (ONES * '\n')) |
+                                       ZeroBytes(word ^ (ONES * '\r')) | ZeroBytes(word ^ (ONES * '#'));
+            if (hits != 0) return p + std::countr_zero(hits) / 8;
+        }
+    }
+    while (p < stop && !LINE_STOP[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -72,9 +97,10 @@ std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     const char* hashAt = nullptr;
     const char* p = begin;
     for (;;) {
-        while (p < stop_ && !LINE_STOP[static_cast<unsigned char>(*p)]) ++p;
+        p = NextStop(p, stop_);
         if (p == stop_ || *p == '\n' || *p == '\r') break;
         if (*p == '#' && hashAt == nullptr) hashAt = p;
+        zeroSeen_ = zeroSeen_ || *p == '\0';
         ++p;
     }
     hash = hashAt ? static_cast<std::size_t>(hashAt - begin) : std::string_view::npos;

@@ -74,6 +74,8 @@ public:
     // The next statement; `number` is the file's line where it starts (1-based). `spaced`
     // tells that a blank followed its last word in the file (before any comment).
     bool Next(std::string_view& line, std::size_t& number, bool& spaced);
+    // A zero byte was met in the lines read so far.
+    bool ZeroSeen() const { return zeroSeen_; }
 
 private:
     // The next line as the file has it, up to its LF, CRLF or CR; `hash` is where its first
@@ -83,6 +85,7 @@ private:
     const char* next_;
     const char* stop_;
     std::size_t lineNumber_ = 0;
+    bool zeroSeen_ = false;
     std::string joined_;
 };
 

@@ -37,7 +37,7 @@ int ZeroBased(int index, std::size_t count) {
 
 // The first `n` numbers of the statement, each 0 when missing.
 template <std::size_t N>
-void ParseReals(std::string_view rest, std::vector<float>& out) {
+void ParseReals(std::string_view rest, PageVector<float>& out) {
     const char* p = rest.data();
     const char* end = p + rest.size();
     for (std::size_t k = 0; k < N; ++k) {

@@ -9,6 +9,7 @@
 #include "importobj/MtlReader.h"
 #include "importobj/ObjMeshes.h"
 #include "importobj/ObjParser.h"
+#include "importobj/ObjRoom.h"
 #include "importobj/ObjStatements.h"
 #include "importobj/ObjText.h"
 
@@ -64,15 +65,20 @@ std::string BinaryReason(std::span<const std::uint8_t> bytes) {
            " (binary data, or UTF-16 text without a byte-order mark)";
 }
 
-// Parses the statements into `text`, the lists given their room first; the file's own
-// materials are read first, as if a .mtl file were named on its first line.
-void Parse(ObjStatements& statements, SideMaterialReader& mtl, ObjText& text) {
-    const StatementCounts room = statements.LookAhead(mtl.inlineMaterials);
-    text.positions.reserve(3 * room.positions);
-    text.texcoords.reserve(2 * room.texcoords);
-    text.polygons.reserve(room.faces);
-    text.corners.reserve(3 * room.faces);
+// Parses the file into `text`. A file that writes materials itself is parsed again with those
+// read first, as if a .mtl file were named on its first line: they are rare, and so the
+// others are read in one pass.
+ObjTextFacts Parse(std::span<const std::uint8_t> bytes, ObjStatements& statements, SideMaterialReader& mtl,
+                   ObjText& text) {
+    ReserveObjText(statements.Text(), text);
     ParseObjStatements(statements, mtl, text);
+    if (statements.Facts().inlineMaterials.empty()) return statements.Facts();
+    mtl.inlineMaterials = statements.Facts().inlineMaterials;
+    mtl.missing.clear();
+    text = ObjText();
+    ObjStatements again(bytes);
+    ParseObjStatements(again, mtl, text);
+    return again.Facts();
 }
 
 }  // namespace
@@ -85,8 +91,7 @@ bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sid
         if (!error.empty()) return false;
         ObjText text;
         SideMaterialReader mtl(sideFiles);
-        Parse(statements, mtl, text);
-        const ObjTextFacts& facts = statements.Facts();
+        const ObjTextFacts facts = Parse(bytes, statements, mtl, text);
         if (facts.statements == 0) {
             error = "not Wavefront OBJ text: none of its lines is an OBJ statement";
             return false;

@@ -124,33 +124,7 @@ bool Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& 
 }  // namespace
 
 ObjStatements::ObjStatements(std::span<const std::uint8_t> bytes)
-    : text_(DecodedObjText(bytes, converted_, utf16_)), lines_(text_) {
-    zeroBytes_ = text_.find('\0') != std::string_view::npos;
-}
-
-StatementCounts ObjStatements::LookAhead(std::string& inlineMaterials) const {
-    StatementCounts room;
-    bool newmtl = text_.find('\n') == std::string_view::npos;  // one line, or lines ended by CR alone
-    ObjLineScanner scanner(text_);
-    std::string_view line;
-    while (scanner.Next(line)) {
-        if (line.size() < 2) continue;
-        room.positions += line[0] == 'v' && IsObjBlank(line[1]);
-        room.texcoords += line[0] == 'v' && line[1] == 't' && line.size() > 2 && IsObjBlank(line[2]);
-        room.faces += line[0] == 'f' && IsObjBlank(line[1]);
-        newmtl = newmtl || (line[0] == 'n' && line.starts_with("newmtl"));
-    }
-    if (!newmtl) return room;
-    StatementLines lines(text_);
-    ObjTextFacts facts;
-    ObjStatement statement;
-    std::size_t number = 0;
-    bool spaced = false;
-    bool inMaterial = false;
-    while (lines.Next(line, number, spaced)) Take(line, number, spaced, facts, inMaterial, statement);
-    inlineMaterials = std::move(facts.inlineMaterials);
-    return room;
-}
+    : text_(DecodedObjText(bytes, converted_, utf16_)), lines_(text_) {}
 
 bool ObjStatements::Next(ObjStatement& statement) {
     std::string_view line;
@@ -158,7 +132,7 @@ bool ObjStatements::Next(ObjStatement& statement) {
     bool spaced = false;
     while (lines_.Next(line, number, spaced)) {
         if (!Take(line, number, spaced, facts_, inMaterial_, statement)) continue;
-        if (zeroBytes_) statement.rest = statement.rest.substr(0, statement.rest.find('\0'));
+        if (lines_.ZeroSeen()) statement.rest = statement.rest.substr(0, statement.rest.find('\0'));
         return true;
     }
     return false;

@@ -39,11 +39,8 @@ public:
     explicit ObjStatements(std::span<const std::uint8_t> bytes);
 
     bool Utf16() const { return utf16_; }
-    // A quick look over the file's lines ahead of the parse: the v, vt and f statements
-    // counted for the lists' room (lines ended by CR alone are not told apart here), and the
-    // materials written in the file itself (by a pass of their own, only when a line starts
-    // with "newmtl").
-    StatementCounts LookAhead(std::string& inlineMaterials) const;
+    // The text as UTF-8.
+    std::string_view Text() const { return text_; }
     // The next statement the parser reads; false after the last one. A keyword alone on its
     // line is one (with nothing after it) only when a blank followed it in the file.
     bool Next(ObjStatement& statement);
@@ -53,7 +50,6 @@ public:
 private:
     std::string converted_;  // the file's text when it was UTF-16
     bool utf16_ = false;
-    bool zeroBytes_ = false;
     std::string_view text_;
     StatementLines lines_;
     ObjTextFacts facts_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "importobj/PageAllocator.h"
+
 namespace trivert {
 
 struct ObjText {
@@ -22,10 +24,10 @@ struct ObjText {
         int group;
         int material;
     };
-    std::vector<float> positions;
-    std::vector<float> texcoords;
-    std::vector<Corner> corners;
-    std::vector<Polygon> polygons;
+    PageVector<float> positions;
+    PageVector<float> texcoords;
+    PageVector<Corner> corners;
+    PageVector<Polygon> polygons;
     std::vector<std::string> groups{std::string()};  // one per g or o statement
     std::vector<tinyobj::material_t> materials;
     int material = -1;

@@ -138,7 +138,6 @@ ObjText Parsed(const std::string& obj) {
     const SideFileReader none = NoSideFiles();
     SideMaterialReader mtl(none);
     ObjStatements statements({reinterpret_cast<const std::uint8_t*>(obj.data()), obj.size()});
-    statements.LookAhead(mtl.inlineMaterials);
     ObjText text;
     ParseObjStatements(statements, mtl, text);
     return text;
@@ -182,8 +181,9 @@ TEST(ObjStatementParser, StatementsAsTheyWereAlwaysRead) {
         "v 1 2\nv 1 x 3 4\nvt 0.5\nv\nv \nf\nf \n"
         "g  a\tb \no   Lid  left\ng \ng\nusemtl none\n" +
         std::string("o one\0two\nv 5\0 6 7\n", 19));
-    EXPECT_EQ(text.positions, (std::vector<float>{1, 2, 0, 1, 0, 3, 0, 0, 0, 5, 0, 0}));
-    EXPECT_EQ(text.texcoords, (std::vector<float>{0.5f, 0}));
+    EXPECT_EQ(std::vector<float>(text.positions.begin(), text.positions.end()),
+              (std::vector<float>{1, 2, 0, 1, 0, 3, 0, 0, 0, 5, 0, 0}));
+    EXPECT_EQ(std::vector<float>(text.texcoords.begin(), text.texcoords.end()), (std::vector<float>{0.5f, 0}));
     EXPECT_TRUE(text.polygons.empty());
     EXPECT_EQ(text.groups, (std::vector<std::string>{"", "a b", "Lid  left", "", "one"}));
     EXPECT_EQ(text.material, -1);
