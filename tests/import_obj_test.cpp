@@ -181,7 +181,7 @@ TEST(ObjImport, AMissingMaterialFileLeavesTheObjectsWithoutMaterial) {
     ASSERT_EQ(l.store->ObjectCount, 1);
     EXPECT_STREQ(l.store->Objects[0].MaterialName, "NULL");
     EXPECT_NE(l.result.Detail().find("missing.mtl"), std::string::npos) << l.result.Detail();
-    // A material file without materials (tinyobjloader's callbacks would throw on it).
+    // A material file without materials: the read goes on without them.
     const Loaded empty =
         LoadObj("mtllib empty.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"empty.mtl", "# none\n"}});
     ASSERT_TRUE(empty.result.Ok()) << empty.result.Detail();
