@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "importgltf/Base64.h"
@@ -18,6 +19,7 @@ constexpr const char* GLTF1_REFUSAL = "glTF 1.0 is not supported: export as glTF
 constexpr std::uint32_t CHUNK_JSON = 0x4E4F534Au;
 constexpr std::uint32_t CHUNK_BIN = 0x004E4942u;
 constexpr std::size_t JSON_PADDING = 16;
+constexpr std::size_t PAGE_BYTES = 4096;
 
 std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t v;
@@ -208,7 +210,9 @@ bool LoadImages(Document& doc, std::string& error) {
 bool ParseJson(std::span<const std::uint8_t> text, Document& doc, rapidjson::Document& json, std::string& error) {
     if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) text = text.subspan(3);
     // The terminating zero, and room for the parser's 16-byte reads past it.
-    doc.text.reset(new char[text.size() + 1 + JSON_PADDING]);
+    const std::size_t pages = (text.size() + 1 + JSON_PADDING + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
+    doc.text = std::unique_ptr<char, TextPages>(static_cast<char*>(os::AllocatePagesToFill(pages)), TextPages{pages});
+    if (!doc.text) throw std::bad_alloc();
     if (!text.empty()) std::memcpy(doc.text.get(), text.data(), text.size());
     std::memset(doc.text.get() + text.size(), 0, 1 + JSON_PADDING);
     json.ParseInsitu(doc.text.get());

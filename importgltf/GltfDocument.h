@@ -15,6 +15,7 @@
 
 #include "import/FileBytes.h"
 #include "importgltf/MeshoptDecode.h"
+#include "os/Memory.h"
 
 namespace trivert::gltf {
 
@@ -154,6 +155,12 @@ struct Scene {
     std::vector<int> nodes;
 };
 
+// Gives back the pages of a document's JSON text.
+struct TextPages {
+    std::size_t bytes = 0;
+    void operator()(char* text) const noexcept { os::ReleasePages(text, bytes); }
+};
+
 struct Document {
     std::string version;  // asset.version
     std::vector<std::string> extensionsUsed;
@@ -169,8 +176,9 @@ struct Document {
     std::vector<Scene> scenes;
     int scene = -1;  // -1: the file names none
     // The JSON text, parsed in place: names and data: URIs point into it, and the bytes of a
-    // data: URI are decoded over its own text.
-    std::unique_ptr<char[]> text;
+    // data: URI are decoded over its own text. Its pages are all made present in one call
+    // before it is copied in, rather than a page fault for each 4 KiB.
+    std::unique_ptr<char, TextPages> text;
 };
 
 // Reads the document from a file's bytes (a .glb when they begin with "glTF", JSON
