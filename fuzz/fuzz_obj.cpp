@@ -1,5 +1,5 @@
 // libFuzzer target: Wavefront OBJ text (and, after a zero byte, the .mtl file it names)
-// through tinyobjloader and the reader that fills the store, from memory, with the store's
+// through the OBJ parser and the reader that fills the store, from memory, with the store's
 // invariants checked afterwards.
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "importgltf/Base64.h"
@@ -18,6 +19,9 @@ constexpr const char* GLTF1_REFUSAL = "glTF 1.0 is not supported: export as glTF
 constexpr std::uint32_t CHUNK_JSON = 0x4E4F534Au;
 constexpr std::uint32_t CHUNK_BIN = 0x004E4942u;
 constexpr std::size_t JSON_PADDING = 16;
+constexpr std::size_t PAGE_BYTES = 4096;
+// A JSON text of this size or more is copied into pages of its own (made present in one call).
+constexpr std::size_t PAGED_TEXT_BYTES = 65536;
 
 std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t v;
@@ -204,13 +208,26 @@ bool LoadImages(Document& doc, std::string& error) {
     return true;
 }
 
+// Copies the JSON text into doc.text, with a terminating zero and room for the parser's
+// 16-byte reads past it.
+void CopyText(std::span<const std::uint8_t> text, Document& doc) {
+    const std::size_t bytes = text.size() + 1 + JSON_PADDING;
+    if (bytes < PAGED_TEXT_BYTES) {
+        doc.text = std::unique_ptr<char, TextPages>(new char[bytes], TextPages{0});
+    } else {
+        const std::size_t pages = (bytes + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
+        doc.text =
+            std::unique_ptr<char, TextPages>(static_cast<char*>(os::AllocatePagesToFill(pages)), TextPages{pages});
+        if (!doc.text) throw std::bad_alloc();
+    }
+    if (!text.empty()) std::memcpy(doc.text.get(), text.data(), text.size());
+    std::memset(doc.text.get() + text.size(), 0, 1 + JSON_PADDING);
+}
+
 // Parses the JSON text in place, in a copy of its own that the document keeps.
 bool ParseJson(std::span<const std::uint8_t> text, Document& doc, rapidjson::Document& json, std::string& error) {
     if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) text = text.subspan(3);
-    // The terminating zero, and room for the parser's 16-byte reads past it.
-    doc.text.reset(new char[text.size() + 1 + JSON_PADDING]);
-    if (!text.empty()) std::memcpy(doc.text.get(), text.data(), text.size());
-    std::memset(doc.text.get() + text.size(), 0, 1 + JSON_PADDING);
+    CopyText(text, doc);
     json.ParseInsitu(doc.text.get());
     if (json.HasParseError()) {
         error = "the JSON text is damaged at byte " + std::to_string(json.GetErrorOffset()) + ": " +

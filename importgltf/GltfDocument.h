@@ -15,6 +15,7 @@
 
 #include "import/FileBytes.h"
 #include "importgltf/MeshoptDecode.h"
+#include "os/Memory.h"
 
 namespace trivert::gltf {
 
@@ -154,6 +155,15 @@ struct Scene {
     std::vector<int> nodes;
 };
 
+// Gives back a document's JSON text: its pages (`bytes` of them), or to the heap (0).
+struct TextPages {
+    std::size_t bytes = 0;
+    void operator()(char* text) const noexcept {
+        if (bytes == 0) delete[] text;
+        else os::ReleasePages(text, bytes);
+    }
+};
+
 struct Document {
     std::string version;  // asset.version
     std::vector<std::string> extensionsUsed;
@@ -169,8 +179,9 @@ struct Document {
     std::vector<Scene> scenes;
     int scene = -1;  // -1: the file names none
     // The JSON text, parsed in place: names and data: URIs point into it, and the bytes of a
-    // data: URI are decoded over its own text.
-    std::unique_ptr<char[]> text;
+    // data: URI are decoded over its own text. A large one's pages are all made present in
+    // one call before it is copied in, rather than a page fault for each 4 KiB.
+    std::unique_ptr<char, TextPages> text;
 };
 
 // Reads the document from a file's bytes (a .glb when they begin with "glTF", JSON

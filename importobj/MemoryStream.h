@@ -1,5 +1,5 @@
 // Bytes in memory as an input stream, without a copy: how tinyobjloader, which reads
-// streams, is handed an OBJ file and its .mtl files.
+// streams, is handed the .mtl files.
 #pragma once
 
 #include <cstdint>

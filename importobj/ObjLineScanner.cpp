@@ -2,40 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace trivert {
 
 namespace {
 
 constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
-
-// The kinds of line a prepared OBJ text tells apart.
-enum class LineKind { Parsed, Other, Material, Junk };
-
-// Statements tinyobjloader's callbacks read; everything else is left out of its text.
-constexpr std::string_view PARSED[] = {"v", "vt", "vn", "f", "g", "o", "usemtl", "mtllib"};
-// The other statements of an OBJ file: known, not read.
-constexpr std::string_view OTHER[] = {
-    "vp",   "fo",   "l",     "p",     "s",        "mg",       "maplib", "usemap", "cstype",     "deg",       "bmat",
-    "step", "curv", "curv2", "surf",  "parm",     "trim",     "hole",   "scrv",   "sp",         "end",       "con",
-    "call", "csh",  "lod",   "bevel", "c_interp", "d_interp", "ctech",  "stech",  "shadow_obj", "trace_obj", "t"};
-// Statements of a material, as an OBJ file may hold them after a "newmtl" of its own.
-constexpr std::string_view MATERIAL_KEYWORDS[] = {
-    "Ka",   "Kd",   "Ks",    "Ke",   "Kt",   "Tf", "Ns", "Ni", "d",  "Tr",  "illum", "sharpness",
-    "bump", "disp", "decal", "refl", "norm", "Pr", "Pm", "Ps", "Pc", "Pcr", "aniso", "anisor"};
-
-template <std::size_t N>
-bool Among(std::string_view word, const std::string_view (&words)[N]) {
-    return std::find(std::begin(words), std::end(words), word) != std::end(words);
-}
-
-LineKind KindOf(std::string_view word, bool inMaterial) {
-    if (Among(word, PARSED)) return LineKind::Parsed;
-    if (Among(word, OTHER)) return LineKind::Other;
-    if (word == "newmtl") return LineKind::Material;
-    if (inMaterial && (Among(word, MATERIAL_KEYWORDS) || word.starts_with("map_"))) return LineKind::Material;
-    return LineKind::Junk;
-}
 
 void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
@@ -75,19 +49,6 @@ std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian) {
     return out;
 }
 
-// The file's text as UTF-8 without a byte-order mark; `converted` holds it when it had to be
-// converted from UTF-16.
-std::string_view DecodedText(std::span<const std::uint8_t> bytes, std::string& converted, bool& utf16) {
-    utf16 = bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
-    if (utf16) {
-        converted = Utf16ToUtf8(bytes, bytes[0] == 0xFE);
-        return converted;
-    }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.starts_with(UTF8_MARK)) text.remove_prefix(UTF8_MARK.size());
-    return text;
-}
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -98,12 +59,35 @@ std::string_view Trimmed(std::string_view line) {
     return line;
 }
 
-// The characters a line's scan stops at: its end, and where a comment starts.
+// The characters a line's scan stops at: its end, where a comment starts, and a zero byte.
 constexpr auto LINE_STOP = [] {
     std::array<bool, 256> stop{};
-    stop['\n'] = stop['\r'] = stop['#'] = true;
+    stop['\n'] = stop['\r'] = stop['#'] = stop['\0'] = true;
     return stop;
 }();
+
+// The bytes of a 64-bit word that are zero, as their high bits; above the first one there
+// may be false ones (a borrow runs on), so only the lowest counts.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    return (x - ONES) & ~x & (ONES * 0x80);
+}
+
+// The first byte from `p` on that a line's scan stops at, or `stop`: eight bytes at a time.
+const char* NextStop(const char* p, const char* stop) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; stop - p >= 8; p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t hits = ZeroBytes(word) | ZeroBytes(word ^ (ONES * '\n')) |
+                                       ZeroBytes(word ^ (ONES * '\r')) | ZeroBytes(word ^ (ONES * '#'));
+            if (hits != 0) return p + std::countr_zero(hits) / 8;
+        }
+    }
+    while (p < stop && !LINE_STOP[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -113,9 +97,10 @@ std::string_view StatementLines::NextPhysical(std::size_t& hash) {
     const char* hashAt = nullptr;
     const char* p = begin;
     for (;;) {
-        while (p < stop_ && !LINE_STOP[static_cast<unsigned char>(*p)]) ++p;
+        p = NextStop(p, stop_);
         if (p == stop_ || *p == '\n' || *p == '\r') break;
         if (*p == '#' && hashAt == nullptr) hashAt = p;
+        zeroSeen_ = zeroSeen_ || *p == '\0';
         ++p;
     }
     hash = hashAt ? static_cast<std::size_t>(hashAt - begin) : std::string_view::npos;
@@ -149,34 +134,23 @@ bool StatementLines::Next(std::string_view& line, std::size_t& number, bool& spa
     return false;
 }
 
-namespace {
+std::string_view DecodedObjText(std::span<const std::uint8_t> bytes, std::string& converted, bool& utf16) {
+    utf16 = bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+    if (utf16) {
+        converted = Utf16ToUtf8(bytes, bytes[0] == 0xFE);
+        return converted;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with(UTF8_MARK)) text.remove_prefix(UTF8_MARK.size());
+    return text;
+}
 
-std::string_view Keyword(std::string_view line) {
+std::string_view LineKeyword(std::string_view line) {
     std::size_t end = 0;
     while (end < line.size() && !IsBlank(line[end])) ++end;
     return line.substr(0, end);
 }
 
-// The words after the keyword ("p 1 2 3" has three).
-std::size_t WordsAfterKeyword(std::string_view line) {
-    std::size_t words = 0;
-    for (std::size_t c = 1; c < line.size(); ++c) words += !IsBlank(line[c]) && IsBlank(line[c - 1]);
-    return words;
-}
-
-void Count(std::string_view word, std::string_view line, StatementCounts& counts) {
-    counts.positions += word == "v";
-    counts.texcoords += word == "vt";
-    counts.faces += word == "f";
-    if (word == "p") counts.points += WordsAfterKeyword(line);
-    if (word == "l") {
-        const std::size_t words = WordsAfterKeyword(line);
-        counts.segments += words > 1 ? words - 1 : 0;
-    }
-}
-
-// The line with one space between its keyword and the rest: tinyobjloader takes a name
-// (usemtl, newmtl, o) as all that follows the keyword's first blank.
 void AppendStatement(std::string_view word, std::string_view line, std::string& out) {
     if (line.size() > word.size() + 1 && line[word.size()] == ' ' && !IsBlank(line[word.size() + 1])) {
         out.append(line).push_back('\n');  // written so already
@@ -189,126 +163,16 @@ void AppendStatement(std::string_view word, std::string_view line, std::string& 
     out += '\n';
 }
 
-// An mtllib line with the rest of the line as one name.
-void AppendMtllib(std::string_view line, std::string& out) {
-    std::size_t start = 6;
-    while (start < line.size() && IsBlank(line[start])) ++start;
-    out += "mtllib ";
-    for (const char c : line.substr(start)) {
-        if (c == ' ' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '\n';
-}
-
-void NoteSkipped(std::string_view line, std::size_t number, SkippedLines& skipped) {
-    if (skipped.count++ == 0) {
-        skipped.firstLine = number;
-        skipped.firstText.assign(line);
-    }
-}
-
-// Adds one statement to the prepared text.
-void Take(std::string_view line, std::size_t number, bool spaced, ObjTextFacts& out, std::string& text,
-          bool& inMaterial) {
-    const std::string_view word = Keyword(line);
-    // The statements that make up nearly all of a large file, written on at once.
-    const bool vertex =
-        word[0] == 'v' && (word.size() == 1 || (word.size() == 2 && (word[1] == 't' || word[1] == 'n')));
-    if ((vertex || (word.size() == 1 && word[0] == 'f')) && line.size() > word.size()) {
-        ++out.statements;
-        out.counts.positions += word.size() == 1 && word[0] == 'v';
-        out.counts.texcoords += word.size() == 2 && word[1] == 't';
-        out.counts.faces += word[0] == 'f';
-        AppendStatement(word, line, text);
-        return;
-    }
-    switch (KindOf(word, inMaterial)) {
-        case LineKind::Parsed:
-            ++out.statements;
-            Count(word, line, out.counts);
-            if (word == "mtllib" && line.size() > word.size()) {
-                AppendMtllib(line, text);
-                return;
-            }
-            if (spaced && line.size() == word.size()) {
-                text.append(word).append(" \n");  // "g " starts a group of no name
-                return;
-            }
-            AppendStatement(word, line, text);
-            return;
-        case LineKind::Other:
-            ++out.statements;
-            Count(word, line, out.counts);
-            return;
-        case LineKind::Material:
-            inMaterial = true;
-            AppendStatement(word, line, out.inlineMaterials);
-            return;
-        case LineKind::Junk: NoteSkipped(line, number, out.skipped); return;
-    }
-}
-
-}  // namespace
-
-// Blocks of about this many bytes are handed to tinyobjloader at a time.
-constexpr std::size_t BLOCK_BYTES = 65536;
-
-PreparedObjText::PreparedObjText(std::span<const std::uint8_t> bytes)
-    : text_(DecodedText(bytes, converted_, utf16_)), lines_(text_) {
-    block_.reserve(BLOCK_BYTES + 1024);
-}
-
-StatementCounts PreparedObjText::LookAhead(std::string& inlineMaterials) const {
-    StatementCounts room;
-    bool newmtl = text_.find('\n') == std::string_view::npos;  // one line, or lines ended by CR alone
-    ObjLineScanner scanner(text_);
-    std::string_view line;
-    while (scanner.Next(line)) {
-        if (line.size() < 2) continue;
-        room.positions += line[0] == 'v' && IsObjBlank(line[1]);
-        room.texcoords += line[0] == 'v' && line[1] == 't' && line.size() > 2 && IsObjBlank(line[2]);
-        room.faces += line[0] == 'f' && IsObjBlank(line[1]);
-        newmtl = newmtl || (line[0] == 'n' && line.starts_with("newmtl"));
-    }
-    if (!newmtl) return room;
-    StatementLines lines(text_);
-    ObjTextFacts facts;
-    std::string discarded;
-    std::size_t number = 0;
-    bool spaced = false;
-    bool inMaterial = false;
-    while (lines.Next(line, number, spaced)) {
-        Take(line, number, spaced, facts, discarded, inMaterial);
-        discarded.clear();
-    }
-    inlineMaterials = std::move(facts.inlineMaterials);
-    return room;
-}
-
-PreparedObjText::int_type PreparedObjText::underflow() {
-    if (started_) block_.clear();
-    started_ = true;
-    std::string_view line;
-    std::size_t number = 0;
-    bool spaced = false;
-    while (block_.size() < BLOCK_BYTES && lines_.Next(line, number, spaced))
-        Take(line, number, spaced, facts_, block_, inMaterial_);
-    if (block_.empty()) return traits_type::eof();
-    setg(block_.data(), block_.data(), block_.data() + block_.size());
-    return traits_type::to_int_type(block_[0]);
-}
-
 std::string PrepareMtlText(std::span<const std::uint8_t> bytes) {
     std::string converted;
     bool utf16 = false;
-    StatementLines lines(DecodedText(bytes, converted, utf16));
+    StatementLines lines(DecodedObjText(bytes, converted, utf16));
     std::string out;
     out.reserve(bytes.size());
     std::string_view line;
     std::size_t number = 0;
     bool spaced = false;
-    while (lines.Next(line, number, spaced)) AppendStatement(Keyword(line), line, out);
+    while (lines.Next(line, number, spaced)) AppendStatement(LineKeyword(line), line, out);
     return out;
 }
 

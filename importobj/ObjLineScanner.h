@@ -1,15 +1,12 @@
-// OBJ text line by line as the reader's own checks see it, and the one pass that makes the
-// text tinyobjloader parses out of a file as artists write it: UTF-16 turned to UTF-8, a
-// byte-order mark passed over, LF, CRLF and CR line ends, a trailing '\' joining the next
-// line (inside comments too), '#' starting a comment anywhere on a line, blanks around a
-// line dropped, material statements written in the OBJ file itself set apart, and lines
-// that are no statement at all skipped and counted.
+// OBJ text line by line: as the format check sees it, and as statements out of a file as
+// artists write it: UTF-16 turned to UTF-8, a byte-order mark passed over, LF, CRLF and CR
+// line ends, a trailing '\' joining the next line (inside comments too), '#' starting a
+// comment anywhere on a line, blanks around a line dropped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +48,8 @@ inline std::string_view FirstWord(std::string_view line) {
     return line.substr(0, end);
 }
 
-// The statements of the text counted ahead of the parse: how much room the lists need, and
-// the points and line segments, which the parser passes over.
+// The statements of the text counted: how much room the lists need, and the points and line
+// segments, which the parser passes over.
 struct StatementCounts {
     std::size_t positions = 0;
     std::size_t texcoords = 0;
@@ -77,6 +74,8 @@ public:
     // The next statement; `number` is the file's line where it starts (1-based). `spaced`
     // tells that a blank followed its last word in the file (before any comment).
     bool Next(std::string_view& line, std::size_t& number, bool& spaced);
+    // A zero byte was met in the lines read so far.
+    bool ZeroSeen() const { return zeroSeen_; }
 
 private:
     // The next line as the file has it, up to its LF, CRLF or CR; `hash` is where its first
@@ -86,52 +85,20 @@ private:
     const char* next_;
     const char* stop_;
     std::size_t lineNumber_ = 0;
+    bool zeroSeen_ = false;
     std::string joined_;
 };
 
-// What the pass over an OBJ file found.
-struct ObjTextFacts {
-    StatementCounts counts;
-    SkippedLines skipped;
-    std::size_t statements = 0;  // the OBJ statements met, whether tinyobjloader reads them or not
-    // The material statements (newmtl, Kd, map_Kd, ...) written in the OBJ file itself, as
-    // a .mtl file would hold them.
-    std::string inlineMaterials;
-};
+// The file's text as UTF-8 without a byte-order mark; `converted` holds it when it had to be
+// converted from UTF-16 (`utf16` tells).
+std::string_view DecodedObjText(std::span<const std::uint8_t> bytes, std::string& converted, bool& utf16);
 
-// The text tinyobjloader reads, made from the file's bytes a block at a time while it reads
-// (the file is not copied whole): one statement a line, each ended by '\n', only the
-// statements tinyobjloader reads (v, vt, vn, f, g, o, usemtl, mtllib), one space between
-// keyword and rest. An mtllib line names one file, the whole rest of the line, its spaces
-// and backslashes escaped ("mtllib a\ b.mtl") so that tinyobjloader hands it on as one name.
-class PreparedObjText : public std::streambuf {
-public:
-    explicit PreparedObjText(std::span<const std::uint8_t> bytes);
+// The keyword of a statement line: up to its first space or tab.
+std::string_view LineKeyword(std::string_view line);
 
-    bool Utf16() const { return utf16_; }
-    // A quick look over the file's lines ahead of the parse: the statements tinyobjloader
-    // reads, counted for the lists' room (lines ended by CR alone are not told apart here),
-    // and the materials written in the file itself (by a pass of their own, only when a line
-    // starts with "newmtl").
-    StatementCounts LookAhead(std::string& inlineMaterials) const;
-    // Text read before the file's own.
-    void Prepend(std::string text) { block_ = std::move(text); }
-    // What the pass found; whole once the text has been read to its end.
-    const ObjTextFacts& Facts() const { return facts_; }
-
-protected:
-    int_type underflow() override;
-
-private:
-    std::string converted_;  // the file's text when it was UTF-16
-    bool utf16_ = false;
-    std::string_view text_;
-    StatementLines lines_;
-    ObjTextFacts facts_;
-    bool inMaterial_ = false;
-    bool started_ = false;
-    std::string block_;
-};
+// Appends the statement line with one space between its keyword `word` and the rest, and a
+// '\n': tinyobjloader takes a name (newmtl) as all that follows the keyword's first blank.
+void AppendStatement(std::string_view word, std::string_view line, std::string& out);
 
 // A .mtl file made ready for tinyobjloader the same way: every line that is not empty once
 // its comment and the blanks around it are gone, joined as a trailing '\' asks.

@@ -32,8 +32,19 @@ private:
     std::vector<std::array<int, 3>> triangles_;
 };
 
+// Room for the mesh of the polygons: a triangle for each corner past two, and at most a
+// vertex for each corner.
+void Reserve(const ObjText& text, const std::vector<std::size_t>& polygons, ImportedMesh& out) {
+    std::size_t corners = 0;
+    for (std::size_t p : polygons) corners += static_cast<std::size_t>(text.polygons[p].count);
+    out.triangles.reserve(corners > 2 * polygons.size() ? corners - 2 * polygons.size() : 0);
+    out.positions.reserve(corners);
+    out.uvs.reserve(corners);
+}
+
 void MeshBuilder::Build(const std::vector<std::size_t>& polygons, ImportedMesh& out) {
     weld_.NextMesh();
+    Reserve(text_, polygons, out);
     bool textured = false;
     const std::size_t positions = text_.positions.size() / 3;
     for (std::size_t p : polygons) {
@@ -72,11 +83,14 @@ void MeshBuilder::AddCorner(const ObjText::Corner& corner, ImportedMesh& out, st
     if (!fresh) return;
     const float* p = &text_.positions[3 * static_cast<std::size_t>(corner.v)];
     out.positions.push_back(Vec3{p[0], -p[2], p[1]});  // Y up to Z up
+    // The texture coordinates are written from the first vertex that has one on (those
+    // before it get 0, 0): a mesh without any writes none.
     if (vt >= 0) {
+        if (!textured) out.uvs.resize(out.positions.size() - 1);
         const float* t = &text_.texcoords[2 * static_cast<std::size_t>(vt)];
         out.uvs.push_back(TexCoord{t[0], t[1]});
         textured = true;
-    } else {
+    } else if (textured) {
         out.uvs.push_back(TexCoord{0.0f, 0.0f});
     }
 }

@@ -1,4 +1,4 @@
-// The meshes of an OBJ file built from the polygons its callbacks handed over: one per group
+// The meshes of an OBJ file built from the polygons its parser read: one per group
 // and material, triangulated, the corners welded into vertices, turned from OBJ's Y-up axes
 // to 3D Studio's Z-up ones.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "import/ImportedScene.h"
-#include "importobj/ObjCallbacks.h"
+#include "importobj/ObjText.h"
 
 namespace trivert {
 

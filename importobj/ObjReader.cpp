@@ -1,19 +1,17 @@
 #include "importobj/ObjReader.h"
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <istream>
 #include <stdexcept>
 
 #include "import/LeftOut.h"
-#include "importobj/MemoryStream.h"
 #include "importobj/MtlReader.h"
-#include "importobj/ObjCallbacks.h"
-#include "importobj/ObjLineScanner.h"
 #include "importobj/ObjMeshes.h"
+#include "importobj/ObjParser.h"
+#include "importobj/ObjRoom.h"
+#include "importobj/ObjStatements.h"
+#include "importobj/ObjText.h"
 
 namespace trivert {
 
@@ -67,18 +65,20 @@ std::string BinaryReason(std::span<const std::uint8_t> bytes) {
            " (binary data, or UTF-16 text without a byte-order mark)";
 }
 
-// Parses the prepared text with tinyobjloader into `text`; the file's own materials are
-// read first, as if a .mtl file were named on its first line.
-bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, std::string& error) {
-    const StatementCounts room = prepared.LookAhead(mtl.inlineMaterials);
-    text.positions.reserve(3 * room.positions);
-    text.texcoords.reserve(2 * room.texcoords);
-    text.polygons.reserve(room.faces);
-    text.corners.reserve(3 * room.faces);
-    if (!mtl.inlineMaterials.empty()) prepared.Prepend(std::string("mtllib ") + INLINE_MATERIALS + "\n");
-    std::istream stream(&prepared);
-    std::string warnings;
-    return tinyobj::LoadObjWithCallback(stream, ObjTextCallbacks(), &text, &mtl, &warnings, &error);
+// Parses the file into `text`. A file that writes materials itself is parsed again with those
+// read first, as if a .mtl file were named on its first line: they are rare, and so the
+// others are read in one pass.
+ObjTextFacts Parse(std::span<const std::uint8_t> bytes, ObjStatements& statements, SideMaterialReader& mtl,
+                   ObjText& text) {
+    ReserveObjText(statements.Text(), text);
+    ParseObjStatements(statements, mtl, text);
+    if (statements.Facts().inlineMaterials.empty()) return statements.Facts();
+    mtl.inlineMaterials = statements.Facts().inlineMaterials;
+    mtl.missing.clear();
+    text = ObjText();
+    ObjStatements again(bytes);
+    ParseObjStatements(again, mtl, text);
+    return again.Facts();
 }
 
 }  // namespace
@@ -86,13 +86,12 @@ bool Parse(PreparedObjText& prepared, SideMaterialReader& mtl, ObjText& text, st
 bool ReadObjScene(std::span<const std::uint8_t> bytes, const SideFileReader& sideFiles, std::string_view stem,
                   ImportedScene& scene, std::string& error) {
     try {
-        PreparedObjText prepared(bytes);
-        if (!prepared.Utf16()) error = BinaryReason(bytes);
+        ObjStatements statements(bytes);
+        if (!statements.Utf16()) error = BinaryReason(bytes);
         if (!error.empty()) return false;
         ObjText text;
         SideMaterialReader mtl(sideFiles);
-        if (!Parse(prepared, mtl, text, error)) return false;
-        const ObjTextFacts& facts = prepared.Facts();
+        const ObjTextFacts facts = Parse(bytes, statements, mtl, text);
         if (facts.statements == 0) {
             error = "not Wavefront OBJ text: none of its lines is an OBJ statement";
             return false;

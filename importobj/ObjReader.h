@@ -1,4 +1,4 @@
-// Wavefront OBJ files (with the .mtl files they name) read with tinyobjloader into a scene
+// Wavefront OBJ files (with the .mtl files they name) read into a scene
 // as a 3D Studio file of the same scene would hold it: one mesh per object or group and
 // material, triangulated, turned from OBJ's Y-up axes to 3D Studio's Z-up ones.
 #pragma once

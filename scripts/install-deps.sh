@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
   # strace: the fault injection test breaks the saves' system calls with it.
-  [core]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev libgtest-dev libgmock-dev libcli11-dev libstb-dev libtinyobjloader-dev rapidjson-dev libdraco-dev gltfpack assimp-utils clang libclang-rt-14-dev locales strace"
+  [core]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev libgtest-dev libgmock-dev libcli11-dev libstb-dev libtinyobjloader-dev libfast-float-dev rapidjson-dev libdraco-dev gltfpack assimp-utils clang libclang-rt-14-dev locales strace"
   [package]="dpkg-dev lintian desktop-file-utils appstream man-db groff-base file"
   [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
   [screenshot]="xvfb xauth imagemagick"

@@ -74,6 +74,24 @@ TEST(ObjImport, WithoutTextureCoordinatesGetsPlanarOnes) {
     EXPECT_FLOAT_EQ(o.UV[2].u, 1.0f);
 }
 
+// A mesh whose first faces have no texture coordinates and later ones do: the vertices met
+// before the first textured one get (0, 0), each vertex keeps its own pair.
+TEST(ObjImport, VerticesBeforeTheFirstTexturedOneGetZeroTextureCoordinates) {
+    const Loaded l = LoadObj(
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0.5 0.25\nvt 0.75 1\n"
+        "f 1 2 3\nf 2/1 4/2 3/1\n");
+    ASSERT_EQ(l.store->ObjectCount, 1);
+    const MeshObject& o = l.store->Objects[0];
+    ASSERT_EQ(o.NumVertex, 6);  // 2 and 3 again, with texture coordinates this time
+    EXPECT_EQ(o.HasTexVerts, 1);
+    const float expected[6][2] = {{0, 0}, {0, 0}, {0, 0}, {0.5f, 0.25f}, {0.75f, 1}, {0.5f, 0.25f}};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(o.UV[k].u, expected[k][0]) << k;
+        EXPECT_FLOAT_EQ(o.UV[k].v, expected[k][1]) << k;
+    }
+    ExpectVec(o.Vertex[4], 1, 0, 1);  // the file's 4th position, turned to Z up
+}
+
 // Area of a face of object 0, signed by its turn about -Y (the OBJ file's +Z, towards the
 // viewer, after the turn).
 double FaceArea(const MeshObject& o, int f) {
@@ -163,7 +181,7 @@ TEST(ObjImport, AMissingMaterialFileLeavesTheObjectsWithoutMaterial) {
     ASSERT_EQ(l.store->ObjectCount, 1);
     EXPECT_STREQ(l.store->Objects[0].MaterialName, "NULL");
     EXPECT_NE(l.result.Detail().find("missing.mtl"), std::string::npos) << l.result.Detail();
-    // A material file without materials (tinyobjloader's callbacks would throw on it).
+    // A material file without materials: the read goes on without them.
     const Loaded empty =
         LoadObj("mtllib empty.mtl\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{"empty.mtl", "# none\n"}});
     ASSERT_TRUE(empty.result.Ok()) << empty.result.Detail();

@@ -1,6 +1,6 @@
-// What tinyobjloader's callbacks hand over while it reads an OBJ file line by line, kept as
-// the file gives it: the positions and texture coordinates, and each polygon with its
-// corners (as 0-based indices, -1 for none), group and material.
+// What the parser reads out of an OBJ file, kept as the file gives it: the positions and
+// texture coordinates, each polygon with its corners (as 0-based indices, -1 for none),
+// group and material, and the materials of the .mtl files it names.
 #pragma once
 
 #include <tiny_obj_loader.h>
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "importobj/PageAllocator.h"
 
 namespace trivert {
 
@@ -22,16 +24,13 @@ struct ObjText {
         int group;
         int material;
     };
-    std::vector<float> positions;
-    std::vector<float> texcoords;
-    std::vector<Corner> corners;
-    std::vector<Polygon> polygons;
+    PageVector<float> positions;
+    PageVector<float> texcoords;
+    PageVector<Corner> corners;
+    PageVector<Polygon> polygons;
     std::vector<std::string> groups{std::string()};  // one per g or o statement
     std::vector<tinyobj::material_t> materials;
     int material = -1;
 };
-
-// The callbacks that fill the ObjText passed to tinyobjloader as its user data.
-tinyobj::callback_t ObjTextCallbacks();
 
 }  // namespace trivert
