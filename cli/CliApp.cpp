@@ -307,7 +307,7 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
 
 // A save of a scene without objects writes no file; saying so makes a build that expects
 // the file stop here rather than at its first use.
-bool HasObjectsToSave(const SceneStore& store, SaveRecord& save) {
+bool HasObjectsToSave(const SceneStore& store, ReportedSave& save) {
     if (LiveObjectCount(store) > 0) return true;
     constexpr const char* NOTHING = "nothing to save: the scene has no objects";
     std::fprintf(stderr, "trivert-cli: %s\n", NOTHING);
@@ -316,7 +316,7 @@ bool HasObjectsToSave(const SceneStore& store, SaveRecord& save) {
 }
 
 // One save, counted in `report` and kept in `save`; returns whether it succeeded.
-bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report, SaveRecord& save) {
+bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report, ReportedSave& save) {
     const auto start = std::chrono::steady_clock::now();
     WorkProgress& progress = report.BeginWrite(step.argument);
     const IoResult result = step.action == CliOption::Include ? SaveIncludeFile(store, step.argument, &progress)
@@ -338,7 +338,7 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
         const Step& step = request.steps[s];
         const bool save = step.action == CliOption::Include || step.action == CliOption::Zeb;
         if (save) {
-            SaveRecord& saved = record.saves.emplace_back();
+            ReportedSave& saved = record.saves.emplace_back();
             saved.kind = step.action == CliOption::Include ? "include" : "zeb";
             saved.path = step.argument;
             ok = HasObjectsToSave(store, saved) && SaveStep(store, step, report, saved) && ok;

@@ -161,7 +161,7 @@ void WriteObjectsAndMaterials(Json& json, const SceneStore& store) {
 void WriteSaves(Json& json, const RunRecord& run) {
     json.Key("saves");
     json.StartArray();
-    for (const SaveRecord& save : run.saves) {
+    for (const ReportedSave& save : run.saves) {
         json.StartObject();
         Field(json, "kind", save.kind);
         Field(json, "path", save.path);

@@ -27,7 +27,7 @@ struct RunOutcome {
     static RunOutcome Of(const IoResult& result);
 };
 
-struct SaveRecord {
+struct ReportedSave {
     std::string kind;  // "include" or "zeb"
     std::string path;
     RunOutcome outcome;
@@ -40,7 +40,7 @@ struct RunRecord {
     std::string tool = "trivert-cli";
     std::string input;  // the path as given
     RunOutcome load;
-    std::vector<SaveRecord> saves;
+    std::vector<ReportedSave> saves;
     std::vector<std::string> warnings;  // every warning given, as given
     bool texturesRequested = false;
     std::string texturesFolder;

@@ -13,6 +13,7 @@ QString SettingName(SettingKey key) {
         case SettingKey::SaveFolder: return QStringLiteral("saveFolder");
         case SettingKey::SaveSourceFolder: return QStringLiteral("saveSourceFolder");
         case SettingKey::WindowGeometry: return QStringLiteral("window/geometry");
+        case SettingKey::WriteTextures: return QStringLiteral("writeTextures");
     }
     return QString();
 }

@@ -16,6 +16,7 @@ enum class SettingKey {
     SaveFolder,        // the folder of the last save
     SaveSourceFolder,  // the folder of the file loaded at the last save
     WindowGeometry,    // the main window's place and size
+    WriteTextures,     // the saves also write the pictures of the saved objects beside the file
 };
 
 // The key's name in the settings file.

@@ -10,6 +10,7 @@
 #include "ui/ObjectList.h"
 #include "ui/ObjectListPanel.h"
 #include "ui/ObjectTableView.h"
+#include "ui/SaveTextures.h"
 #include "ui/SceneSession.h"
 
 namespace trivert {
@@ -46,6 +47,9 @@ constexpr CommandRow COMMANDS[] = {
     {IDM_SAVE_INCLUDE, "&Save as C Include File", IN_FILE, false, PLAIN, Key::SaveAs, "Ctrl+Shift+S",
      "Save the objects marked Add as a C include file (.h)", true,
      5, 3, UNPLACED, false, [](CommandTarget& w) { w.Session().SaveFile(OutputKind::Include); }},
+    {IDM_WRITE_TEXTURES, "Write &Textures Beside Saves", IN_FILE, false, ItemKind::SaveSetting, NO_KEY, nullptr,
+     "Also write the pictures that the saved objects' materials name into the folder of each saved file", true,
+     UNPLACED, 0, UNPLACED, false, [](CommandTarget&) { FlipSaveSetting(IDM_WRITE_TEXTURES); }},
     {IDM_GENERAL_INFO, "General Info", IN_FILE, SEPARATED, PLAIN, NO_KEY, "Ctrl+I",
      "Show the loaded file's path and its object, material, vertex and face counts", true,
      UNPLACED, 0, UNPLACED, false, [](CommandTarget& w) { w.ShowGeneralInfo(); }},
