@@ -96,7 +96,8 @@ private slots:
                  QStringList({"Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
                               "Reset Wrap|", "Reset UV Map|", "Reset Add|", "Rese&t Switches|", "-", "&Undo|Ctrl+Z",
                               "&Redo|Ctrl+Shift+Z, Ctrl+Y", "-", "&Wrap|W", "&UVMap|U", "&Add|A", "Re&name|F2", "-",
-                              "Sa&ve Switches|", "Copy &Command Line|Ctrl+Shift+C"}));
+                              "Sa&ve Switches|", "Copy &Command Line|Ctrl+Shift+C", "-",
+                              "Write Te&xtures Beside Saves|"}));
         QCOMPARE(shown(popups[2]->menu()), QStringList({"Help|F1", "-", "&About...|"}));
         QCOMPARE(shown(h.window->Commands().RecentMenu()),
                  QStringList({"No recent files|", "-", "&Clear Recent Files|"}));

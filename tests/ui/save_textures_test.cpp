@@ -1,4 +1,4 @@
-// Write Textures Beside Saves: the checkable item of the File menu, its setting remembered by
+// Write Textures Beside Saves: the checkable item of the Options menu, its setting remembered by
 // the next run of the program, and the pictures each save then writes beside its file.
 #include <QDir>
 #include <QTemporaryDir>
@@ -50,7 +50,7 @@ private slots:
             Harness h;
             QAction* item = h.window->Commands().MenuAction(IDM_WRITE_TEXTURES);
             QVERIFY(item != nullptr && item->isCheckable());
-            QCOMPARE(item->text(), QString("Write &Textures Beside Saves"));
+            QCOMPARE(item->text(), QString("Write Te&xtures Beside Saves"));
             QVERIFY(!item->isChecked());
             h.Open(scene_.filePath("scene.3ds"));
             h.dialogs->fileAnswers.push_back(out.filePath("plain.zeb"));
