@@ -373,7 +373,8 @@ int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
     if (!ApplySwitches(store, request, fileSteps, selections)) return 2;
     bool outputs = RunOutputs(store, request, selections, report, record);
     const std::string& textures = request.Text(CliOption::Textures);
-    if (!textures.empty() && !ProgressReport::Interrupted()) outputs = CopyTexturesStep(store, textures, record) && outputs;
+    if (!textures.empty() && !ProgressReport::Interrupted())
+        outputs = CopyTexturesStep(store, textures, record) && outputs;
     return outputs ? 0 : 1;
 }
 

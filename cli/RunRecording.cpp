@@ -40,8 +40,8 @@ int WriteReportStep(const SceneStore& store, RunRecord& record, const std::strin
     record.exitStatus = status;
     const IoResult written = WriteRunReport(store, record, path);
     if (written.Ok()) return status;
-    std::fprintf(stderr, "%s: %s\ntrivert-cli: %s: the report cannot be written\n", ERROR_BOX_TITLE,
-                 written.Message(), path.c_str());
+    std::fprintf(stderr, "%s: %s\ntrivert-cli: %s: the report cannot be written\n", ERROR_BOX_TITLE, written.Message(),
+                 path.c_str());
     return status == 0 ? 1 : status;
 }
 

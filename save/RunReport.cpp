@@ -98,8 +98,8 @@ void WriteCNames(Json& json, int i, const std::string& name, const std::string& 
     Field(json, "constant", UpperCase(name));
     Field(json, "meshIndex", i);
     Field(json, "material", materialReference);
-    constexpr std::array<const char*, 9> NAMES = {"NumFaces",  "NumVertex", "TexMap", "Material", "Center",
-                                                  "Vertex",    "Normals",   "UV",     "Faces"};
+    constexpr std::array<const char*, 9> NAMES = {"NumFaces", "NumVertex", "TexMap", "Material", "Center",
+                                                  "Vertex",   "Normals",   "UV",     "Faces"};
     constexpr std::array<const char*, 9> KEYS = {"numFaces", "numVertex", "texMap", "materialOf", "center",
                                                  "vertex",   "normals",   "uv",     "faces"};
     for (std::size_t k = 0; k < NAMES.size(); ++k) Field(json, KEYS[k], std::string(NAMES[k]) + "_" + name);
@@ -273,7 +273,7 @@ std::string SceneFileFormat(std::string_view path) {
         case SceneFormat::Obj: return "obj";
         case SceneFormat::Gltf:
             return read >= 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == "glTF" ? "glb"
-                                                                                                           : "gltf";
+                                                                                                          : "gltf";
         case SceneFormat::Unknown: break;
     }
     return "unknown";

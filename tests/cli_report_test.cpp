@@ -147,8 +147,8 @@ TEST_F(CliReport, FailuresAreReported) {
     const auto mesh = [&](const char* name) {
         return Mesh(name, {PointArray(triangle), FaceArray({{0, 1, 2, 7}}, {MatGroup("Mat", {0})})});
     };
-    const Bytes scene = File({Version(), Mdata({MatEntry({MatName("Mat"), TexMap({MapName("gone.png")})}),
-                                                mesh("Kept"), mesh("Left")})});
+    const Bytes scene = File(
+        {Version(), Mdata({MatEntry({MatName("Mat"), TexMap({MapName("gone.png")})}), mesh("Kept"), mesh("Left")})});
     testing::WriteText(dir / "scene.3ds", std::string(scene.begin(), scene.end()));
     const fs::path failed = dir / "failed.json";
     const ProcessResult r = Cli({"--skip", "Left", "--include", (dir / "no such folder" / "a.h").string(), "--zeb",
@@ -156,8 +156,8 @@ TEST_F(CliReport, FailuresAreReported) {
                                  failed.string(), (dir / "scene.3ds").string()});
     EXPECT_EQ(r.status, 1);
     const fs::path unloaded = dir / "unloaded.json";
-    const ProcessResult none = Cli({"--zeb", (dir / "b.zeb").string(), "--report", unloaded.string(),
-                                    (dir / "no such scene.3ds").string()});
+    const ProcessResult none =
+        Cli({"--zeb", (dir / "b.zeb").string(), "--report", unloaded.string(), (dir / "no such scene.3ds").string()});
     EXPECT_EQ(none.status, 1);
     ASSERT_EQ(SchemaProblems({failed, unloaded}), "");
 
@@ -187,8 +187,8 @@ TEST_F(CliReport, FailuresAreReported) {
 
 // A report that cannot be written is an error of its own; the saves are done.
 TEST_F(CliReport, UnwritableReportFailsTheRun) {
-    const ProcessResult r = Cli({"--zeb", (dir / "a.zeb").string(), "--report", (dir / "none" / "r.json").string(),
-                                 "assimp/test1.3ds"});
+    const ProcessResult r =
+        Cli({"--zeb", (dir / "a.zeb").string(), "--report", (dir / "none" / "r.json").string(), "assimp/test1.3ds"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("I/O Error: Can't write this File\n"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(dir / "a.zeb"));

@@ -100,9 +100,8 @@ build3ds::Bytes SceneNaming(const std::vector<std::string>& pictures) {
     for (std::size_t k = 0; k < pictures.size(); ++k) {
         const std::string material = "Mat" + std::to_string(k);
         chunks.push_back(MatEntry({MatName(material), TexMap({MapName(pictures[k])})}));
-        chunks.push_back(Mesh("Obj" + std::to_string(k),
-                              {PointArray(triangle), TexVerts({{0, 0}, {1, 0}, {0, 1}}),
-                               FaceArray({{0, 1, 2, 7}}, {MatGroup(material, {0})})}));
+        chunks.push_back(Mesh("Obj" + std::to_string(k), {PointArray(triangle), TexVerts({{0, 0}, {1, 0}, {0, 1}}),
+                                                          FaceArray({{0, 1, 2, 7}}, {MatGroup(material, {0})})}));
     }
     return File({Version(), Mdata(std::move(chunks))});
 }
@@ -111,8 +110,8 @@ TEST_F(CliTextures, MissingPicturesAndUnwritableNamesWarnAndTheRunSucceeds) {
     testing::WriteText(dir / "wood.png", "wood picture");
     testing::WriteText(dir / "Stone.JPEG", "stone picture");
     const std::string input =
-        Write3ds("scene.3ds", SceneNaming({"wood.png", "gone.png", "../up.png", "sub/x.png", "C:\\t.png",
-                                           "stone.gif", "wood.png", "a?b.png", "nul.png"}));
+        Write3ds("scene.3ds", SceneNaming({"wood.png", "gone.png", "../up.png", "sub/x.png", "C:\\t.png", "stone.gif",
+                                           "wood.png", "a?b.png", "nul.png"}));
     const fs::path out = dir / "out" / "textures";
     const ProcessResult r = Cli({"--zeb", (dir / "scene.zeb").string(), "--textures", out.string(), input});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -151,13 +150,12 @@ TEST_F(CliTextures, CopiesThePicturesOfTheWrittenObjectsAndReplacesOldOnes) {
 
 TEST(TextureNames, OnlyPlainFileNamesAreWritten) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"crate.png", true},   {"image0.jpg", true}, {"Wall 2.JPG", true},  {"noextension", true},
-        {".hidden.png", true}, {"comma,x.png", true}, {"", false},          {".", false},
-        {"..", false},         {"a/b.png", false},   {"/abs.png", false},   {"a\\b.png", false},
-        {"C:x.png", false},    {"a*b.png", false},   {"a\"b.png", false},   {"a<b>.png", false},
-        {"a|b.png", false},    {"tab\t.png", false}, {"trailing.", false},  {"space.png ", false},
-        {"CON", false},        {"aux.png", false},   {"Com1.jpg", false},   {"lpt9", false},
-        {"com10.png", true},   {"console.png", true},
+        {"crate.png", true},   {"image0.jpg", true}, {"Wall 2.JPG", true}, {"noextension", true}, {".hidden.png", true},
+        {"comma,x.png", true}, {"", false},          {".", false},         {"..", false},         {"a/b.png", false},
+        {"/abs.png", false},   {"a\\b.png", false},  {"C:x.png", false},   {"a*b.png", false},    {"a\"b.png", false},
+        {"a<b>.png", false},   {"a|b.png", false},   {"tab\t.png", false}, {"trailing.", false},  {"space.png ", false},
+        {"CON", false},        {"aux.png", false},   {"Com1.jpg", false},  {"lpt9", false},       {"com10.png", true},
+        {"console.png", true},
     };
     for (const auto& [name, writable] : cases) EXPECT_EQ(WritableTextureName(name), writable) << name;
 }

@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"plain.zeb", "scene.h", "wood.png"}));
         QCOMPARE(ReadAll(out.filePath("wood.png")), QByteArray("wood picture"));
         const QString line = h.window->Status().Line();
-        QVERIFY2(line.contains("1 texture written beside it; not found or not a file name: gone.png"), qPrintable(line));
+        QVERIFY2(line.contains("1 texture written beside it; not found or not a file name: gone.png"),
+                 qPrintable(line));
         QVERIFY(h.window->Status().IsWarning());
 
         item->trigger();
