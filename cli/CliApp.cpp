@@ -17,6 +17,7 @@
 #include "cli/RunRecording.h"
 #include "imagedecode/ImageDecode.h"
 #include "load/LoadScene.h"
+#include "os/Path.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
@@ -325,7 +326,7 @@ bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report, Repor
     save.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     save.outcome = RunOutcome::Of(result);
     std::error_code error;
-    if (result.Ok()) save.bytes = std::filesystem::file_size(std::filesystem::path(step.argument), error);
+    if (result.Ok()) save.bytes = std::filesystem::file_size(os::PathFromUtf8(step.argument), error);
     return Reported(result);
 }
 

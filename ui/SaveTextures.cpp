@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "os/Path.h"
 #include "save/Textures.h"
 #include "ui/AppSettings.h"
 #include "ui/Commands.h"
@@ -41,7 +42,8 @@ void AddTexturesBesideSave(const SceneStore& store, const QString& savedPath, St
     std::vector<TexturePicture> pictures = FindSavedTextures(store);
     if (pictures.empty()) return;
     const QByteArray folder = QFile::encodeName(QFileInfo(savedPath).absolutePath());
-    WriteTextures(store, pictures, std::filesystem::path(folder.toStdString()));
+    WriteTextures(store, pictures,
+                  os::PathFromUtf8(std::string_view(folder.constData(), static_cast<std::size_t>(folder.size()))));
     int written = 0;
     int failed = 0;
     QStringList skipped;
