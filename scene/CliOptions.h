@@ -34,6 +34,8 @@ enum class CliOption {
     Textured,
     AsWritten,
     NoSeams,
+    Flat,
+    Normals,
     Progress,
 };
 
@@ -115,8 +117,8 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      "save fails",
      false},
     {CliOption::Render, OptionForm::PairStep, "--render", "", "OBJECT PNG",
-     "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture", false, std::nullopt,
-     "an object and a picture path"},
+     "Draw the object's preview (640 x 480, lit by its vertex normals, seam faces marked) into a PNG picture", false,
+     std::nullopt, "an object and a picture path"},
     {CliOption::Textured, OptionForm::Flag, "--textured", "", "",
      "--render draws the object textured with its material's image, looked up beside INPUT (any letter case, other "
      "image extensions), or a numbered checker when none is found",
@@ -127,6 +129,10 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      false},
     {CliOption::NoSeams, OptionForm::Flag, "--no-seams", "", "",
      "--render leaves the faces that cross the texture seam unmarked", false},
+    {CliOption::Flat, OptionForm::Flag, "--flat", "", "",
+     "--render lights each face by its own plane instead of by the vertex normals the saves write", false},
+    {CliOption::Normals, OptionForm::Flag, "--normals", "", "",
+     "--render draws the vertex normals the saves write as short lines from their vertices", false},
     {CliOption::Progress, OptionForm::Flag, "--progress", "", "",
      "Show on standard error how far the load and each save have come while they run, and at the end one line with "
      "the files read and written (bytes, objects) and the time taken",
