@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <ranges>
 #include <string>
@@ -12,8 +14,10 @@
 
 #include "TrivertVersion.h"
 #include "cli/ProgressReport.h"
+#include "cli/RunRecording.h"
 #include "imagedecode/ImageDecode.h"
 #include "load/LoadScene.h"
+#include "os/Path.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPng.h"
 #include "preview/TextureLookup.h"
@@ -195,6 +199,12 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
         "and a warning says so on standard error; the exit status does not change.\n"
         "A save of a scene without objects writes no file: it reports \"nothing to save\", and\n"
         "the exit status is 1.\n"
+        "--textures copies the pictures after the saves; without --include or --zeb it copies\n"
+        "those of the objects a save would write (Add set). A picture found nowhere, or a texture\n"
+        "name that is no plain file name (folders, \"..\", characters file systems refuse), is\n"
+        "skipped with a warning and the exit status does not change; a picture found that cannot\n"
+        "be copied is an error. --report is written after everything else, also when the load\n"
+        "or a save failed; its layout is described in report-format.md.\n"
         "Exit status: 0 success, 1 an error was reported, 2 usage error.");
 }
 
@@ -304,33 +314,41 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
 
 // A save of a scene without objects writes no file; saying so makes a build that expects
 // the file stop here rather than at its first use.
-bool HasObjectsToSave(const SceneStore& store) {
+bool HasObjectsToSave(const SceneStore& store, ReportedSave& save) {
     if (LiveObjectCount(store) > 0) return true;
-    std::fprintf(stderr, "trivert-cli: nothing to save: the scene has no objects\n");
+    constexpr const char* NOTHING = "nothing to save: the scene has no objects";
+    std::fprintf(stderr, "trivert-cli: %s\n", NOTHING);
+    save.outcome = {false, NOTHING, "", 0};
     return false;
 }
 
-// One save, counted in `report`; returns whether it succeeded.
-bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report) {
+// One save, counted in `report` and kept in `save`; returns whether it succeeded.
+bool SaveStep(SceneStore& store, const Step& step, ProgressReport& report, ReportedSave& save) {
+    const auto start = std::chrono::steady_clock::now();
     WorkProgress& progress = report.BeginWrite(step.argument);
     const IoResult result = step.action == CliOption::Include ? SaveIncludeFile(store, step.argument, &progress)
                                                               : SaveBinaryFile(store, step.argument, &progress);
     report.End(result);
+    save.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    save.outcome = RunOutcome::Of(result);
+    std::error_code error;
+    if (result.Ok()) save.bytes = std::filesystem::file_size(os::PathFromUtf8(step.argument), error);
     return Reported(result);
 }
 
 // Runs the saves and renders in command-line order; returns false when any of them failed.
 // After Ctrl+C nothing more runs.
 bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<std::vector<int>>& selections,
-                ProgressReport& report) {
+                ProgressReport& report, RunRecord& record) {
     bool ok = true;
     for (std::size_t s = 0; s < request.steps.size() && !ProgressReport::Interrupted(); ++s) {
         const Step& step = request.steps[s];
         const bool save = step.action == CliOption::Include || step.action == CliOption::Zeb;
-        if (save && !HasObjectsToSave(store)) {
-            ok = false;
-        } else if (save) {
-            ok = SaveStep(store, step, report) && ok;
+        if (save) {
+            ReportedSave& saved = record.saves.emplace_back();
+            saved.kind = step.action == CliOption::Include ? "include" : "zeb";
+            saved.path = step.argument;
+            ok = HasObjectsToSave(store, saved) && SaveStep(store, step, report, saved) && ok;
         } else if (step.action == CliOption::Render) {
             // One object, checked before.
             ok = RenderStep(store, selections[s].at(0), step.second, request.Render()) && ok;
@@ -341,12 +359,12 @@ bool RunOutputs(SceneStore& store, const CliRequest& request, const std::vector<
 
 // The load, the listings, the switches and the outputs on `store`; returns the exit status.
 int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps, ProgressReport& report,
-            SceneStore& store) {
+            SceneStore& store, RunRecord& record) {
     const std::string& input = request.Text(CliOption::Input);
     const IoResult loaded = LoadSceneFile(store, input, &report.BeginRead(input));
     report.End(loaded);
-    if (loaded.CutShortFile())
-        std::fprintf(stderr, "trivert-cli: warning: %s\n", CutShortText(*loaded.CutShortFile()).c_str());
+    record.load = RunOutcome::Of(loaded);
+    if (loaded.CutShortFile()) Warn(record, CutShortText(*loaded.CutShortFile()));
     const bool ok = Reported(loaded);
     // Why the system or a reader refused the file, or what the load left out, follows on one
     // line of its own.
@@ -360,7 +378,11 @@ int Convert(const CliRequest& request, const std::vector<SwitchStep>& fileSteps,
 
     std::vector<std::vector<int>> selections;
     if (!ApplySwitches(store, request, fileSteps, selections)) return 2;
-    return RunOutputs(store, request, selections, report) ? 0 : 1;
+    bool outputs = RunOutputs(store, request, selections, report, record);
+    const std::string& textures = request.Text(CliOption::Textures);
+    if (!textures.empty() && !ProgressReport::Interrupted())
+        outputs = CopyTexturesStep(store, textures, record) && outputs;
+    return outputs ? 0 : 1;
 }
 
 }  // namespace
@@ -373,9 +395,14 @@ int RunCli(int argc, char** argv, SceneStore& store) {
     if (!ReadSwitches(request.Text(CliOption::Switches), fileSteps)) return 2;
 
     ProgressReport report(ProgressReport::ForStandardError(request.Flag(CliOption::Progress)));
-    const int status = Convert(request, fileSteps, report, store);
+    RunRecord record;
+    record.input = request.Text(CliOption::Input);
+    int status = Convert(request, fileSteps, report, store, record);
     report.Finish();
-    return status;
+    const std::string& reportPath = request.Text(CliOption::Report);
+    if (reportPath.empty() || ProgressReport::Interrupted()) return status;
+    if (record.load.ok) LookUpTextures(store, record);
+    return WriteReportStep(store, record, reportPath, status);
 }
 
 }  // namespace trivert

@@ -7,6 +7,7 @@
 #                      [SWITCHES <scene.trivert>]
 #                      [DEPENDS <files the scene reads beside itself>...]
 #                      [OPTIONS <trivert-cli switches>...])
+#                      [TEXTURES <dir>] [REPORT <file.json>])
 #
 # Runs `trivert-cli --switches SWITCHES OPTIONS --include INCLUDE INPUT` and the same with
 # `--zeb ZEB` at build time. Each file comes from its own run on the scene as loaded, so the
@@ -24,6 +25,19 @@
 # A scene without objects fails the conversion (trivert-cli writes nothing and reports it), so
 # the build stops there.
 #
+# TEXTURES copies the pictures the written objects' materials name into <dir> (trivert-cli
+# --textures: embedded images, or files beside the scene), under the names the generated files
+# give them; a picture found nowhere is a warning in the build's output. REPORT writes
+# trivert-cli's JSON report of the conversion (--report; its layout is described in
+# report-format.md, with the schema report.schema.json installed beside it). Both come from
+# the run that writes INCLUDE (ZEB when there is no INCLUDE), and relative paths are placed in
+# OUTPUT_DIR. The pictures' names are known only once the scene is converted, so the build
+# tracks them through the report: with TEXTURES and no REPORT, the report is written to
+# <first output>.report.json. The pictures are converted again with the scene; name the
+# pictures beside the scene in DEPENDS to have a change of one of them copied too. The folder
+# is removed by the build's clean, and the target's TRIVERT_TEXTURES_DIRS property lists it
+# (for install(DIRECTORY)).
+#
 # <target> is created as an INTERFACE library when it does not exist yet; linking to it puts
 # OUTPUT_DIR on the include path and converts the scene first. An existing target gets the
 # generated files as sources and OUTPUT_DIR as a private include directory. Call it in the
@@ -33,7 +47,8 @@
 # C source file only. It uses TRUE and FALSE, which that file defines first.
 
 function(trivert_add_meshes)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES" "OPTIONS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES;TEXTURES;REPORT"
+                        "OPTIONS;DEPENDS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "trivert_add_meshes: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -77,10 +92,11 @@ function(trivert_add_meshes)
     endif()
   endforeach()
   list(GET outputs 0 first)
+  _trivert_textures_and_report("${outdir}" "${first}")
 
   # The options live in a file that changes only when they do, so that any generator
   # converts the scene again after an edit of the options alone.
-  set(option_list ${switches_args} ${ARG_OPTIONS})
+  set(option_list ${switches_args} ${ARG_OPTIONS} ${extra_args})
   string(REPLACE ";" "\n" option_lines "${option_list}")
   set(stamp "${first}.options")
   file(CONFIGURE OUTPUT "${stamp}" CONTENT "${option_lines}\n" @ONLY)
@@ -97,9 +113,39 @@ function(trivert_add_meshes)
   endif()
   get_target_property(type ${ARG_TARGET} TYPE)
   target_sources(${ARG_TARGET} PRIVATE ${outputs})
+  if(textures_dir)
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TRIVERT_TEXTURES_DIRS "${textures_dir}")
+    set_property(DIRECTORY APPEND PROPERTY ADDITIONAL_CLEAN_FILES "${textures_dir}")
+  endif()
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(${ARG_TARGET} INTERFACE "${outdir}")
   else()
     target_include_directories(${ARG_TARGET} PRIVATE "${outdir}")
   endif()
 endfunction()
+
+# TEXTURES and REPORT of trivert_add_meshes(): adds --textures and --report to the first
+# command in the caller's `commands`, the report to its `outputs`, and sets `extra_args` (for
+# the options file) and `textures_dir` (empty without TEXTURES) there.
+macro(_trivert_textures_and_report outdir first)
+  set(extra_args "")
+  set(textures_dir "")
+  if(ARG_TEXTURES)
+    get_filename_component(textures_dir "${ARG_TEXTURES}" ABSOLUTE BASE_DIR "${outdir}")
+    list(APPEND extra_args --textures "${textures_dir}")
+  endif()
+  if(ARG_REPORT OR ARG_TEXTURES)
+    set(report "${first}.report.json")
+    if(ARG_REPORT)
+      get_filename_component(report "${ARG_REPORT}" ABSOLUTE BASE_DIR "${outdir}")
+      get_filename_component(report_folder "${report}" DIRECTORY)
+      file(MAKE_DIRECTORY "${report_folder}")
+    endif()
+    list(APPEND extra_args --report "${report}")
+    list(APPEND outputs "${report}")
+    # The saves come last in the first command: put the new options in front of them.
+    list(FIND commands "${first}" at)
+    math(EXPR at "${at} - 1")
+    list(INSERT commands ${at} ${extra_args})
+  endif()
+endmacro()

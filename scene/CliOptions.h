@@ -28,6 +28,8 @@ enum class CliOption {
     Include,
     Zeb,
     Rename,
+    Textures,
+    Report,
     Render,
     Textured,
     AsWritten,
@@ -103,6 +105,17 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
     {CliOption::Rename, OptionForm::PairStep, "--rename", "", "OBJECT NAME",
      "Give OBJECT the list name NAME, as the desktop application does; the saved files keep the scene's name", true,
      std::nullopt, "an object and a name"},
+    {CliOption::Textures, OptionForm::Once, "--textures", "", "DIR",
+     "After the saves, copy the picture that each material of the written objects names into DIR (made when "
+     "missing) under exactly that name: the image embedded in INPUT, or the file found beside INPUT (any letter "
+     "case, other image extensions), byte for byte. A picture found nowhere, or a name that is no plain file name, "
+     "is skipped with a warning",
+     false},
+    {CliOption::Report, OptionForm::Once, "--report", "", "FILE",
+     "Write a JSON report of the run into FILE: the input, the counts, each object with its C names, material and "
+     "texture, each save, the pictures copied, the warnings and what was left out; written even when the load or a "
+     "save fails",
+     false},
     {CliOption::Render, OptionForm::PairStep, "--render", "", "OBJECT PNG",
      "Draw the object's preview (640 x 480, lit by its vertex normals, seam faces marked) into a PNG picture", false,
      std::nullopt, "an object and a picture path"},

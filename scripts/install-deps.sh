@@ -4,8 +4,9 @@
 set -euo pipefail
 
 declare -A GROUPS_PACKAGES=(
-  # strace: the fault injection test breaks the saves' system calls with it.
-  [core]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev libgtest-dev libgmock-dev libcli11-dev libstb-dev libtinyobjloader-dev libfast-float-dev rapidjson-dev libdraco-dev gltfpack assimp-utils clang libclang-rt-14-dev locales strace"
+  # strace: the fault injection test breaks the saves' system calls with it; python3-jsonschema
+  # checks the reports of trivert-cli --report against their schema.
+  [core]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev libgtest-dev libgmock-dev libcli11-dev libstb-dev libtinyobjloader-dev libfast-float-dev rapidjson-dev libdraco-dev gltfpack assimp-utils clang libclang-rt-14-dev locales strace python3-jsonschema"
   [package]="dpkg-dev lintian desktop-file-utils appstream man-db groff-base file"
   [bench]="libbenchmark-dev lib3ds-dev libassimp-dev"
   [screenshot]="xvfb xauth imagemagick"

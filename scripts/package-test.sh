@@ -195,6 +195,21 @@ obj_scene() {
     cmake --build "$work/c6" >"$work/build.log" && grep -q 'Converting scene.obj' "$work/build.log"
 }
 check "function: an OBJ scene, converted again after its .mtl file changes" obj_scene
+# TEXTURES and REPORT: the pictures beside the scene arrive under the names the header gives
+# them, the report is written, and a picture named in DEPENDS is copied again when it changes.
+textures_and_report() {
+  mkdir -p "$work/textured" && cp "$testdata/assimp/"{test1.3ds,IMAGE1.jpg,IMAGE2.jpg,CWALL02.jpg} "$work/textured" &&
+    chmod u+w "$work/textured/"* &&
+    cmake -S "$root/tests/cmake/consumer" -B "$work/c7" -G Ninja -DCMAKE_C_FLAGS=-Werror -DTrivert_DIR="$build" \
+          -DMODEL="$work/textured/test1.3ds" -DMODEL_TEXTURES=ON -DMODEL_DEPENDS="$work/textured/IMAGE1.jpg" >/dev/null &&
+    rebuilt "$work/c7" '9 of 9 meshes exported' || return 1
+  local out="$work/c7/trivert_meshes/scene_meshes"
+  cmp "$work/textured/IMAGE1.jpg" "$out/textures/IMAGE1.JPG" && cmp "$work/textured/CWALL02.jpg" "$out/textures/CWALL02.JPG" &&
+    cmp "$work/textured/IMAGE2.jpg" "$out/textures/IMAGE2.JPG" && grep -q '"version":1' "$out/report/scene.json" &&
+    printf 'changed' >>"$work/textured/IMAGE1.jpg" && cmake --build "$work/c7" >"$work/build.log" &&
+    cmp "$work/textured/IMAGE1.jpg" "$out/textures/IMAGE1.JPG"
+}
+check "function: TEXTURES and REPORT bring the pictures and the report" textures_and_report
 if [ "${FULL:-0}" = 1 ]; then
   check "function: through add_subdirectory()" consumer "$work/c3" '1 of 1 meshes exported' \
         -DTRIVERT_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release

@@ -15,6 +15,7 @@ QString SettingName(SettingKey key) {
         case SettingKey::WindowGeometry: return QStringLiteral("window/geometry");
         case SettingKey::PreviewFlat: return QStringLiteral("preview/flat");
         case SettingKey::PreviewNormals: return QStringLiteral("preview/normals");
+        case SettingKey::WriteTextures: return QStringLiteral("writeTextures");
     }
     return QString();
 }

@@ -18,6 +18,7 @@ enum class SettingKey {
     WindowGeometry,    // the main window's place and size
     PreviewFlat,       // the preview lights each face by its own plane
     PreviewNormals,    // the preview draws the vertex normals
+    WriteTextures,     // the saves also write the pictures of the saved objects beside the file
 };
 
 // The key's name in the settings file.

@@ -12,6 +12,7 @@
 #include "ui/CommandTable.h"
 #include "ui/ObjectList.h"
 #include "ui/RecentFilesMenu.h"
+#include "ui/SaveTextures.h"
 
 namespace trivert {
 
@@ -75,7 +76,8 @@ QAction* CommandMenus::MakeItem(const CommandRow& row, QMenu* menu, QUndoStack* 
         case ItemKind::RedoItem: action = undo->createRedoAction(menu, QString::fromLatin1(row.text)); break;
         default: {
             action = new QAction(QString::fromLatin1(row.text), menu);
-            action->setCheckable(row.kind == ItemKind::Switch);
+            action->setCheckable(row.kind == ItemKind::Switch || row.kind == ItemKind::SaveSetting);
+            if (row.kind == ItemKind::SaveSetting) action->setChecked(SaveSettingOn(row.id));
             const int id = row.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(target_, id); });
         }

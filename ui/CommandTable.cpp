@@ -10,6 +10,7 @@
 #include "ui/ObjectList.h"
 #include "ui/ObjectListPanel.h"
 #include "ui/ObjectTableView.h"
+#include "ui/SaveTextures.h"
 #include "ui/SceneSession.h"
 
 namespace trivert {
@@ -96,6 +97,9 @@ constexpr CommandRow COMMANDS[] = {
     {IDM_COPY_COMMAND_LINE, "Copy &Command Line", IN_OPTIONS, false, PLAIN, NO_KEY, "Ctrl+Shift+C",
      "Copy the trivert-cli command line that repeats the switches and the saves made since the last load", true,
      UNPLACED, 0, 11, false, [](CommandTarget& w) { w.Session().CopyCommandLine(); }},
+    {IDM_WRITE_TEXTURES, "Write Te&xtures Beside Saves", IN_OPTIONS, SEPARATED, ItemKind::SaveSetting, NO_KEY, nullptr,
+     "Also write the pictures that the saved objects' materials name into the folder of each saved file", true,
+     UNPLACED, 0, UNPLACED, false, [](CommandTarget&) { FlipSaveSetting(IDM_WRITE_TEXTURES); }},
 
     {IDM_HELP, "Help", IN_HELP, false, PLAIN, Key::HelpContents, "F1", "Open the help file, or else the user manual",
      true, 8, 7, UNPLACED, true, [](CommandTarget& w) { w.Help().Open(); }},

@@ -40,6 +40,7 @@ enum CommandId : int {
     IDM_RENAME = 40109,
     IDM_SAVE_SWITCHES = 40110,
     IDM_RESET_SWITCHES = 40111,
+    IDM_WRITE_TEXTURES = 40120,
 };
 
 // The toolbar strip (bitmap 108).

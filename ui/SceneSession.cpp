@@ -14,6 +14,7 @@
 #include "scene/StoreQueries.h"
 #include "ui/AppSettings.h"
 #include "ui/DefaultSaveName.h"
+#include "ui/SaveTextures.h"
 
 namespace trivert {
 
@@ -240,8 +241,10 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
             }
         }
         const QFileInfo written(chosen);
-        emit Status(
-            SaveStatus(*store_, {kind, chosen, elapsed, written.isFile(), written.size(), failure_.Text()}, result));
+        StatusMessage message =
+            SaveStatus(*store_, {kind, chosen, elapsed, written.isFile(), written.size(), failure_.Text()}, result);
+        if (result.Ok() && LiveObjectCount(*store_) > 0) AddTexturesBesideSave(*store_, chosen, message);
+        emit Status(message);
         });
 }
 

@@ -1,0 +1,84 @@
+// Write Textures Beside Saves: the checkable item of the Options menu, its setting remembered by
+// the next run of the program, and the pictures each save then writes beside its file.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "ui/SaveTextures.h"
+#include "ui/StatusArea.h"
+
+using namespace trivert;
+using namespace trivert::uitest;
+
+namespace {
+
+// A scene beside its pictures: "Wood" names wood.png (there, as Wood.PNG), "Gone" names a
+// picture that is nowhere.
+build3ds::Bytes TexturedScene() {
+    using namespace build3ds;
+    const std::vector<V3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const auto mesh = [&](const char* name, const char* material) {
+        return Mesh(name, {PointArray(triangle), TexVerts({{0, 0}, {1, 0}, {0, 1}}),
+                           FaceArray({{0, 1, 2, 7}}, {MatGroup(material, {0})})});
+    };
+    return File({Version(), Mdata({MatEntry({MatName("Wood"), TexMap({MapName("wood.png")})}),
+                                   MatEntry({MatName("Gone"), TexMap({MapName("gone.png")})}), mesh("Plank", "Wood"),
+                                   mesh("Ghost", "Gone")})});
+}
+
+}  // namespace
+
+class SaveTexturesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(WriteBytes(scene_.filePath("scene.3ds"), TexturedScene()));
+        QFile picture(scene_.filePath("Wood.PNG"));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("wood picture");
+    }
+
+    // Off by default: a save writes its file only. Checked, the next run of the program
+    // finds it checked, and its saves write the pictures found beside the scene into the
+    // saved file's folder under the names the file gives them, saying so in the status line.
+    void checkedItemIsRememberedAndSavesWriteThePictures() {
+        Harness::KeepSettings keep;
+        ClearSettings();
+        QTemporaryDir out;
+        {
+            Harness h;
+            QAction* item = h.window->Commands().MenuAction(IDM_WRITE_TEXTURES);
+            QVERIFY(item != nullptr && item->isCheckable());
+            QCOMPARE(item->text(), QString("Write Te&xtures Beside Saves"));
+            QVERIFY(!item->isChecked());
+            h.Open(scene_.filePath("scene.3ds"));
+            h.dialogs->fileAnswers.push_back(out.filePath("plain.zeb"));
+            RunAndWait(*h.window, IDM_SAVE_ZEB);
+            QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"plain.zeb"}));
+            item->trigger();
+            QVERIFY(item->isChecked());
+        }
+        Harness h;
+        QAction* item = h.window->Commands().MenuAction(IDM_WRITE_TEXTURES);
+        QVERIFY(item->isChecked());
+        h.Open(scene_.filePath("scene.3ds"));
+        h.dialogs->fileAnswers.push_back(out.filePath("scene.h"));
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"plain.zeb", "scene.h", "wood.png"}));
+        QCOMPARE(ReadAll(out.filePath("wood.png")), QByteArray("wood picture"));
+        const QString line = h.window->Status().Line();
+        QVERIFY2(line.contains("1 texture written beside it; not found or not a file name: gone.png"),
+                 qPrintable(line));
+        QVERIFY(h.window->Status().IsWarning());
+
+        item->trigger();
+        QVERIFY(!SaveSettingOn(IDM_WRITE_TEXTURES));
+    }
+
+private:
+    QTemporaryDir scene_;
+};
+
+QTEST_MAIN(SaveTexturesTest)
+#include "save_textures_test.moc"
