@@ -3,6 +3,7 @@
 #include "export/Writers.h"
 #include "export/WritersInternal.h"
 #include "geometry/Geometry.h"
+#include "geometry/VertexCacheOrder.h"
 #include "save/SaveInternal.h"
 #include "scene/StoreQueries.h"
 
@@ -26,7 +27,14 @@ void SplitObjectForSave(const ObjectRow& row, MeshObject& object) {
 void SplitWrapSeams(SceneStore& store, const WorkProgress* progress) {
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && (progress == nullptr || !progress->Cancelled()); ++i) {
-        SplitObjectForSave(store.Rows[i], store.Objects[i]);
+        MeshObject& object = store.Objects[i];
+        const int vertices = object.NumVertex;
+        SplitObjectForSave(store.Rows[i], object);
+        // A split moves corners only onto vertices it adds.
+        if (object.NumVertex != vertices) object.CacheOrdered = 0;
+        if (store.OptimizeOrder != 0 && object.CacheOrdered == 0 && store.Rows[i].Add != 0) {
+            object.CacheOrdered = OrderForVertexCache(object) ? 1 : 0;
+        }
     }
 }
 

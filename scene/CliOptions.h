@@ -32,6 +32,8 @@ enum class CliOption {
     Textured,
     AsWritten,
     NoSeams,
+    Optimize,
+    Prefix,
     Progress,
 };
 
@@ -114,6 +116,16 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      false},
     {CliOption::NoSeams, OptionForm::Flag, "--no-seams", "", "",
      "--render leaves the faces that cross the texture seam unmarked", false},
+    // Settings of every save, which a switches file keeps with the scene too.
+    {CliOption::Optimize, OptionForm::Flag, "--optimize", "", "",
+     "Every save puts each written object's faces in the order a GPU's vertex cache draws fastest, then its "
+     "vertices in the order the faces first use them: the same triangles in another order",
+     true},
+    {CliOption::Prefix, OptionForm::Once, "--prefix", "", "NAME",
+     "Every include file save puts NAME in front of each name the file defines (upper-cased for the #define "
+     "constants), so that the include files of several scenes go into one program; NAME is the start of a C "
+     "identifier: a letter or _, then letters, digits and _",
+     true, std::nullopt, "a name"},
     {CliOption::Progress, OptionForm::Flag, "--progress", "", "",
      "Show on standard error how far the load and each save have come while they run, and at the end one line with "
      "the files read and written (bytes, objects) and the time taken",
