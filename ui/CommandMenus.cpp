@@ -10,6 +10,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/CommandTable.h"
+#include "ui/SaveSettingsCommands.h"
 #include "ui/ObjectList.h"
 #include "ui/RecentFilesMenu.h"
 
@@ -75,7 +76,12 @@ QAction* CommandMenus::MakeItem(const CommandRow& row, QMenu* menu, QUndoStack* 
         case ItemKind::RedoItem: action = undo->createRedoAction(menu, QString::fromLatin1(row.text)); break;
         default: {
             action = new QAction(QString::fromLatin1(row.text), menu);
-            action->setCheckable(row.kind == ItemKind::Switch);
+            action->setCheckable(row.kind == ItemKind::Switch || row.kind == ItemKind::Setting);
+            if (row.kind == ItemKind::Setting) {
+                // Checked as the shown scene has the setting whenever the menu opens.
+                connect(menu, &QMenu::aboutToShow, action,
+                        [this, action] { action->setChecked(OptimizeOrderOn(target_.Session())); });
+            }
             const int id = row.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(target_, id); });
         }

@@ -40,6 +40,8 @@ enum CommandId : int {
     IDM_RENAME = 40109,
     IDM_SAVE_SWITCHES = 40110,
     IDM_RESET_SWITCHES = 40111,
+    IDM_OPTIMIZE = 40112,
+    IDM_INCLUDE_PREFIX = 40113,
 };
 
 // The toolbar strip (bitmap 108).
