@@ -142,7 +142,8 @@ void RenderMeshAssignments(TextWriter& w, std::string_view p, std::string_view n
         p, i, p, n, p, i, p, n, p, i, p, n);
     w.Format(
         "          %sMesh[%d].Vertex    = (float *)%sVertex_%s;\n          %sMesh[%d].UV        = (float *)%sUV_%s;\n"
-        "          %sMesh[%d].Normals   = (float *)%sNormals_%s;\n          %sMesh[%d].Faces     = (int *)%sFaces_%s;\n\n",
+        "          %sMesh[%d].Normals   = (float *)%sNormals_%s;\n          %sMesh[%d].Faces     = (int "
+        "*)%sFaces_%s;\n\n",
         p, i, p, n, p, i, p, n, p, i, p, n, p, i, p, n);
 }
 

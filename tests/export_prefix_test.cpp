@@ -38,16 +38,36 @@ TEST(PrefixedNames, PickingJudgesThePrefixedNames) {
         std::vector<std::string> constants, names, references;
     };
     const Case cases[] = {
-        {"plain names keep their form", "ship_", {"Wood"}, {{"Box01", true, "Wood"}, {"Lens", true, "NULL"}},
-         {"SHIP_M_Wood"}, {"Box01", "Lens"}, {"SHIP_M_Wood", "SHIP_M_NULL"}},
+        {"plain names keep their form",
+         "ship_",
+         {"Wood"},
+         {{"Box01", true, "Wood"}, {"Lens", true, "NULL"}},
+         {"SHIP_M_Wood"},
+         {"Box01", "Lens"},
+         {"SHIP_M_Wood", "SHIP_M_NULL"}},
         {"a name valid only after the prefix is kept", "p", {}, {{"3D", true, "NULL"}}, {}, {"3D"}, {"PM_NULL"}},
         // The object's "NULL" names material 0, as the binary file's lookup finds it.
-        {"the prefixed file constants are taken", "ship_", {"NULL"}, {{"num_meshes", true, "NULL"}}, {"SHIP_M_NULL_0"},
-         {"num_meshes_0"}, {"SHIP_M_NULL_0"}},
-        {"the constants the program defines stay taken", "t", {}, {{"rue", true, "NULL"}, {"rue2", true, "NULL"}}, {},
-         {"rue_0", "rue2"}, {"TM_NULL", "TM_NULL"}},
-        {"unprefixed M_NULL is free under a prefix", "a_", {"M_NULL"}, {{"NUM_MESHES", true, "M_NULL"}},
-         {"A_M_M_NULL"}, {"NUM_MESHES_0"}, {"A_M_M_NULL"}},
+        {"the prefixed file constants are taken",
+         "ship_",
+         {"NULL"},
+         {{"num_meshes", true, "NULL"}},
+         {"SHIP_M_NULL_0"},
+         {"num_meshes_0"},
+         {"SHIP_M_NULL_0"}},
+        {"the constants the program defines stay taken",
+         "t",
+         {},
+         {{"rue", true, "NULL"}, {"rue2", true, "NULL"}},
+         {},
+         {"rue_0", "rue2"},
+         {"TM_NULL", "TM_NULL"}},
+        {"unprefixed M_NULL is free under a prefix",
+         "a_",
+         {"M_NULL"},
+         {{"NUM_MESHES", true, "M_NULL"}},
+         {"A_M_M_NULL"},
+         {"NUM_MESHES_0"},
+         {"A_M_M_NULL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +138,8 @@ std::string SceneFunction(const std::string& prefix) {
     std::string upper = prefix;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return "void Print_" + prefix + "(void) {\n    int i;\n    " + prefix + "CreateMeshesArray();\n    printf(\"" +
-           prefix + " %d\", " + upper + "NUM_MESHES);\n    for (i = 0; i < " + upper +
-           "NUM_MESHES; ++i) if (" + prefix + "Mesh[i].Vertex != NULL) printf(\" %d\", " + prefix +
+           prefix + " %d\", " + upper + "NUM_MESHES);\n    for (i = 0; i < " + upper + "NUM_MESHES; ++i) if (" +
+           prefix + "Mesh[i].Vertex != NULL) printf(\" %d\", " + prefix +
            "Mesh[i].NumFaces);\n    printf(\"\\n\");\n}\n";
 }
 
@@ -142,8 +162,14 @@ TEST_F(PrefixFiles, EveryRealSceneLinksIntoOneProgram) {
     // test1 and gemini once more, both in one C file.
     files.push_back("assimp/test1.3ds");
     files.push_back("celestia/gemini.3ds");
-    std::vector<std::string> command = {TRIVERT_C_COMPILER, "-std=c99", "-Wall", "-Wextra", "-Werror",
-                                        "-Wno-missing-braces", "-Wno-missing-field-initializers", "-o",
+    std::vector<std::string> command = {TRIVERT_C_COMPILER,
+                                        "-std=c99",
+                                        "-Wall",
+                                        "-Wextra",
+                                        "-Werror",
+                                        "-Wno-missing-braces",
+                                        "-Wno-missing-field-initializers",
+                                        "-o",
                                         (dir / "program").string()};
     std::string main = "#include <stdio.h>\n";
     std::string mainBody = "int main(void) {\n";
@@ -181,8 +207,9 @@ TEST_F(PrefixFiles, EveryRealSceneLinksIntoOneProgram) {
 
 TEST_F(PrefixFiles, CliRefusesAPrefixThatStartsNoIdentifier) {
     const std::string input = testing::TestDataPath("assimp/test1.3ds");
-    const std::string tail = " is not the start of a C identifier: it needs a letter or _ first, then letters, "
-                             "digits and _ only";
+    const std::string tail =
+        " is not the start of a C identifier: it needs a letter or _ first, then letters, "
+        "digits and _ only";
     for (const char* prefix : {"1ship", "", "ship-", "a b", "\xC3\xA9t\xC3\xA9", "$x"}) {
         SCOPED_TRACE(prefix);
         const testing::ProcessResult cli = testing::RunProcess(
@@ -192,10 +219,10 @@ TEST_F(PrefixFiles, CliRefusesAPrefixThatStartsNoIdentifier) {
         EXPECT_FALSE(fs::exists(dir / "out.h"));
 
         testing::WriteText(dir / "scene.trivert", "--optimize\n--prefix '" + std::string(prefix) + "'\n");
-        const testing::ProcessResult file = testing::RunProcess(
-            {TRIVERT_CLI_PATH, "--switches", (dir / "scene.trivert").string(), "--include", (dir / "out.h").string(),
-             input},
-            dir.string());
+        const testing::ProcessResult file =
+            testing::RunProcess({TRIVERT_CLI_PATH, "--switches", (dir / "scene.trivert").string(), "--include",
+                                 (dir / "out.h").string(), input},
+                                dir.string());
         EXPECT_EQ(file.status, 2);
         EXPECT_EQ(file.err, "trivert-cli: " + (dir / "scene.trivert").string() + ":2: --prefix '" +
                                 std::string(prefix) + "'" + tail + " (see --help)\n");

@@ -197,8 +197,9 @@ TEST(VertexCacheOrder, SmallObjects) {
     };
     SmallObject unused = Strip(6);
     unused.vertices.insert(unused.vertices.begin(), Vec3{9, 9, 9});  // vertex 0: no face uses it
-    for (Face& f : unused.faces) f = {static_cast<std::uint16_t>(f.a + 1), static_cast<std::uint16_t>(f.b + 1),
-                                      static_cast<std::uint16_t>(f.c + 1), f.flags};
+    for (Face& f : unused.faces)
+        f = {static_cast<std::uint16_t>(f.a + 1), static_cast<std::uint16_t>(f.b + 1),
+             static_cast<std::uint16_t>(f.c + 1), f.flags};
     SmallObject twice = Strip(4);
     twice.faces.push_back(twice.faces[3]);
     twice.faces.back().flags = 55;  // the same corners as face 3, another flag

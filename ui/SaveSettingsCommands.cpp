@@ -9,6 +9,18 @@
 
 namespace trivert {
 
+namespace {
+
+// The settings of the shown scene's saves, which its switches file keeps.
+void SetSaveSettings(SceneSession& session, bool optimize, const std::string& prefix) {
+    SceneStore& store = session.Store();
+    store.OptimizeOrder = optimize ? 1 : 0;
+    store.IncludePrefix = prefix;
+    emit session.UnsavedChanged();
+}
+
+}  // namespace
+
 bool OptimizeOrderOn(SceneSession& session) {
     return session.Store().OptimizeOrder != 0;
 }
@@ -19,7 +31,7 @@ void ToggleOptimizeOrder(SceneSession& session) {
         emit session.Status(NothingLoadedStatus(QStringLiteral("optimize")));
         return;
     }
-    session.SetSaveSettings(store.OptimizeOrder == 0, store.IncludePrefix);
+    SetSaveSettings(session, store.OptimizeOrder == 0, store.IncludePrefix);
 }
 
 void AskIncludePrefix(SceneSession& session, QWidget* owner) {
@@ -40,7 +52,7 @@ void AskIncludePrefix(SceneSession& session, QWidget* owner) {
         session.Dialogs().ShowWarning(owner, title, QString::fromStdString(PrefixRefusal(prefix)));
         return;
     }
-    session.SetSaveSettings(store.OptimizeOrder != 0, prefix);
+    SetSaveSettings(session, store.OptimizeOrder != 0, prefix);
 }
 
 }  // namespace trivert

@@ -315,12 +315,6 @@ void SceneSession::FinishReload(const QString& path, bool discarded, LoadedScene
     emit Status(ReloadedStatus(path, carried.vanished, result));
 }
 
-void SceneSession::SetSaveSettings(bool optimize, const std::string& prefix) {
-    store_->OptimizeOrder = optimize ? 1 : 0;
-    store_->IncludePrefix = prefix;
-    emit UnsavedChanged();
-}
-
 void SceneSession::CopyCommandLine() {
     if (store_->FileLoaded == 0) {
         emit Status(NothingLoadedStatus(QStringLiteral("copy")));

@@ -58,9 +58,6 @@ public:
     // Copies the trivert-cli command line that repeats the switches and the saves made since
     // the last load.
     void CopyCommandLine();
-    // Sets the settings of every save of the shown scene, which its switches file keeps: the
-    // vertex cache order and the prefix of the include file's names.
-    void SetSaveSettings(bool optimize, const std::string& prefix);
 
     bool HasUnsavedChanges() const { return switches_.HasUnsavedChanges(*store_); }
     // The switches file in play: the one applied on open or last saved; empty when none.

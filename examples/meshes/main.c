@@ -33,8 +33,9 @@ static void print_header_meshes(void) {
             printf("  mesh %d: not exported\n", i);
             continue;
         }
-        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i, surveyor_Mesh[i].NumVertex,
-               surveyor_Mesh[i].NumFaces, surveyor_Mesh[i].TexMap ? "yes" : "no", surveyor_MatInfo[surveyor_Mesh[i].Material].MatName);
+        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i,
+               surveyor_Mesh[i].NumVertex, surveyor_Mesh[i].NumFaces, surveyor_Mesh[i].TexMap ? "yes" : "no",
+               surveyor_MatInfo[surveyor_Mesh[i].Material].MatName);
     }
     printf("  the solar panel (MGSSOLARPA = %d) has its centre at %.3f %.3f %.3f\n", SURVEYOR_MGSSOLARPA,
            surveyor_Mesh[SURVEYOR_MGSSOLARPA].Center[0], surveyor_Mesh[SURVEYOR_MGSSOLARPA].Center[1],

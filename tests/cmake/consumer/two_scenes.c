@@ -18,5 +18,5 @@ int main(void) {
     first_CreateMeshesArray();
     second_CreateMeshesArray();
     printf("%d and %d meshes\n", FIRST_NUM_MESHES, SECOND_NUM_MESHES);
-    return first_Mesh != (void *)second_Mesh ? 0 : 1;
+    return first_Mesh != (void*)second_Mesh ? 0 : 1;
 }
