@@ -114,8 +114,8 @@ std::vector<std::string> RealScenes(const std::string& testdata) {
 }
 
 void Print(const Row& r) {
-    std::printf("%-58s %8d %7.3f %7.3f %10.2f %10.2f %6.1f %%\n", r.name.c_str(), r.faces, r.before, r.after,
-                r.saveMs, r.reorderMs, r.saveMs > 0 ? 100.0 * r.reorderMs / r.saveMs : 0.0);
+    std::printf("%-58s %8d %7.3f %7.3f %10.2f %10.2f %6.1f %%\n", r.name.c_str(), r.faces, r.before, r.after, r.saveMs,
+                r.reorderMs, r.saveMs > 0 ? 100.0 * r.reorderMs / r.saveMs : 0.0);
     std::fflush(stdout);
 }
 
@@ -147,8 +147,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::create_directories(o.dir);
-    std::printf("--optimize: average cache miss ratio (cache of 16) of the written faces, every switch on, and the\n"
-                "time the reorder adds to a save of the include file (median of %d runs)\n\n", o.runs);
+    std::printf(
+        "--optimize: average cache miss ratio (cache of 16) of the written faces, every switch on, and the\n"
+        "time the reorder adds to a save of the include file (median of %d runs)\n\n",
+        o.runs);
     std::printf("%-58s %8s %7s %7s %10s %10s %8s\n", "scene", "faces", "before", "after", "save ms", "reorder ms",
                 "added");
     Row largest;
@@ -172,8 +174,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Row row;
-    const bool measured = Measure("generated: " + std::to_string(shape.objects) + " x 64770 vertices x 65535 faces",
-                                  generated, o, row);
+    const bool measured =
+        Measure("generated: " + std::to_string(shape.objects) + " x 64770 vertices x 65535 faces", generated, o, row);
     fs::remove(generated);
     if (!measured) return 1;
     std::printf("largest scene:      ");

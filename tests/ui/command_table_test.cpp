@@ -57,7 +57,9 @@ private slots:
                            IDM_REDO,
                            IDM_RENAME,
                            IDM_SAVE_SWITCHES,
-                           IDM_RESET_SWITCHES};
+                           IDM_RESET_SWITCHES,
+                           IDM_OPTIMIZE,
+                           IDM_INCLUDE_PREFIX};
         QCOMPARE(ids.size(), qsizetype(std::size(all)));
         for (int id : all) QVERIFY2(FindCommand(id) != nullptr, qPrintable(QString::number(id)));
     }

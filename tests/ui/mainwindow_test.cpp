@@ -92,11 +92,28 @@ private slots:
             shown(popups[0]->menu()),
             QStringList({"&Open 3DS File|Ctrl+O", "Open &Recent >", "&Reload|F5", "-", "Save as ZEB File|Ctrl+S",
                          "&Save as C Include File|Ctrl+Shift+S", "-", "General Info|Ctrl+I", "-", "E&xit|Ctrl+Q"}));
-        QCOMPARE(shown(popups[1]->menu()),
-                 QStringList({"Select All|Ctrl+A", "Select None|Ctrl+Shift+A", "Select Invert|Ctrl+Shift+I", "-",
-                              "Reset Wrap|", "Reset UV Map|", "Reset Add|", "Rese&t Switches|", "-", "&Undo|Ctrl+Z",
-                              "&Redo|Ctrl+Shift+Z, Ctrl+Y", "-", "&Wrap|W", "&UVMap|U", "&Add|A", "Re&name|F2", "-",
-                              "Sa&ve Switches|", "Copy &Command Line|Ctrl+Shift+C"}));
+        QCOMPARE(shown(popups[1]->menu()), QStringList({"Select All|Ctrl+A",
+                                                        "Select None|Ctrl+Shift+A",
+                                                        "Select Invert|Ctrl+Shift+I",
+                                                        "-",
+                                                        "Reset Wrap|",
+                                                        "Reset UV Map|",
+                                                        "Reset Add|",
+                                                        "Rese&t Switches|",
+                                                        "-",
+                                                        "&Undo|Ctrl+Z",
+                                                        "&Redo|Ctrl+Shift+Z, Ctrl+Y",
+                                                        "-",
+                                                        "&Wrap|W",
+                                                        "&UVMap|U",
+                                                        "&Add|A",
+                                                        "Re&name|F2",
+                                                        "-",
+                                                        "Sa&ve Switches|",
+                                                        "Copy &Command Line|Ctrl+Shift+C",
+                                                        "-",
+                                                        "&Optimize for GPU|",
+                                                        "Include &Prefix...|"}));
         QCOMPARE(shown(popups[2]->menu()), QStringList({"Help|F1", "-", "&About...|"}));
         QCOMPARE(shown(h.window->Commands().RecentMenu()),
                  QStringList({"No recent files|", "-", "&Clear Recent Files|"}));

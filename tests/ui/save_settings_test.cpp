@@ -83,7 +83,8 @@ private slots:
             h.dialogs->textAnswers.push_back(bad);
             QVERIFY(h.window->RunCommand(IDM_INCLUDE_PREFIX));
             QCOMPARE(h.dialogs->warnings.back().title, QString("Include Prefix"));
-            QVERIFY(h.dialogs->warnings.back().text.startsWith(QString("'") + bad + "' is not the start of a C identifier"));
+            QVERIFY(h.dialogs->warnings.back().text.startsWith(QString("'") + bad +
+                                                               "' is not the start of a C identifier"));
             QCOMPARE(h.window->Session().Store().IncludePrefix, std::string("sat_"));
         }
         const std::size_t warned = h.dialogs->warnings.size();
