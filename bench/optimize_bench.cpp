@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "SceneGenerator.h"
-#include "geometry/VertexCacheOrder.h"
 #include "load/LoadScene.h"
 #include "save/Save.h"
+#include "save/VertexCachePass.h"
 #include "scene/StoreQueries.h"
 #include "support/VertexCache.h"
 
@@ -65,11 +65,11 @@ std::unique_ptr<SceneStore> Loaded(const std::string& path) {
     return store;
 }
 
-// The reorder alone, after the seam split a save runs first.
+// The reorder alone as a save runs it, after the seam split.
 double ReorderMs(SceneStore& store) {
     trivert::SplitWrapSeams(store);
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < trivert::LiveObjectCount(store); ++i) trivert::OrderForVertexCache(store.Objects[i]);
+    trivert::OrderExportedObjects(store);
     return Since(start);
 }
 

@@ -1,7 +1,8 @@
 #include "geometry/VertexCacheOrder.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -17,25 +18,26 @@ namespace trivert {
 
 namespace {
 
-using Corners = std::array<unsigned, 3>;
+// A face's corners in one number, which orders faces as their corners do.
+std::uint64_t CornerKey(unsigned a, unsigned b, unsigned c) {
+    return (std::uint64_t{a} << 32) | (std::uint64_t{b} << 16) | c;
+}
 
 // The faces in the order `ordered` lists their corners: the optimiser moves whole triangles
 // and keeps their corners in turn, so each listed triangle is a face of `faces`; faces alike
 // are taken in their old order.
 std::vector<Face> FacesInOrder(const Face* faces, int count, const std::vector<unsigned>& ordered) {
-    std::vector<int> byCorners(static_cast<std::size_t>(count));
-    for (int f = 0; f < count; ++f) byCorners[f] = f;
-    const auto corners = [&](int f) { return Corners{faces[f].a, faces[f].b, faces[f].c}; };
-    std::stable_sort(byCorners.begin(), byCorners.end(), [&](int x, int y) { return corners(x) < corners(y); });
-    std::vector<std::size_t> taken(static_cast<std::size_t>(count), 0);  // faces used from each run of equals
+    std::vector<std::pair<std::uint64_t, int>> byCorners(static_cast<std::size_t>(count));
+    for (int f = 0; f < count; ++f) byCorners[f] = {CornerKey(faces[f].a, faces[f].b, faces[f].c), f};
+    std::sort(byCorners.begin(), byCorners.end());
+    std::vector<int> taken(static_cast<std::size_t>(count), 0);  // faces used from each run of equals
     std::vector<Face> result;
     result.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
-        const Corners wanted{ordered[3 * t], ordered[3 * t + 1], ordered[3 * t + 2]};
-        const auto first = std::lower_bound(byCorners.begin(), byCorners.end(), wanted,
-                                            [&](int f, const Corners& c) { return corners(f) < c; });
+        const std::uint64_t key = CornerKey(ordered[3 * t], ordered[3 * t + 1], ordered[3 * t + 2]);
+        const auto first = std::lower_bound(byCorners.begin(), byCorners.end(), std::pair<std::uint64_t, int>{key, -1});
         const auto run = static_cast<std::size_t>(first - byCorners.begin());
-        result.push_back(faces[byCorners[run + taken[run]++]]);
+        result.push_back(faces[byCorners[run + static_cast<std::size_t>(taken[run]++)].second]);
     }
     return result;
 }

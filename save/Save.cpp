@@ -3,8 +3,8 @@
 #include "export/Writers.h"
 #include "export/WritersInternal.h"
 #include "geometry/Geometry.h"
-#include "geometry/VertexCacheOrder.h"
 #include "save/SaveInternal.h"
+#include "save/VertexCachePass.h"
 #include "scene/StoreQueries.h"
 
 namespace trivert {
@@ -32,9 +32,9 @@ void SplitWrapSeams(SceneStore& store, const WorkProgress* progress) {
         SplitObjectForSave(store.Rows[i], object);
         // A split moves corners only onto vertices it adds.
         if (object.NumVertex != vertices) object.CacheOrdered = 0;
-        if (store.OptimizeOrder != 0 && object.CacheOrdered == 0 && store.Rows[i].Add != 0) {
-            object.CacheOrdered = OrderForVertexCache(object) ? 1 : 0;
-        }
+    }
+    if (store.OptimizeOrder != 0 && (progress == nullptr || !progress->Cancelled())) {
+        OrderExportedObjects(store, progress);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "save/SaveInternal.h"
 #include "load/LoadScene.h"
 #include "scene/StoreQueries.h"
+#include "support/LargeScene.h"
 #include "support/LoadHelpers.h"
 #include "support/Manifest.h"
 #include "support/VertexCache.h"
@@ -147,6 +148,31 @@ TEST(OptimizedSave, SecondSaveKeepsTheOrder) {
     ASSERT_TRUE(SaveIncludeInto(*store, first));
     ASSERT_TRUE(SaveIncludeInto(*store, second));
     EXPECT_TRUE(first.text == second.text);
+}
+
+// A scene large enough that a save orders its objects on helper threads too: every exported
+// object ends in cache order with the triangles it had, the one left out stays as loaded.
+TEST(OptimizedSave, LargeSceneOnHelperThreads) {
+    const build3ds::Bytes bytes = testing::LargeScene(6, 20000);
+    const auto plain = testing::LoadedStore(bytes);
+    const auto optimized = testing::LoadedStore(bytes);
+    ASSERT_EQ(optimized->ObjectCount, 6);
+    optimized->Rows[2].Add = 0;
+    optimized->OptimizeOrder = 1;
+    StringSink sink;
+    ASSERT_TRUE(SaveBinaryInto(*optimized, sink));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const MeshObject& a = plain->Objects[i];
+        const MeshObject& b = optimized->Objects[i];
+        EXPECT_EQ(b.CacheOrdered, i == 2 ? 0 : 1);
+        const bool same = std::memcmp(a.Faces.get(), b.Faces.get(), sizeof(Face) * a.NumFaces) == 0;
+        EXPECT_EQ(same, i == 2);
+        const Written x = WrittenOf(a), y = WrittenOf(b);
+        EXPECT_TRUE(x.flagged == y.flagged);
+        EXPECT_TRUE(x.vertices == y.vertices);
+    }
+    EXPECT_LT(testing::MeasureVertexCache(*optimized).transformed, testing::MeasureVertexCache(*plain).transformed);
 }
 
 // An object built from the vertices and faces given, with room for exactly them.
