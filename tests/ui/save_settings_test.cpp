@@ -3,6 +3,8 @@
 // from it on the next open, survive a reload, and a prefix that cannot start a C identifier is
 // refused with a warning.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -51,6 +53,9 @@ private slots:
             h.dialogs->textAnswers.push_back(" ship_ ");
             QVERIFY(h.window->RunCommand(IDM_INCLUDE_PREFIX));
             QCOMPARE(h.window->Session().Store().IncludePrefix, std::string("ship_"));
+            // Copy Command Line repeats the settings.
+            QVERIFY(h.window->RunCommand(IDM_COPY_COMMAND_LINE));
+            QVERIFY(QGuiApplication::clipboard()->text().contains(" --optimize --prefix ship_ "));
             QVERIFY(h.window->RunCommand(IDM_SAVE_SWITCHES));
             QVERIFY(!h.window->Session().HasUnsavedChanges());
             QVERIFY(ReadAll(scene.chopped(4) + ".trivert").endsWith("--optimize\n--prefix ship_\n"));
