@@ -23,6 +23,10 @@
 #include "support/LargeScene.h"
 #include "support/LoadHelpers.h"
 #include "support/Manifest.h"
+
+// A build without meshoptimizer leaves the order as it is (geometry/VertexCacheOrder.h).
+#ifdef TRIVERT_HAVE_MESHOPT
+
 #include "support/VertexCache.h"
 
 namespace trivert {
@@ -268,3 +272,5 @@ TEST(VertexCacheOrder, SmallObjects) {
 
 }  // namespace
 }  // namespace trivert
+
+#endif  // TRIVERT_HAVE_MESHOPT
