@@ -82,11 +82,14 @@ void PrintList(const SceneStore& store) {
     }
 }
 
-// How --render draws: textured or flat, as loaded or as the next save writes it.
+// How --render draws: textured or not, as loaded or as the next save writes it, lit by
+// the vertex normals or face by face, the normals drawn or not.
 struct RenderSettings {
     bool textured = false;
     bool asWritten = false;
     bool noSeams = false;
+    bool flat = false;
+    bool normals = false;
 };
 
 // Draws one object into a PNG; with a texture, says on standard output which image it
@@ -95,6 +98,8 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
     PreviewOptions options;
     options.asWritten = settings.asWritten;
     options.markSeams = !settings.noSeams;
+    options.flat = settings.flat;
+    options.showNormals = settings.normals;
     ObjectTexture objectTexture;
     if (settings.textured) {
         objectTexture = LoadObjectTexture(store, object, DecodeImageFile, DecodeImageBytes);
@@ -127,7 +132,8 @@ struct CliRequest {
         return found != flags.end() && found->second;
     }
     RenderSettings Render() const {
-        return {Flag(CliOption::Textured), Flag(CliOption::AsWritten), Flag(CliOption::NoSeams)};
+        return {Flag(CliOption::Textured), Flag(CliOption::AsWritten), Flag(CliOption::NoSeams), Flag(CliOption::Flat),
+                Flag(CliOption::Normals)};
     }
 };
 

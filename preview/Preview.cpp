@@ -1,9 +1,11 @@
-// Z-buffered drawing of one object for the preview window, flat-shaded or textured.
+// Z-buffered drawing of one object for the preview window, lit by its vertex normals or
+// face by face, plain or textured.
 #include "preview/Preview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "geometry/Geometry.h"
 #include "save/Save.h"
@@ -134,33 +136,91 @@ Bounds MeshBounds(const Vec3* vertex, int count) {
     return b;
 }
 
+// Eye space in radii of the bounding sphere (x right, y down, z the depth from the
+// centre) to the screen.
+struct Projection {
+    double focal = 0.0, cx = 0.0, cy = 0.0;
+
+    RasterVertex Project(double x, double y, double depth, float u = 0.0f, float v = 0.0f) const {
+        const double q = 1.0 / (PREVIEW_EYE_DISTANCE + depth);
+        return {static_cast<float>(cx + x * focal * q), static_cast<float>(cy + y * focal * q), static_cast<float>(q),
+                u, v};
+    }
+};
+
 // Puts every vertex on screen. The eye stands PREVIEW_EYE_DISTANCE radii in front of the
 // centre; the focal length is chosen so that the sphere's outline, seen from there, fills
 // FIT_SHARE of the smaller side at zoom 1. Every finite vertex lies in the sphere, so its
 // distance w along the view direction is at least (PREVIEW_EYE_DISTANCE - 1) radii.
-void ProjectVertices(const MeshObject& o, int count, const PreviewView& view, int w, int h, PreviewScratch& scratch) {
+Projection ProjectVertices(const MeshObject& o, int count, const PreviewView& view, int w, int h,
+                           PreviewScratch& scratch) {
     const Vec3* vertex = o.Vertex.get();
     const Bounds b = MeshBounds(vertex, count);
     const double radius = b.radius > 0.0 && std::isfinite(b.radius) ? b.radius : 1.0;
-    double focal = FIT_SHARE * std::min(w, h) * static_cast<double>(view.zoom) *
-                   std::sqrt(PREVIEW_EYE_DISTANCE * PREVIEW_EYE_DISTANCE - 1.0);
-    if (!std::isfinite(focal)) focal = 0.0;
+    Projection projection;
+    projection.focal = FIT_SHARE * std::min(w, h) * static_cast<double>(view.zoom) *
+                       std::sqrt(PREVIEW_EYE_DISTANCE * PREVIEW_EYE_DISTANCE - 1.0);
+    if (!std::isfinite(projection.focal)) projection.focal = 0.0;
+    projection.cx = w * 0.5, projection.cy = h * 0.5;
 
     const Rotation rot(view);
     scratch.screen.resize(static_cast<std::size_t>(count));
     scratch.eye.resize(static_cast<std::size_t>(count) * 3);
     const TexCoord* uv = o.UV.get();
-    const double cx = w * 0.5, cy = h * 0.5;
     for (int i = 0; i < count; ++i) {
         double v[3];
         rot.Apply(vertex[i].x - b.centre[0], vertex[i].y - b.centre[1], vertex[i].z - b.centre[2], v);
         // In units of the radius, so that the focal length needs no scaling.
         const double right = v[0] / radius, depth = v[1] / radius, up = v[2] / radius;
-        const double q = 1.0 / (PREVIEW_EYE_DISTANCE + depth);
-        scratch.screen[i] = {static_cast<float>(cx + right * focal * q), static_cast<float>(cy - up * focal * q),
-                             static_cast<float>(q), uv[i].u, uv[i].v};
+        scratch.screen[i] = projection.Project(right, -up, depth, uv[i].u, uv[i].v);
         float* e = &scratch.eye[3 * static_cast<std::size_t>(i)];
         e[0] = static_cast<float>(right), e[1] = static_cast<float>(-up), e[2] = static_cast<float>(depth);
+    }
+    return projection;
+}
+
+// A vertex normal turned into eye space (x right, y down, z away from the viewer) and
+// its length; false for one that is no direction (zero, or not finite).
+bool EyeNormal(const Rotation& rot, const Vec3& n, double e[3], double& length) {
+    double v[3];
+    rot.Apply(n.x, n.y, n.z, v);
+    e[0] = v[0], e[1] = -v[2], e[2] = v[1];
+    length = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    return length > 1e-6 && std::isfinite(length);
+}
+
+// The light of every vertex from its normal, both sides alike as for faces; NaN for a
+// vertex whose normal is no direction.
+void VertexLights(const MeshObject& o, int count, const PreviewView& view, PreviewScratch& scratch) {
+    const Rotation rot(view);
+    const Light light;
+    const Vec3* normal = o.Normals.get();
+    scratch.light.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        double e[3], length;
+        if (!EyeNormal(rot, normal[i], e, length)) {
+            scratch.light[i] = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        const double cosine =
+            std::min(std::fabs(e[0] * light.d[0] + e[1] * light.d[1] + e[2] * light.d[2]) / length, 1.0);
+        scratch.light[i] = static_cast<float>(PREVIEW_AMBIENT + (PREVIEW_FULL_LIGHT - PREVIEW_AMBIENT) * cosine);
+    }
+}
+
+// Each vertex normal as a line PREVIEW_NORMAL_LENGTH radii long from its vertex, hidden
+// where faces lie in front of it.
+void DrawNormals(const MeshObject& o, int count, const PreviewView& view, const Projection& projection,
+                 const RasterTarget& target, const PreviewScratch& scratch) {
+    const Rotation rot(view);
+    const Vec3* normal = o.Normals.get();
+    for (int i = 0; i < count; ++i) {
+        double e[3], length;
+        if (!EyeNormal(rot, normal[i], e, length)) continue;
+        const float* p = &scratch.eye[3 * static_cast<std::size_t>(i)];
+        const double k = PREVIEW_NORMAL_LENGTH / length;
+        const RasterVertex tip = projection.Project(p[0] + e[0] * k, p[1] + e[1] * k, p[2] + e[2] * k);
+        DrawLine(scratch.screen[i], tip, PREVIEW_NORMAL_COLOUR, target);
     }
 }
 
@@ -179,6 +239,23 @@ int FaceLevel(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
     if (!(screenArea > 0.0) || !(texels > screenArea) || !std::isfinite(texels)) return 0;
     const double level = 0.5 * std::log2(texels / screenArea);
     return static_cast<int>(std::min(level + 0.5, static_cast<double>(texture.Levels() - 1)));
+}
+
+// The face's light: its corners' when they all have one and the view is not flat, else
+// its own plane's.
+void LightFace(const Face& face, bool flat, const Light& light, const PreviewScratch& scratch, RasterShade& shade) {
+    if (!flat) {
+        const float corners[3] = {scratch.light[face.a], scratch.light[face.b], scratch.light[face.c]};
+        if (std::isfinite(corners[0]) && std::isfinite(corners[1]) && std::isfinite(corners[2])) {
+            // Alike at every corner (a plane of one normal): one light, filled as fast as flat.
+            shade.smooth = !(corners[0] == corners[1] && corners[1] == corners[2]);
+            shade.light = corners[0];
+            std::copy(corners, corners + 3, shade.cornerLight);
+            return;
+        }
+    }
+    shade.light = FaceLight(&scratch.eye[3 * std::size_t{face.a}], &scratch.eye[3 * std::size_t{face.b}],
+                            &scratch.eye[3 * std::size_t{face.c}], light);
 }
 
 // Draws the faces of `o` (already projected into the scratch) and counts them.
@@ -203,8 +280,7 @@ void DrawFaces(const MeshObject& o, int vertexCount, const PreviewOptions& optio
         const RasterVertex& b = scratch.screen[face.b];
         const RasterVertex& c = scratch.screen[face.c];
         RasterShade shade;
-        shade.light = FaceLight(&scratch.eye[3 * std::size_t{face.a}], &scratch.eye[3 * std::size_t{face.b}],
-                                &scratch.eye[3 * std::size_t{face.c}], light);
+        LightFace(face, options.flat, light, scratch, shade);
         const bool marked = seam && options.markSeams;
         if (texture != nullptr) {
             shade.texture = texture;
@@ -327,8 +403,12 @@ PreviewStats RenderObjectPreview(const SceneStore& store, int object, const Prev
     stats.textured = texture != nullptr;
     const int vertexCount = UsableVertexCount(o);
     stats.skippedFaces = std::max(0, o.NumFaces - UsableFaceCount(o));
-    ProjectVertices(o, vertexCount, view, target.width, target.height, scratch);
+    const Projection projection = ProjectVertices(o, vertexCount, view, target.width, target.height, scratch);
+    if (!options.flat) VertexLights(o, vertexCount, view, scratch);
     DrawFaces(o, vertexCount, options, texture, target, scratch, stats);
+    if (options.showNormals && target.width > 0 && target.height > 0) {
+        DrawNormals(o, vertexCount, view, projection, target, scratch);
+    }
     return stats;
 }
 

@@ -1,7 +1,7 @@
 // A small software rasteriser that draws one object of the scene store into a 32-bit
-// pixel buffer, flat-shaded or textured, in perspective, with the faces that cross the
-// texture seam marked in their own colour. It draws the object as it stands in the store
-// or as the next save will write it. It reads the store at each call and keeps nothing.
+// pixel buffer, lit by its vertex normals or face by face, plain or textured, in perspective, with the faces that cross
+// the texture seam marked in their own colour. It draws the object as it stands in the store or as the next save will
+// write it. It reads the store at each call and keeps nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ inline constexpr std::uint32_t PREVIEW_BACKGROUND = 0xFF26292Eu;
 // Base colours of the two kinds of face; the light scales their red, green and blue.
 inline constexpr std::uint32_t PREVIEW_FACE_COLOUR = 0xFF9FB4CCu;
 inline constexpr std::uint32_t PREVIEW_SEAM_COLOUR = 0xFFFF6A1Eu;
+// The vertex normals, when drawn, are lines of this colour.
+inline constexpr std::uint32_t PREVIEW_NORMAL_COLOUR = 0xFFF040F0u;
+// Their length in radii of the object's bounding sphere.
+inline constexpr double PREVIEW_NORMAL_LENGTH = 0.04;
 
 // Darkest and brightest light factor a face can get.
 inline constexpr float PREVIEW_AMBIENT = 0.3f;
@@ -38,7 +42,7 @@ inline constexpr double PREVIEW_EYE_DISTANCE = 3.5;
 
 // What is drawn and how.
 struct PreviewOptions {
-    // The object's texture; null draws it flat-shaded.
+    // The object's texture; null draws it in the face colour.
     const PreviewTexture* texture = nullptr;
     // Seam faces in the seam colour (striped over the texture when textured).
     bool markSeams = true;
@@ -47,6 +51,11 @@ struct PreviewOptions {
     bool asWritten = false;
     // Bilinear sampling within the chosen level; else the nearest texel.
     bool bilinear = true;
+    // Each face lit by its own plane; else by the vertex normals the object carries (the
+    // ones a save writes), blended across the face.
+    bool flat = false;
+    // The vertex normals drawn as short lines from their vertices.
+    bool showNormals = false;
     // Image pixels per pixel of the window it is shown in (2 on a screen scaled twice): the
     // seam stripes keep their width on screen.
     float pixelRatio = 1.0f;
@@ -82,6 +91,7 @@ struct PreviewScratch {
     ~PreviewScratch();
     std::vector<RasterVertex> screen;     // per vertex: on screen
     std::vector<float> eye;               // per vertex: x right, y down, z away from the eye
+    std::vector<float> light;             // per vertex: light of its normal, NaN without one
     std::unique_ptr<MeshObject> written;  // the copy drawn as written
 };
 
@@ -104,13 +114,15 @@ private:
     PreviewScratch scratch_;
 };
 
-// Draws object `object` into `image` (at its current size) and returns its counts. Each
-// face is lit by its own normal (both sides alike), seen in perspective from
+// Draws object `object` into `image` (at its current size) and returns its counts. The
+// light follows the vertex normals, blended across each face, or with `flat` each face's
+// own normal (a face with a corner without a usable normal is lit so too); both sides
+// of a face are lit alike. The object is seen in perspective from
 // PREVIEW_EYE_DISTANCE radii. The object is centred on its bounding box and fitted so
 // that it stays inside the image at any rotation when zoom is 1. Faces with a corner at
 // or beyond NumVertex are skipped; an object without faces or vertices, or an index
-// outside the scene, leaves the background. Without options: flat, seams marked, as
-// it stands in the store.
+// outside the scene, leaves the background. Without options: lit by the vertex normals,
+// untextured, seams marked, as it stands in the store.
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view, PreviewImage& image);
 PreviewStats RenderObjectPreview(const SceneStore& store, int object, const PreviewView& view,
                                  const PreviewOptions& options, PreviewImage& image);

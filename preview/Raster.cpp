@@ -111,18 +111,20 @@ std::uint32_t ShadeColour(std::uint32_t colour, float light) {
 
 namespace {
 
-// A triangle's corners in counter-clockwise screen order, and twice its area (positive).
+// A triangle's corners in counter-clockwise screen order, twice its area (positive), and
+// whether b and c changed places to get there.
 struct ScreenTriangle {
     const RasterVertex* p0;
     const RasterVertex* p1;
     const RasterVertex* p2;
     double area;
+    bool swapped;
 };
 
 // Puts a, b, c in counter-clockwise order; false for a triangle with a non-finite corner
 // or no area, which draws nothing.
 bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, ScreenTriangle& t) {
-    t = {&a, &b, &c, 0.0};
+    t = {&a, &b, &c, 0.0, false};
     for (const RasterVertex* p : {t.p0, t.p1, t.p2}) {
         if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->q)) return false;
     }
@@ -132,42 +134,69 @@ bool OrderCorners(const RasterVertex& a, const RasterVertex& b, const RasterVert
     if (t.area < 0.0) {
         std::swap(t.p1, t.p2);
         t.area = -t.area;
+        t.swapped = true;
     }
     return true;
 }
 
+// The light of a pixel in Scale's form (0 .. 256): affine on screen across a smooth face.
+struct LightPlane {
+    Plane plane;
+    std::uint32_t At(double px, double py) const {
+        const double light = plane.dx * px + plane.dy * py + plane.c;
+        return static_cast<std::uint32_t>(std::clamp(light, 0.0, 1.0) * 256.0 + 0.5);
+    }
+};
+
+// What every pixel of one triangle needs: its edges, the rows and columns it may touch,
+// 1/w and the light on screen.
+struct Coverage {
+    const Edges& edges;
+    const Box& box;
+    const Plane& q;
+    const LightPlane& light;
+};
+
 // Pixels in the shade's colour (or its stripes) where the triangle is nearer than the
-// depth buffer; `q` is 1/w on screen.
-void FillFlat(const Edges& edges, const Box& box, const Plane& q, const RasterShade& shade,
-              const RasterTarget& target) {
+// depth buffer. SMOOTH takes the light of each pixel from the light plane.
+template <bool SMOOTH>
+void FillFlat(const Coverage& cover, const RasterShade& shade, const RasterTarget& target) {
     const std::uint32_t flat = ShadeColour(shade.colour, shade.light);
     const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
-    ForEachSpan(edges, box, [&](int y, int first, int last) {
+    const Plane& q = cover.q;
+    ForEachSpan(cover.edges, cover.box, [&](int y, int first, int last) {
         std::uint32_t* row = target.pixels + y * target.stride;
         float* zrow = target.depth + y * target.stride;
         const double py = y + 0.5;
         for (int x = first; x <= last; ++x) {
             const auto z = static_cast<float>(q.dx * (x + 0.5) + q.dy * py + q.c);
-            if (z > zrow[x]) {
-                zrow[x] = z;
-                row[x] = shade.striped && Stripe(shade, x, y) ? stripe : flat;
+            if (!(z > zrow[x])) continue;
+            zrow[x] = z;
+            const bool striped = shade.striped && Stripe(shade, x, y);
+            if constexpr (SMOOTH) {
+                row[x] = Scale(striped ? shade.stripeColour : shade.colour, cover.light.At(x + 0.5, py));
+            } else {
+                row[x] = striped ? stripe : flat;
             }
         }
     });
 }
 
 // Texels sampled at perspective-correct coordinates, lit, where the triangle is nearer
-// than the depth buffer.
-void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, const Plane& q, const RasterShade& shade,
+// than the depth buffer. SMOOTH takes the light of each pixel from the light plane.
+template <bool SMOOTH>
+void FillTextured(const Coverage& cover, const ScreenTriangle& t, const RasterShade& shade,
                   const PreviewTexture& texture, const RasterTarget& target) {
     const std::uint32_t stripe = ShadeColour(shade.stripeColour, shade.light);
     const auto light = static_cast<std::uint32_t>(std::clamp(shade.light, 0.0f, 1.0f) * 256.0f + 0.5f);
     // u/w and v/w are affine on screen; dividing by 1/w gives u and v.
+    const Edges& edges = cover.edges;
     const Plane uq = edges.Interpolate(static_cast<double>(t.p0->u) * t.p0->q, static_cast<double>(t.p1->u) * t.p1->q,
                                        static_cast<double>(t.p2->u) * t.p2->q);
     const Plane vq = edges.Interpolate(static_cast<double>(t.p0->v) * t.p0->q, static_cast<double>(t.p1->v) * t.p1->q,
                                        static_cast<double>(t.p2->v) * t.p2->q);
-    ForEachSpan(edges, box, [&](int y, int first, int last) {
+    const Plane& q = cover.q;
+    ForEachSpan(edges, cover.box, [&](int y, int first, int last) {
         std::uint32_t* row = target.pixels + y * target.stride;
         float* zrow = target.depth + y * target.stride;
         const double py = y + 0.5;
@@ -177,8 +206,9 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
             const auto z = static_cast<float>(w);
             if (!(z > zrow[x])) continue;
             zrow[x] = z;
+            const std::uint32_t lit = SMOOTH ? cover.light.At(px, py) : light;
             if (shade.striped && Stripe(shade, x, y)) {
-                row[x] = stripe;
+                row[x] = SMOOTH ? Scale(shade.stripeColour, lit) : stripe;
                 continue;
             }
             const double inv = 1.0 / w;
@@ -186,9 +216,16 @@ void FillTextured(const Edges& edges, const Box& box, const ScreenTriangle& t, c
             const double v = (vq.dx * px + vq.dy * py + vq.c) * inv;
             const std::uint32_t texel =
                 texture.Sample(static_cast<float>(u), static_cast<float>(v), shade.level, shade.bilinear);
-            row[x] = Scale(texel, light);
+            row[x] = Scale(texel, lit);
         }
     });
+}
+
+// The light across the face: the corners' light blended when smooth, else constant.
+LightPlane FaceLightPlane(const Edges& edges, const ScreenTriangle& t, const RasterShade& shade) {
+    if (!shade.smooth) return {Plane{0.0, 0.0, shade.light}};
+    const float* l = shade.cornerLight;
+    return {t.swapped ? edges.Interpolate(l[0], l[2], l[1]) : edges.Interpolate(l[0], l[1], l[2])};
 }
 
 }  // namespace
@@ -203,10 +240,75 @@ void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
 
     const Edges edges(*t.p0, *t.p1, *t.p2, t.area);
     const Plane q = edges.Interpolate(t.p0->q, t.p1->q, t.p2->q);
+    const LightPlane light = FaceLightPlane(edges, t, shade);
+    const Coverage cover{edges, box, q, light};
+    const bool smooth = shade.smooth;
     if (shade.texture != nullptr && !shade.texture->Empty()) {
-        FillTextured(edges, box, t, q, shade, *shade.texture, target);
+        if (smooth) {
+            FillTextured<true>(cover, t, shade, *shade.texture, target);
+        } else {
+            FillTextured<false>(cover, t, shade, *shade.texture, target);
+        }
+    } else if (smooth) {
+        FillFlat<true>(cover, shade, target);
     } else {
-        FillFlat(edges, box, q, shade, target);
+        FillFlat<false>(cover, shade, target);
+    }
+}
+
+namespace {
+
+// Lines are drawn where they lie no further behind the depth buffer than this share of
+// its 1/w, so that a line leaving a face is not lost in the face's own depth.
+constexpr float LINE_DEPTH_TOLERANCE = 0.004f;
+// The part of a segment inside the target is drawn in at most this many steps.
+constexpr double LINE_MAX_STEPS = 16384.0;
+
+void PlotLinePixel(int x, int y, float q, std::uint32_t colour, const RasterTarget& target) {
+    if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;
+    const std::ptrdiff_t at = y * target.stride + x;
+    if (q >= target.depth[at] * (1.0f - LINE_DEPTH_TOLERANCE)) target.pixels[at] = colour;
+}
+
+// The stretch s0 .. s1 (within 0 .. 1) of the segment (x0, y0) + s (dx, dy) that lies in
+// 0 .. w by 0 .. h; false when none does.
+bool ClipSegment(double x0, double y0, double dx, double dy, double w, double h, double& s0, double& s1) {
+    s0 = 0.0, s1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0, w - x0, y0, h - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            s0 = std::max(s0, r);
+        } else {
+            s1 = std::min(s1, r);
+        }
+    }
+    return s0 <= s1;
+}
+
+}  // namespace
+
+void DrawLine(const RasterVertex& a, const RasterVertex& b, std::uint32_t colour, const RasterTarget& target) {
+    if (target.width <= 0 || target.height <= 0 || target.pixels == nullptr || target.depth == nullptr) return;
+    for (const RasterVertex* p : {&a, &b}) {
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->q)) return;
+    }
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    double s0, s1;
+    if (!ClipSegment(a.x, a.y, dx, dy, target.width, target.height, s0, s1)) return;
+    const double span = (s1 - s0) * std::max(std::fabs(dx), std::fabs(dy));
+    const int count = static_cast<int>(std::min(std::ceil(span), LINE_MAX_STEPS));
+    // 1/w is affine on screen along the segment as over a face.
+    for (int i = 0; i <= count; ++i) {
+        const double s = count > 0 ? s0 + (s1 - s0) * i / count : s0;
+        const double x = a.x + dx * s, y = a.y + dy * s;
+        const auto q = static_cast<float>(a.q + (static_cast<double>(b.q) - a.q) * s);
+        PlotLinePixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), q, colour, target);
     }
 }
 

@@ -29,12 +29,15 @@ struct RasterVertex {
 };
 
 // How a triangle is coloured: `colour` scaled by `light` when there is no texture, else
-// the texture sampled at `level` and scaled by `light`. With `striped`, diagonal stripes
-// of `stripeColour` (also lit) cross the texture: `stripeWidth` pixels of every
-// `stripePeriod` along a row.
+// the texture sampled at `level` and scaled by `light`. With `smooth`, the light is not
+// `light` but `cornerLight` (at corners a, b and c) blended across the face on screen.
+// With `striped`, diagonal stripes of `stripeColour` (also lit) cross the texture:
+// `stripeWidth` pixels of every `stripePeriod` along a row.
 struct RasterShade {
     std::uint32_t colour = 0xFFFFFFFFu;
     float light = 1.0f;
+    bool smooth = false;
+    float cornerLight[3] = {1.0f, 1.0f, 1.0f};
     const PreviewTexture* texture = nullptr;
     int level = 0;
     bool bilinear = true;
@@ -52,5 +55,11 @@ std::uint32_t ShadeColour(std::uint32_t colour, float light);
 // outside the target are clipped away.
 void FillTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterShade& shade,
                   const RasterTarget& target);
+
+// Draws the segment from `a` to `b` (x, y and q used) one pixel wide in `colour`, where it
+// is not behind the depth buffer by more than a small share of its 1/w: a line that
+// starts on a face stays visible there. The depth buffer is left as it is. Segments with
+// a non-finite end draw nothing; parts outside the target are clipped away.
+void DrawLine(const RasterVertex& a, const RasterVertex& b, std::uint32_t colour, const RasterTarget& target);
 
 }  // namespace trivert

@@ -32,6 +32,8 @@ enum class CliOption {
     Textured,
     AsWritten,
     NoSeams,
+    Flat,
+    Normals,
     Optimize,
     Prefix,
     Progress,
@@ -104,8 +106,8 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      "Give OBJECT the list name NAME, as the desktop application does; the saved files keep the scene's name", true,
      std::nullopt, "an object and a name"},
     {CliOption::Render, OptionForm::PairStep, "--render", "", "OBJECT PNG",
-     "Draw the object's preview (640 x 480, seam faces marked) into a PNG picture", false, std::nullopt,
-     "an object and a picture path"},
+     "Draw the object's preview (640 x 480, lit by its vertex normals, seam faces marked) into a PNG picture", false,
+     std::nullopt, "an object and a picture path"},
     {CliOption::Textured, OptionForm::Flag, "--textured", "", "",
      "--render draws the object textured with its material's image, looked up beside INPUT (any letter case, other "
      "image extensions), or a numbered checker when none is found",
@@ -116,6 +118,10 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      false},
     {CliOption::NoSeams, OptionForm::Flag, "--no-seams", "", "",
      "--render leaves the faces that cross the texture seam unmarked", false},
+    {CliOption::Flat, OptionForm::Flag, "--flat", "", "",
+     "--render lights each face by its own plane instead of by the vertex normals the saves write", false},
+    {CliOption::Normals, OptionForm::Flag, "--normals", "", "",
+     "--render draws the vertex normals the saves write as short lines from their vertices", false},
     // Settings of every save, which a switches file keeps with the scene too.
     {CliOption::Optimize, OptionForm::Flag, "--optimize", "", "",
      "Every save puts each written object's faces in the order a GPU's vertex cache draws fastest, then its "

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -335,6 +336,218 @@ TEST(PreviewRender, HostilePositionsAndEmptyImagesAreSafe) {
     }
 }
 
+// A sphere of radius 1 about the origin: poles on the file's z axis, `rings` bands of
+// `segments` faces, every vertex shared by the faces around it (smooth normals).
+Bytes SphereFile(int segments, int rings) {
+    const double pi = 3.14159265358979;
+    std::vector<V3> v = {{0, 0, 1}};
+    for (int r = 1; r < rings; ++r) {
+        const double polar = pi * r / rings;
+        for (int s = 0; s < segments; ++s) {
+            const double around = 2 * pi * s / segments;
+            v.push_back({static_cast<float>(std::sin(polar) * std::cos(around)),
+                         static_cast<float>(std::sin(polar) * std::sin(around)), static_cast<float>(std::cos(polar))});
+        }
+    }
+    v.push_back({0, 0, -1});
+    const auto at = [&](int r, int s) {  // ring r (1 .. rings-1), segment s
+        return static_cast<std::uint16_t>(1 + (r - 1) * segments + (s % segments));
+    };
+    const auto south = static_cast<std::uint16_t>(v.size() - 1);
+    std::vector<F4> faces;
+    for (int s = 0; s < segments; ++s) {
+        faces.push_back({0, at(1, s), at(1, s + 1), 0});
+        for (int r = 1; r + 1 < rings; ++r) {
+            faces.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1), 0});
+            faces.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1), 0});
+        }
+        faces.push_back({at(rings - 1, s), south, at(rings - 1, s + 1), 0});
+    }
+    return File({Mdata({Mesh("Sphere", {PointArray(v), FaceArray(faces)})})});
+}
+
+// The light factors along the image's middle row and middle column, over the central
+// `share` of the drawn extent.
+std::vector<std::vector<float>> MiddleLines(const PreviewImage& image, double share) {
+    int left = image.Width(), right = -1;
+    for (int x = 0; x < image.Width(); ++x) {
+        if (image.Pixel(x, image.Height() / 2) == PREVIEW_BACKGROUND) continue;
+        left = std::min(left, x), right = std::max(right, x);
+    }
+    const int half = static_cast<int>((right - left) * share / 2);
+    const int cx = (left + right) / 2, cy = image.Height() / 2;
+    std::vector<std::vector<float>> lines(2);
+    for (int d = -half; d <= half; ++d) {
+        lines[0].push_back(ShadeFactor(image.Pixel(cx + d, cy), PREVIEW_FACE_COLOUR));
+        lines[1].push_back(ShadeFactor(image.Pixel(cx, cy + d), PREVIEW_FACE_COLOUR));
+    }
+    return lines;
+}
+
+// The largest change of light between neighbouring pixels of the lines.
+float LargestStep(const std::vector<std::vector<float>>& lines) {
+    float largest = 0.0f;
+    for (const auto& line : lines) {
+        for (std::size_t i = 1; i < line.size(); ++i) largest = std::max(largest, std::fabs(line[i] - line[i - 1]));
+    }
+    return largest;
+}
+
+// A coarse sphere: lit by its shared vertex normals, the light changes by small steps
+// from pixel to pixel across the faces; flat, it stays the same within each face and
+// jumps from one face to the next.
+TEST(PreviewShading, SmoothNormalsShowNoFacetsFlatShowsThem) {
+    auto store = LoadedStore(SphereFile(12, 8));
+    for (const PreviewView view : {FRONT, PreviewView{}}) {
+        SCOPED_TRACE(::testing::Message() << "yaw " << view.yaw << " pitch " << view.pitch);
+        PreviewImage image;
+        image.Resize(240, 240);
+        PreviewOptions options;
+        options.markSeams = false;
+        RenderObjectPreview(*store, 0, view, options, image);
+        const auto smooth = MiddleLines(image, 0.7);
+        options.flat = true;
+        RenderObjectPreview(*store, 0, view, options, image);
+        const auto flat = MiddleLines(image, 0.7);
+        ASSERT_GT(smooth[0].size(), 100u);
+        for (const auto& line : {smooth[0], smooth[1], flat[0], flat[1]}) {
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](float k) { return k >= PREVIEW_AMBIENT - 0.01f; }));
+        }
+        EXPECT_LT(LargestStep(smooth), 0.03f);
+        EXPECT_GT(LargestStep(flat), 0.1f);
+        // Flat: long runs of one light (the faces); smooth: the light keeps changing.
+        const auto runs = [](const std::vector<float>& line) {
+            int changes = 0;
+            for (std::size_t i = 1; i < line.size(); ++i) changes += std::fabs(line[i] - line[i - 1]) > 0.004f;
+            return changes;
+        };
+        EXPECT_LT(runs(flat[0]), 10);
+        EXPECT_GT(runs(smooth[0]), 20);
+    }
+}
+
+// A band round the z axis whose texture coordinates run once round it, so that one
+// column of faces crosses the seam (u from 11/12 back to 0).
+Bytes BandFile() {
+    const int segments = 12;
+    std::vector<V3> v;
+    std::vector<UV2> uv;
+    std::vector<F4> faces;
+    for (int s = 0; s < segments; ++s) {
+        const double around = 2 * 3.14159265358979 * s / segments;
+        const auto x = static_cast<float>(std::cos(around)), y = static_cast<float>(std::sin(around));
+        v.insert(v.end(), {{x, y, -0.5f}, {x, y, 0.5f}});
+        const float u = static_cast<float>(s) / segments;
+        uv.insert(uv.end(), {{u, 0}, {u, 1}});
+        const auto a = static_cast<std::uint16_t>(2 * s), b = static_cast<std::uint16_t>(2 * ((s + 1) % segments));
+        faces.push_back({a, b, static_cast<std::uint16_t>(b + 1), 0});
+        faces.push_back({a, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(a + 1), 0});
+    }
+    return File({Mdata({Mesh("Band", {PointArray(v), TexVerts(uv), FaceArray(faces)})})});
+}
+
+// The light comes from the normals the object carries, not from its shape: with every
+// normal turned one way, every face gets one light. As written, the copy whose seam is
+// split carries the same normals on its new vertices, so it looks the same as loaded.
+TEST(PreviewShading, LightComesFromTheNormalsTheObjectCarriesAlsoAsWritten) {
+    auto store = LoadedStore(BandFile());
+    store->Rows[0].Wrap = 1;
+    ASSERT_EQ(store->Rows[0].UVMap, 1);
+    PreviewOptions options;
+    options.markSeams = false;
+    const PreviewView view{0.3f, 0.4f, 1.0f};
+    PreviewImage loaded, written;
+    loaded.Resize(160, 160);
+    written.Resize(160, 160);
+    RenderObjectPreview(*store, 0, view, options, loaded);
+    options.asWritten = true;
+    EXPECT_GT(RenderObjectPreview(*store, 0, view, options, written).vertices, 24);  // the seam was split
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            drawn += loaded.Pixel(x, y) != PREVIEW_BACKGROUND;
+            differing += loaded.Pixel(x, y) != written.Pixel(x, y);
+        }
+    }
+    EXPECT_GT(drawn, 2000);
+    EXPECT_EQ(differing, 0);
+
+    MeshObject& o = store->Objects[0];
+    for (int i = 0; i < o.NumVertex; ++i) o.Normals[i] = {0.0f, 0.6f, 0.8f};
+    for (const bool asWritten : {false, true}) {
+        options.asWritten = asWritten;
+        RenderObjectPreview(*store, 0, view, options, written);
+        std::vector<std::uint32_t> colours;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                if (written.Pixel(x, y) != PREVIEW_BACKGROUND) colours.push_back(written.Pixel(x, y));
+            }
+        }
+        ASSERT_FALSE(colours.empty());
+        EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), [&](std::uint32_t c) { return c == colours[0]; }))
+            << "as written " << asWritten;
+        EXPECT_TRUE(IsShadeOf(colours[0], PREVIEW_FACE_COLOUR));
+    }
+}
+
+// A face whose corners have no usable normal (a zero one, as a vertex of no face gets)
+// is lit by its own plane; its neighbours keep their smooth light.
+TEST(PreviewShading, CornersWithoutANormalFallBackToTheFacesPlane) {
+    auto store = LoadedStore(SphereFile(12, 8));
+    PreviewOptions options;
+    options.markSeams = false;
+    PreviewImage smooth, flat;
+    smooth.Resize(200, 200);
+    flat.Resize(200, 200);
+    options.flat = true;
+    RenderObjectPreview(*store, 0, FRONT, options, flat);
+    MeshObject& o = store->Objects[0];
+    for (int i = 0; i < o.NumVertex; ++i) o.Normals[i] = {0.0f, 0.0f, 0.0f};
+    options.flat = false;
+    RenderObjectPreview(*store, 0, FRONT, options, smooth);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) differing += smooth.Pixel(x, y) != flat.Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Two squares, one behind the other, both facing the viewer. The normals are short lines
+// in their own colour; the far square's are hidden behind the near one, and shown when
+// the near square is not drawn.
+TEST(PreviewShading, NormalsAreDrawnWhereNoFaceHidesThem) {
+    const std::vector<V3> v = {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},
+                               {-1, 1, -1},  {1, 1, -1},  {1, 1, 1},  {-1, 1, 1}};
+    const std::vector<F4> farFaces = {{4, 5, 6, 0}, {4, 6, 7, 0}};
+    std::vector<F4> both = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    both.insert(both.end(), farFaces.begin(), farFaces.end());
+    const auto lines = [](const SceneStore& store, bool show, int inside) {
+        PreviewOptions options;
+        options.showNormals = show;
+        PreviewImage image;
+        image.Resize(200, 200);
+        RenderObjectPreview(store, 0, FRONT, options, image);
+        int count = 0;  // within `inside` pixels of the centre both ways
+        for (int y = 100 - inside; y <= 100 + inside; ++y) {
+            for (int x = 100 - inside; x <= 100 + inside; ++x) count += image.Pixel(x, y) == PREVIEW_NORMAL_COLOUR;
+        }
+        return count;
+    };
+    auto twoSquares = LoadedStore(File({Mdata({Mesh("Two", {PointArray(v), FaceArray(both)})})}));
+    auto farOnly = LoadedStore(File({Mdata({Mesh("Far", {PointArray(v), FaceArray(farFaces)})})}));
+    // The near square's half side on screen.
+    PreviewImage plain;
+    plain.Resize(200, 200);
+    RenderObjectPreview(*twoSquares, 0, FRONT, plain);
+    int half = 0;
+    while (half < 100 && plain.Pixel(100 + half, 100) != PREVIEW_BACKGROUND) ++half;
+    const int within = half * 9 / 10;
+    EXPECT_EQ(lines(*twoSquares, false, 99), 0);
+    EXPECT_GT(lines(*twoSquares, true, 99), 0);      // the near square's, at its corners
+    EXPECT_EQ(lines(*twoSquares, true, within), 0);  // the far square's are hidden
+    EXPECT_GT(lines(*farOnly, true, within), 0);     // and drawn with nothing in front
+}
+
 TEST(PreviewStats, RealFileCounts) {
     auto store = std::make_unique<SceneStore>();
     testing::LoadPath(*store, testing::TestDataPath("celestia/toutatis.3ds"));
@@ -569,6 +782,64 @@ TEST_F(RenderCli, TexturedSaysWhichImageItUsed) {
     for (const char* option : {"--textured", "--as-written", "--no-seams", "--render"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+}
+
+// --render lights by the vertex normals unless --flat; --normals adds the normal lines.
+TEST_F(RenderCli, FlatAndNormalsChangeTheLightAndAddTheLines) {
+    const Bytes sphere = SphereFile(12, 8);
+    std::FILE* f = std::fopen((dir + "sphere.3ds").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(sphere.data(), 1, sphere.size(), f);
+    std::fclose(f);
+    struct Case {
+        const char* picture;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{"smooth.png", {}}, {"flat.png", {"--flat"}}, {"normals.png", {"--normals"}}};
+    std::map<std::string, DecodedPng> pictures;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {TRIVERT_CLI_PATH, dir + "sphere.3ds", "--no-seams"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"--render", "0", c.picture});
+        const auto r = testing::RunProcess(args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        f = std::fopen((dir + c.picture).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << c.picture;
+        std::vector<std::uint8_t> bytes(4 << 20);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        pictures.emplace(c.picture, DecodePng(bytes));
+        ASSERT_EQ(pictures.at(c.picture).pixels.Width(), 640);
+    }
+    // The same object in every picture, each drawn as asked: as the renderer draws it here.
+    auto store = LoadedStore(sphere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        PreviewOptions options;
+        options.markSeams = false;
+        options.flat = c.options == std::vector<std::string>{"--flat"};
+        options.showNormals = c.options == std::vector<std::string>{"--normals"};
+        PreviewImage image;
+        image.Resize(640, 480);
+        RenderObjectPreview(*store, 0, PreviewView{}, options, image);
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x)
+                differing += pictures.at(c.picture).Rgb(x, y) != (image.Pixel(x, y) & 0xFFFFFFu);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    const auto differ = [&](const char* a, const char* b) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) n += pictures.at(a).Rgb(x, y) != pictures.at(b).Rgb(x, y);
+        }
+        return n;
+    };
+    EXPECT_GT(differ("smooth.png", "flat.png"), 10000);
+    EXPECT_GT(differ("smooth.png", "normals.png"), 100);
+    const auto r = Cli({"--help"});
+    for (const char* option : {"--flat", "--normals"}) EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
 TEST_F(RenderCli, UsageAndWriteErrors) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "geometry/Geometry.h"
@@ -425,21 +426,90 @@ TEST(PreviewClipping, TrianglesPastEveryEdgeStayInsideTheTarget) {
     const PreviewTexture texture = Texture({RED_PIXEL, GREEN, BLUE, WHITE}, 2);
     for (const bool textured : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.what << (textured ? " textured" : " flat"));
-            GuardedTarget g(50, 40);
-            for (int y = 0; y < 40; ++y) {
-                std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
-                std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
-            }
-            RasterShade shade;
-            shade.colour = WHITE;
-            shade.texture = textured ? &texture : nullptr;
-            FillTriangle(c.a, c.b, c.c, shade, g.target);
-            EXPECT_EQ(g.TouchedGuards(), 0);
-            if (c.x >= 0) {
-                EXPECT_NE(g.target.pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
+            for (const bool smooth : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.what << (textured ? " textured" : " untextured") << (smooth ? " smooth" : " flat"));
+                GuardedTarget g(50, 40);
+                for (int y = 0; y < 40; ++y) {
+                    std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
+                    std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
+                }
+                RasterShade shade;
+                shade.colour = WHITE;
+                shade.texture = textured ? &texture : nullptr;
+                shade.smooth = smooth;
+                shade.cornerLight[1] = 0.5f;
+                FillTriangle(c.a, c.b, c.c, shade, g.target);
+                EXPECT_EQ(g.TouchedGuards(), 0);
+                if (c.x >= 0) {
+                    EXPECT_NE(g.target.pixels[c.y * g.stride + c.x], PREVIEW_BACKGROUND);
+                }
             }
         }
+    }
+}
+
+// A smooth triangle blends its corners' light across the face: each corner's light
+// shows next to it, whichever way round the corners are given on screen; a flat one
+// has one light throughout.
+TEST(PreviewShadingRaster, CornerLightsBlendAcrossTheFaceInEitherWinding) {
+    const RasterVertex a{2, 2, 1, 0, 0}, b{122, 2, 1, 0, 0}, c{2, 122, 1, 0, 0};
+    const float lights[3] = {0.3f, 0.6f, 1.0f};
+    const std::pair<int, int> near[3] = {{3, 3}, {119, 3}, {3, 119}};  // next to a, b and c
+    for (const bool reversed : {false, true}) {
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (reversed ? "a, c, b" : "a, b, c") << (smooth ? " smooth" : " flat"));
+            std::vector<std::uint32_t> pixels(128 * 128, PREVIEW_BACKGROUND);
+            std::vector<float> depth(128 * 128, 0.0f);
+            const RasterTarget target{pixels.data(), depth.data(), 128, 128, 128};
+            RasterShade shade;
+            shade.colour = WHITE;
+            shade.light = 0.5f;
+            shade.smooth = smooth;
+            shade.cornerLight[0] = lights[0];
+            shade.cornerLight[1] = reversed ? lights[2] : lights[1];
+            shade.cornerLight[2] = reversed ? lights[1] : lights[2];
+            FillTriangle(a, reversed ? c : b, reversed ? b : c, shade, target);
+            for (int corner = 0; corner < 3; ++corner) {
+                const auto [x, y] = near[corner];
+                const int green = static_cast<int>((pixels[y * 128 + x] >> 8) & 0xFF);
+                const int expected = static_cast<int>(255 * (smooth ? lights[corner] : 0.5f));
+                EXPECT_NEAR(green, expected, 6) << "corner " << corner;
+            }
+        }
+    }
+}
+
+// Segments past every edge, all round and far away draw inside the target only; one
+// inside draws both its ends.
+TEST(PreviewClipping, LinesPastEveryEdgeStayInsideTheTarget) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        RasterVertex a, b;
+        std::vector<std::pair<int, int>> covered;  // pixels inside the target that the segment covers
+    };
+    const Case cases[] = {
+        {"inside", {3.5f, 4.5f, 1, 0, 0}, {40.5f, 30.5f, 1, 0, 0}, {{3, 4}, {40, 30}}},
+        {"right", {20, 5, 1, 0, 0}, {90, 5, 1, 0, 0}, {{49, 5}}},
+        {"left", {-30, 25, 1, 0, 0}, {30, 25, 1, 0, 0}, {{0, 25}}},
+        {"top and bottom", {10.5f, -60, 1, 0, 0}, {10.5f, 100, 1, 0, 0}, {{10, 0}, {10, 39}}},
+        {"diagonal through", {-100, -100, 1, 0, 0}, {200, 200, 1, 0, 0}, {{20, 20}}},
+        {"huge", {-3e38f, 20, 1, 0, 0}, {3e38f, 20, 1, 0, 0}, {}},
+        {"long", {-3e6f, 20.5f, 1, 0, 0}, {3e6f, 20.5f, 1, 0, 0}, {{0, 20}, {25, 20}, {49, 20}}},
+        {"infinite", {-inf, 0, 1, 0, 0}, {20, 20, 1, 0, 0}, {}},
+        {"outside", {-10, -10, 1, 0, 0}, {-5, 60, 1, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedTarget g(50, 40);
+        for (int y = 0; y < 40; ++y) {
+            std::fill_n(g.target.pixels + y * g.stride, 50, PREVIEW_BACKGROUND);
+            std::fill_n(g.target.depth + y * g.stride, 50, 0.0f);
+        }
+        DrawLine(c.a, c.b, WHITE, g.target);
+        EXPECT_EQ(g.TouchedGuards(), 0);
+        for (const auto& [x, y] : c.covered) EXPECT_EQ(g.target.pixels[y * g.stride + x], WHITE) << x << "," << y;
     }
 }
 
@@ -456,11 +526,14 @@ TEST(PreviewClipping, ZoomedAndHostileObjectsStayInsideTheTarget) {
     for (const SceneStore* store : {hostile.get(), square.get()}) {
         for (const float zoom : {1.0f, 3.0f, 50.0f}) {
             for (const PreviewTexture* t : {static_cast<const PreviewTexture*>(nullptr), &texture}) {
-                GuardedTarget g(50, 40);
-                PreviewOptions options;
-                options.texture = t;
-                RenderObjectPreview(*store, 0, PreviewView{0.3f, 0.2f, zoom}, options, g.target, scratch);
-                EXPECT_EQ(g.TouchedGuards(), 0) << "zoom " << zoom;
+                for (const bool normals : {false, true}) {
+                    GuardedTarget g(50, 40);
+                    PreviewOptions options;
+                    options.texture = t;
+                    options.showNormals = normals;
+                    RenderObjectPreview(*store, 0, PreviewView{0.3f, 0.2f, zoom}, options, g.target, scratch);
+                    EXPECT_EQ(g.TouchedGuards(), 0) << "zoom " << zoom << " normals " << normals;
+                }
             }
         }
     }

@@ -13,6 +13,8 @@ QString SettingName(SettingKey key) {
         case SettingKey::SaveFolder: return QStringLiteral("saveFolder");
         case SettingKey::SaveSourceFolder: return QStringLiteral("saveSourceFolder");
         case SettingKey::WindowGeometry: return QStringLiteral("window/geometry");
+        case SettingKey::PreviewFlat: return QStringLiteral("preview/flat");
+        case SettingKey::PreviewNormals: return QStringLiteral("preview/normals");
     }
     return QString();
 }

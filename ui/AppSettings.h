@@ -16,6 +16,8 @@ enum class SettingKey {
     SaveFolder,        // the folder of the last save
     SaveSourceFolder,  // the folder of the file loaded at the last save
     WindowGeometry,    // the main window's place and size
+    PreviewFlat,       // the preview lights each face by its own plane
+    PreviewNormals,    // the preview draws the vertex normals
 };
 
 // The key's name in the settings file.

@@ -17,6 +17,7 @@
 #include "imagedecode/ImageDecode.h"
 #include "preview/TextureLookup.h"
 #include "scene/StoreQueries.h"
+#include "ui/AppSettings.h"
 #include "ui/ObjectList.h"
 #include "ui/SecondaryWindows.h"
 
@@ -238,6 +239,7 @@ void PreviewWindow::MakeToolBar(QWidget* parent) {
                      QKeySequence(Qt::Key_W), false);
     seams_ = add("PreviewSeams", tr("&Seams"), tr("Mark the faces that cross the texture seam in orange"),
                  QKeySequence(Qt::Key_S), true);
+    AddLightingActions(bar);
     bar->addSeparator();
     QAction* reset = bar->addAction(tr("Reset view"));
     reset->setObjectName("PreviewResetView");
@@ -246,12 +248,37 @@ void PreviewWindow::MakeToolBar(QWidget* parent) {
     connect(reset, &QAction::triggered, this, [this] { canvas_->SetView(PreviewView{}); });
 }
 
+// Flat and Normals, which the next window starts with as this one leaves them.
+void PreviewWindow::AddLightingActions(QToolBar* bar) {
+    const auto add =
+        [&](const char* name, const QString& text, const QString& tip, QKeySequence key, SettingKey setting) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        action->setChecked(ReadSetting(setting).toBool());
+        action->setShortcut(key);
+        action->setToolTip(tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+        connect(action, &QAction::toggled, this, [this, setting](bool on) {
+            WriteSetting(setting, on);
+            OptionsChanged();
+        });
+        return action;
+    };
+    flat_ = add("PreviewFlat", tr("&Flat"),
+                tr("Light each face by its own plane instead of by the vertex normals the saves write"),
+                QKeySequence(Qt::Key_F), SettingKey::PreviewFlat);
+    normals_ = add("PreviewNormals", tr("&Normals"), tr("Draw the vertex normals the saves write as short lines"),
+                   QKeySequence(Qt::Key_N), SettingKey::PreviewNormals);
+}
+
 void PreviewWindow::OptionsChanged() {
     PreviewOptions options;
     static const PreviewTexture MARKER;  // only says "textured"; the canvas has the texture
     options.texture = textured_->isChecked() ? &MARKER : nullptr;
     options.asWritten = asWritten_->isChecked();
     options.markSeams = seams_->isChecked();
+    options.flat = flat_->isChecked();
+    options.showNormals = normals_->isChecked();
     canvas_->SetOptions(options);
     ShowStats(CountPreviewStats(*store_, object_, options));
     ShowTextureText();
@@ -332,7 +359,7 @@ void PreviewWindow::ShowTextureText() {
         text += row.Wrap != 0 ? tr(" (seams split)") : tr(" (Wrap off: seams kept)");
     }
     if (!textured_->isChecked()) {
-        textureLine_->setText(text + tr("   flat-shaded"));
+        textureLine_->setText(text + tr("   untextured"));
         return;
     }
     textureLine_->setText(text + "   " + textureStatus_);

@@ -1,5 +1,6 @@
 // A window that shows one object of the scene: textured with its material's image (or a
-// numbered checker) or flat-shaded, as loaded or as the next save writes it, turned with
+// numbered checker) or not, lit by its vertex normals or face by face, its normals drawn
+// or not, as loaded or as the next save writes it, turned with
 // the mouse or the keyboard, the faces that cross the texture seam marked, and its counts
 // and the texture's source underneath.
 #pragma once
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QToolBar;
 
 namespace trivert {
 
@@ -99,10 +101,13 @@ public:
     // "As loaded   CWALL02.JPG: found as CWALL02.jpg", "As written   UVMap off: drawn untextured", ...
     QString TextureText() const;
     PreviewCanvas* Canvas() const { return canvas_; }
-    // The checkable actions of the toolbar (shortcuts T, W and S).
+    // The checkable actions of the toolbar (shortcuts T, W, S, F and N). Flat and Normals
+    // are remembered in the settings for the next window.
     QAction* TexturedAction() const { return textured_; }
     QAction* AsWrittenAction() const { return asWritten_; }
     QAction* SeamsAction() const { return seams_; }
+    QAction* FlatAction() const { return flat_; }
+    QAction* NormalsAction() const { return normals_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -110,6 +115,7 @@ protected:
 private:
     void ShowStats(const PreviewStats& stats);
     void MakeToolBar(QWidget* parent);
+    void AddLightingActions(QToolBar* bar);
     void OptionsChanged();
     void ShowTextureText();
     // Title, counts and picture from the store's row as it is now; the texture stays.
@@ -129,6 +135,8 @@ private:
     QAction* textured_ = nullptr;
     QAction* asWritten_ = nullptr;
     QAction* seams_ = nullptr;
+    QAction* flat_ = nullptr;
+    QAction* normals_ = nullptr;
     QString textureStatus_;  // where the texture came from
     bool fromFile_ = false;
     // The last image decoded, kept while its file stays the same: the window refreshes on

@@ -1,7 +1,8 @@
 // The object preview: opened by a double-click on a row, reused for the next row, its
 // counts line, the seam faces before and after a save, following the list's changes and a
 // new scene, Esc and Ctrl+W, its first size and pixel ratio, empty objects, mouse and
-// keyboard turning, the textured / as-written / seam toggles and the texture's status line.
+// keyboard turning, the textured / as-written / seam / flat / normals toggles and the
+// texture's status line.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -552,7 +554,7 @@ private slots:
 
         QTest::keyClick(&preview, Qt::Key_T);
         QVERIFY(!preview.TexturedAction()->isChecked());
-        QCOMPARE(preview.TextureText(), QString("As loaded   flat-shaded"));
+        QCOMPARE(preview.TextureText(), QString("As loaded   untextured"));
         QCOMPARE(GreenPixels(Frame(&preview)), 0);
         QTest::keyClick(&preview, Qt::Key_T);
 
@@ -573,6 +575,65 @@ private slots:
         QTest::keyClick(&preview, Qt::Key_W);
         QCOMPARE(preview.CountsText(), QString("Vertices: 4   Faces: 2   Seam faces: 2   UV: from file"));
         QVERIFY(GreenPixels(Frame(&preview)) > 1000);
+    }
+
+    // F switches between the light of the vertex normals and each face's own, N the
+    // normal lines; a new window starts with both as the last one left them.
+    void flatAndNormalsAreOneKeyAwayAndRemembered() {
+        ClearSettings();
+        // A band round the z axis of twelve columns, its vertices shared (smooth normals).
+        std::vector<build3ds::V3> v;
+        std::vector<build3ds::F4> faces;
+        for (int s = 0; s < 12; ++s) {
+            const double around = 2 * 3.14159265358979 * s / 12;
+            const auto x = static_cast<float>(std::cos(around)), y = static_cast<float>(std::sin(around));
+            v.insert(v.end(), {{x, y, -0.6f}, {x, y, 0.6f}});
+            const auto a = static_cast<std::uint16_t>(2 * s), b = static_cast<std::uint16_t>(2 * ((s + 1) % 12));
+            faces.push_back({a, b, static_cast<std::uint16_t>(b + 1), 0});
+            faces.push_back({a, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(a + 1), 0});
+        }
+        using namespace build3ds;
+        auto store = StoreFrom(File({Mdata({Mesh("Band", {PointArray(v), FaceArray(faces)})})}));
+        const auto normalPixels = [](const QImage& frame) {
+            int count = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) count += frame.pixel(x, y) == PREVIEW_NORMAL_COLOUR;
+            }
+            return count;
+        };
+        {
+            PreviewWindow preview(*store);
+            preview.resize(400, 360);
+            preview.ShowObject(0);
+            QVERIFY(QTest::qWaitForWindowActive(&preview));
+            QVERIFY(preview.FlatAction()->isCheckable() && preview.NormalsAction()->isCheckable());
+            QVERIFY(!preview.FlatAction()->isChecked());
+            QVERIFY(!preview.NormalsAction()->isChecked());
+            QVERIFY(preview.FlatAction()->toolTip().endsWith("(F)"));
+            QVERIFY(preview.NormalsAction()->toolTip().endsWith("(N)"));
+            const QImage smooth = Frame(&preview);
+            QCOMPARE(normalPixels(smooth), 0);
+
+            QTest::keyClick(&preview, Qt::Key_F);
+            QVERIFY(preview.FlatAction()->isChecked());
+            QVERIFY(preview.Canvas()->Options().flat);
+            QVERIFY(Frame(&preview) != smooth);
+            QTest::keyClick(&preview, Qt::Key_N);
+            QVERIFY(preview.NormalsAction()->isChecked());
+            QVERIFY(normalPixels(Frame(&preview)) > 20);
+        }
+        PreviewWindow next(*store);
+        next.resize(400, 360);
+        next.ShowObject(0);
+        QVERIFY(QTest::qWaitForWindowActive(&next));
+        QVERIFY(next.FlatAction()->isChecked());
+        QVERIFY(next.NormalsAction()->isChecked());
+        QVERIFY(normalPixels(Frame(&next)) > 20);
+        QTest::keyClick(&next, Qt::Key_F);
+        QTest::keyClick(&next, Qt::Key_N);
+        QVERIFY(!ReadSetting(SettingKey::PreviewFlat).toBool());
+        QVERIFY(!ReadSetting(SettingKey::PreviewNormals).toBool());
+        QCOMPARE(normalPixels(Frame(&next)), 0);
     }
 
     // The decoded image is kept between refreshes, but an image replaced on disk is read
