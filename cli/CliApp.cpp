@@ -15,6 +15,7 @@
 #include "TrivertVersion.h"
 #include "cli/ProgressReport.h"
 #include "cli/RunRecording.h"
+#include "export/NamePrefix.h"
 #include "imagedecode/ImageDecode.h"
 #include "load/LoadScene.h"
 #include "os/Path.h"
@@ -122,7 +123,7 @@ bool RenderStep(const SceneStore& store, int object, const std::string& output, 
 // What the command line asks for.
 struct CliRequest {
     std::map<CliOption, std::string> texts;  // INPUT and the options given once with a value (--switches)
-    std::map<CliOption, bool> flags;         // the options without a value: whether each was given
+    std::map<CliOption, bool> flags;         // the options without a value or given once: whether each was given
     std::vector<Step> steps;                 // the options that are steps, in command-line order
 
     const std::string& Text(CliOption option) const {
@@ -193,8 +194,9 @@ void DefineOptions(CLI::App& app, CliRequest& request, ValueOptions& options) {
         "the saves and renders run in command-line order; each save splits texture seams first,\n"
         "as the desktop tool does. OBJECT is one object index or name.\n"
         "A switches file holds one option per line (--wrap, --no-wrap, --uvmap, --no-uvmap, --add,\n"
-        "--skip, --rename) written as on this command line; # starts a comment. A bad line is a\n"
-        "usage error naming the file and the line, and nothing of the file is applied.\n"
+        "--skip, --rename, --optimize, --prefix) written as on this command line; # starts a\n"
+        "comment. A bad line is a usage error naming the file and the line, and nothing of the\n"
+        "file is applied. --optimize and --prefix of the command line apply after the file's.\n"
         "When a .3ds INPUT is shorter than its chunks announce, the missing bytes read as zeros\n"
         "and a warning says so on standard error; the exit status does not change.\n"
         "A save of a scene without objects writes no file: it reports \"nothing to save\", and\n"
@@ -253,6 +255,13 @@ int ParseCommandLine(int argc, char** argv, CliRequest& request) {
         if (options.pairValues.at(option)->size() % 2 == 0) continue;
         return UsageError(MissingValuesText(EntryOf(action)));
     }
+    for (const OptionEntry& entry : CLI_OPTIONS) {
+        if (entry.form == OptionForm::Once && app.count(entry.name) > 0) request.flags[entry.option] = true;
+    }
+    if (request.Flag(CliOption::Prefix) && !IsUsablePrefix(request.Text(CliOption::Prefix))) {
+        return UsageError(std::string(OptionName(CliOption::Prefix)) + " " +
+                          PrefixRefusal(request.Text(CliOption::Prefix)));
+    }
     request.steps = StepsInOrder(app, options);
     return -1;
 }
@@ -309,6 +318,8 @@ bool ApplySwitches(SceneStore& store, const CliRequest& request, const std::vect
     for (std::size_t s = 0; s < steps.size(); ++s) {
         if (IsSwitch(steps[s].action)) ApplySwitchStep(store, AsSwitchStep(steps[s]), selections[s]);
     }
+    if (request.Flag(CliOption::Optimize)) store.OptimizeOrder = 1;
+    if (request.Flag(CliOption::Prefix)) store.IncludePrefix = request.Text(CliOption::Prefix);
     return true;
 }
 

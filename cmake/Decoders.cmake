@@ -39,21 +39,24 @@ else()
   message(STATUS "Draco not found: this build refuses KHR_draco_mesh_compression")
 endif()
 
-# meshoptimizer's decoders compiled from Debian's source package (scripts/fetch-sources.sh
+# meshoptimizer's decoders and vertex cache optimiser compiled from Debian's source package (scripts/fetch-sources.sh
 # unpacks it into deps-src/): Debian ships the library as a shared one only, which the static
 # trivert-cli cannot link, and the cross builds have none at all. Without the source the
-# build refuses EXT_meshopt_compression.
+# build refuses EXT_meshopt_compression and --optimize leaves the order as it is.
 set(TRIVERT_MESHOPT_SOURCE "${PROJECT_SOURCE_DIR}/deps-src/meshoptimizer/src" CACHE PATH
     "meshoptimizer's src folder (scripts/fetch-sources.sh)")
 if(EXISTS "${TRIVERT_MESHOPT_SOURCE}/vertexcodec.cpp")
   add_library(trivert_meshopt STATIC
     ${TRIVERT_MESHOPT_SOURCE}/vertexcodec.cpp ${TRIVERT_MESHOPT_SOURCE}/indexcodec.cpp
-    ${TRIVERT_MESHOPT_SOURCE}/vertexfilter.cpp)
+    ${TRIVERT_MESHOPT_SOURCE}/vertexfilter.cpp
+    # The vertex cache and fetch order of --optimize, and the cache's measurement.
+    ${TRIVERT_MESHOPT_SOURCE}/vcacheoptimizer.cpp ${TRIVERT_MESHOPT_SOURCE}/vfetchoptimizer.cpp
+    ${TRIVERT_MESHOPT_SOURCE}/vcacheanalyzer.cpp)
   target_include_directories(trivert_meshopt SYSTEM PUBLIC ${TRIVERT_MESHOPT_SOURCE})
   target_compile_options(trivert_meshopt PRIVATE -w)  # the library's code is its own
   set_target_properties(trivert_meshopt PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(trivert_core PUBLIC trivert_meshopt)
   target_compile_definitions(trivert_core PUBLIC TRIVERT_HAVE_MESHOPT)
 else()
-  message(STATUS "meshoptimizer's source not found (scripts/fetch-sources.sh): this build refuses EXT_meshopt_compression")
+  message(STATUS "meshoptimizer's source not found (scripts/fetch-sources.sh): this build refuses EXT_meshopt_compression and does not reorder for --optimize")
 endif()

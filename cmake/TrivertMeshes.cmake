@@ -6,7 +6,8 @@
 #                      [OUTPUT_DIR <dir>]
 #                      [SWITCHES <scene.trivert>]
 #                      [DEPENDS <files the scene reads beside itself>...]
-#                      [OPTIONS <trivert-cli switches>...])
+#                      [OPTIONS <trivert-cli switches>...]
+#                      [OPTIMIZE] [PREFIX <name>]
 #                      [TEXTURES <dir>] [REPORT <file.json>])
 #
 # Runs `trivert-cli --switches SWITCHES OPTIONS --include INCLUDE INPUT` and the same with
@@ -22,6 +23,13 @@
 # --skip with their selections); they are applied before the saves. SWITCHES names a switches
 # file as the desktop application saves it beside the scene (scene.trivert); it is applied
 # before OPTIONS, and a bad line in it fails the conversion with the file's name and the line.
+# OPTIMIZE puts each object's faces and vertices in the order a GPU's vertex cache draws
+# fastest (trivert-cli --optimize). PREFIX names the text in front of every name the include
+# file defines (trivert-cli --prefix; upper-cased for its constants); without it the prefix
+# is <target> followed by _ (characters outside [A-Za-z0-9_] made _), so that ship_meshes
+# gives ship_meshes_CreateMeshesArray(), ship_meshes_Mesh[] and SHIP_MESHES_NUM_MESHES, and
+# the include files of several targets go into one program. PREFIX "" keeps the names as
+# they are.
 # A scene without objects fails the conversion (trivert-cli writes nothing and reports it), so
 # the build stops there.
 #
@@ -44,10 +52,11 @@
 # directory that defines the target; several calls may feed one target.
 #
 # The include file defines its arrays and CreateMeshesArray() itself: include it from one
-# C source file only. It uses TRUE and FALSE, which that file defines first.
+# C source file only (files of different prefixes may share one). It uses TRUE and FALSE,
+# which that file defines first.
 
 function(trivert_add_meshes)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES;TEXTURES;REPORT"
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "OPTIMIZE" "TARGET;INPUT;INCLUDE;ZEB;OUTPUT_DIR;SWITCHES;PREFIX;TEXTURES;REPORT"
                         "OPTIONS;DEPENDS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "trivert_add_meshes: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
@@ -73,6 +82,18 @@ function(trivert_add_meshes)
     get_filename_component(switches_file "${ARG_SWITCHES}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     set(switches_args --switches "${switches_file}")
   endif()
+  # The save settings, a block of their own: --optimize, and the prefix of every name.
+  set(save_args "")
+  if(ARG_OPTIMIZE)
+    list(APPEND save_args --optimize)
+  endif()
+  if(NOT DEFINED ARG_PREFIX AND NOT "PREFIX" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    string(MAKE_C_IDENTIFIER "${ARG_TARGET}_" ARG_PREFIX)
+  endif()
+  if(NOT ARG_PREFIX STREQUAL "")
+    list(APPEND save_args --prefix "${ARG_PREFIX}")
+  endif()
+
   set(side_files "")
   foreach(side IN LISTS ARG_DEPENDS)
     get_filename_component(side "${side}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -87,7 +108,7 @@ function(trivert_add_meshes)
       get_filename_component(folder "${path}" DIRECTORY)
       file(MAKE_DIRECTORY "${folder}")
       string(TOLOWER "--${kind}" switch)
-      list(APPEND commands COMMAND Trivert::trivert-cli ${switches_args} ${ARG_OPTIONS} ${switch} "${path}" "${input}")
+      list(APPEND commands COMMAND Trivert::trivert-cli ${switches_args} ${ARG_OPTIONS} ${save_args} ${switch} "${path}" "${input}")
       list(APPEND outputs "${path}")
     endif()
   endforeach()
@@ -96,7 +117,7 @@ function(trivert_add_meshes)
 
   # The options live in a file that changes only when they do, so that any generator
   # converts the scene again after an edit of the options alone.
-  set(option_list ${switches_args} ${ARG_OPTIONS} ${extra_args})
+  set(option_list ${switches_args} ${ARG_OPTIONS} ${save_args} ${extra_args})
   string(REPLACE ";" "\n" option_lines "${option_list}")
   set(stamp "${first}.options")
   file(CONFIGURE OUTPUT "${stamp}" CONTENT "${option_lines}\n" @ONLY)

@@ -11,8 +11,10 @@ namespace trivert {
 
 namespace {
 
-// The constants the file defines or uses whatever the scene holds.
-const char* const FILE_CONSTANTS[] = {"NUM_MESHES", "M_NULL", "TRUE", "FALSE", "NULL"};
+// The constants the file defines whatever the scene holds, which take the constant prefix,
+// and those it uses, which the including program defines.
+const char* const FILE_CONSTANTS[] = {"NUM_MESHES", "M_NULL"};
+const char* const USED_CONSTANTS[] = {"TRUE", "FALSE", "NULL"};
 
 bool IsIdentifierChar(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
@@ -33,28 +35,29 @@ std::string Renamed(std::string name, std::size_t index, Taken&& taken) {
     return name;
 }
 
-// Material constants in table order; each one is added to `constants`.
-std::vector<std::string> PickMaterialConstants(const std::vector<std::string_view>& materials,
+// Material constants in table order, each `start` ("M_" after the constant prefix) and the
+// name; each one is added to `constants`.
+std::vector<std::string> PickMaterialConstants(const std::vector<std::string_view>& materials, const std::string& start,
                                                std::unordered_set<std::string>& constants) {
     std::vector<std::string> picked;
     picked.reserve(materials.size());
-    const auto taken = [&](const std::string& name) { return constants.count("M_" + name) != 0; };
+    const auto taken = [&](const std::string& name) { return constants.count(start + name) != 0; };
     for (std::size_t m = 0; m < materials.size(); ++m) {
         std::string name(materials[m]);
-        if (!IsIdentifier("M_" + name) || taken(name)) name = Renamed(std::move(name), m, taken);
-        picked.push_back("M_" + name);
+        if (!IsIdentifier(start + name) || taken(name)) name = Renamed(std::move(name), m, taken);
+        picked.push_back(start + name);
         constants.insert(picked.back());
     }
     return picked;
 }
 
-// The constant of the first material named `material`, or M_NULL.
+// The constant of the first material named `material`, or `none`.
 std::string MaterialReference(const std::vector<std::string_view>& materials, const std::vector<std::string>& constants,
-                              std::string_view material) {
+                              std::string_view material, const std::string& none) {
     for (std::size_t m = 0; m < materials.size(); ++m) {
         if (materials[m] == material) return constants[m];
     }
-    return "M_NULL";
+    return none;
 }
 
 }  // namespace
@@ -75,25 +78,31 @@ std::string UpperCase(std::string_view name) {
     return upper;
 }
 
-IncludeNames PickIncludeNames(const std::vector<std::string_view>& materials, const std::vector<ObjectName>& objects) {
-    std::unordered_set<std::string> constants(std::begin(FILE_CONSTANTS), std::end(FILE_CONSTANTS));
+IncludeNames PickIncludeNames(const std::vector<std::string_view>& materials, const std::vector<ObjectName>& objects,
+                              std::string_view prefix) {
     IncludeNames picked;
-    picked.materialConstants = PickMaterialConstants(materials, constants);
+    picked.prefix = prefix;
+    picked.constantPrefix = UpperCase(prefix);
+    std::unordered_set<std::string> constants(std::begin(USED_CONSTANTS), std::end(USED_CONSTANTS));
+    for (const char* constant : FILE_CONSTANTS) constants.insert(picked.constantPrefix + constant);
+    picked.materialConstants = PickMaterialConstants(materials, picked.constantPrefix + "M_", constants);
     picked.objectNames.resize(objects.size());
     picked.materialReferences.resize(objects.size());
 
+    const std::string none = picked.constantPrefix + "M_NULL";
     std::unordered_set<std::string> names;
     const auto taken = [&](const std::string& name) {
-        return names.count(name) != 0 || constants.count(UpperCase(name)) != 0;
+        return names.count(name) != 0 || constants.count(picked.constantPrefix + UpperCase(name)) != 0;
     };
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (!objects[i].exported) continue;
         std::string name(objects[i].stored);
-        if (!IsIdentifier(name) || taken(name)) name = Renamed(std::move(name), i, taken);
-        constants.insert(UpperCase(name));
+        if (!IsIdentifier(picked.prefix + name) || taken(name)) name = Renamed(std::move(name), i, taken);
+        constants.insert(picked.constantPrefix + UpperCase(name));
         names.insert(name);
         picked.objectNames[i] = std::move(name);
-        picked.materialReferences[i] = MaterialReference(materials, picked.materialConstants, objects[i].material);
+        picked.materialReferences[i] =
+            MaterialReference(materials, picked.materialConstants, objects[i].material, none);
     }
     return picked;
 }
@@ -106,7 +115,7 @@ IncludeNames PickIncludeNames(const SceneStore& store) {
         objects.push_back(
             {TextView(store.Objects[i].Name), store.Rows[i].Add != 0, TextView(store.Objects[i].MaterialName)});
     }
-    return PickIncludeNames(materials, objects);
+    return PickIncludeNames(materials, objects, store.IncludePrefix);
 }
 
 }  // namespace trivert

@@ -17,33 +17,33 @@ int ArrayEntryTotal(const MeshObject& o, const ObjectRow& row, int array) {
 namespace {
 
 // The heading of an object's block and its single values.
-void RenderObjectHeading(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view name,
-                         std::string_view material) {
+void RenderObjectHeading(TextWriter& w, const MeshObject& o, const ObjectRow& row, std::string_view p,
+                         std::string_view name, std::string_view material) {
     w.Format("\n\n/***********************************************\n");
     w.Format("                 %10s\n", TextView(o.Name));
     w.Format("***********************************************/\n\n");
-    w.Format("int   NumFaces_%s  = %d;\n", name, UsableFaceCount(o));
-    w.Format("int   NumVertex_%s = %d;\n", name, UsableVertexCount(o));
-    w.Format("int   TexMap_%s    = %s;\n", name, row.UVMap != 0 ? "TRUE" : "FALSE");
-    w.Format("int   Material_%s  = %s;\n", name, material);
-    w.Format("float Center_%s[3] = {%ff,  %ff,  %ff};\n\n", name, o.Center.x, o.Center.z, o.Center.y);
+    w.Format("int   %sNumFaces_%s  = %d;\n", p, name, UsableFaceCount(o));
+    w.Format("int   %sNumVertex_%s = %d;\n", p, name, UsableVertexCount(o));
+    w.Format("int   %sTexMap_%s    = %s;\n", p, name, row.UVMap != 0 ? "TRUE" : "FALSE");
+    w.Format("int   %sMaterial_%s  = %s;\n", p, name, material);
+    w.Format("float %sCenter_%s[3] = {%ff,  %ff,  %ff};\n\n", p, name, o.Center.x, o.Center.z, o.Center.y);
 }
 
-void RenderArrayOpening(TextWriter& w, std::string_view name, int array) {
+void RenderArrayOpening(TextWriter& w, std::string_view p, std::string_view name, int array) {
     switch (array) {
-        case VERTEX_ARRAY: w.Format("float Vertex_%s[][3] = {\n", name); break;
-        case NORMALS_ARRAY: w.Format("float Normals_%s[][3] = {\n", name); break;
-        case UV_ARRAY: w.Format("float UV_%s[][2] = {\n", name); break;
-        default: w.Format("int Faces_%s[][3] = {\n", name); break;
+        case VERTEX_ARRAY: w.Format("float %sVertex_%s[][3] = {\n", p, name); break;
+        case NORMALS_ARRAY: w.Format("float %sNormals_%s[][3] = {\n", p, name); break;
+        case UV_ARRAY: w.Format("float %sUV_%s[][2] = {\n", p, name); break;
+        default: w.Format("int %sFaces_%s[][3] = {\n", p, name); break;
     }
 }
 
-void RenderArrayClosing(TextWriter& w, std::string_view name, int array) {
+void RenderArrayClosing(TextWriter& w, std::string_view p, std::string_view name, int array) {
     switch (array) {
-        case VERTEX_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Vertex_%s\n\n", name); break;
-        case NORMALS_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of Normals_%s\n\n", name); break;
-        case UV_ARRAY: w.Format("\n{0.0f, 0.0f} };    // End of UV_%s\n\n", name); break;
-        default: w.Format("{0, 0, 0} };    // End of Faces_%s\n\n", name); break;
+        case VERTEX_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of %sVertex_%s\n\n", p, name); break;
+        case NORMALS_ARRAY: w.Format("\n{ 0.0f, 0.0f, 0.0f } };    // End of %sNormals_%s\n\n", p, name); break;
+        case UV_ARRAY: w.Format("\n{0.0f, 0.0f} };    // End of %sUV_%s\n\n", p, name); break;
+        default: w.Format("{0, 0, 0} };    // End of %sFaces_%s\n\n", p, name); break;
     }
 }
 
@@ -66,11 +66,11 @@ void RenderArrayPart(TextWriter& w, const SceneStore& store, const IncludeNames&
     const ObjectRow& row = store.Rows[i];
     const std::string_view name = names.objectNames[i];
     if (from == 0) {
-        if (array == VERTEX_ARRAY) RenderObjectHeading(w, o, row, name, names.materialReferences[i]);
-        RenderArrayOpening(w, name, array);
+        if (array == VERTEX_ARRAY) RenderObjectHeading(w, o, row, names.prefix, name, names.materialReferences[i]);
+        RenderArrayOpening(w, names.prefix, name, array);
     }
     RenderArrayEntries(w, o, array, from, to);
-    if (to == ArrayEntryTotal(o, row, array)) RenderArrayClosing(w, name, array);
+    if (to == ArrayEntryTotal(o, row, array)) RenderArrayClosing(w, names.prefix, name, array);
 }
 
 namespace {
@@ -90,12 +90,12 @@ void RenderIncludeHeader(TextWriter& w, const SceneStore& store, const IncludeNa
 
     for (int i = 0; i < objects; ++i) {
         if (store.Rows[i].Add == 0) continue;
-        const std::string upper = UpperCase(names.objectNames[i]);
+        const std::string upper = names.constantPrefix + UpperCase(names.objectNames[i]);
         w.Format("#define %s %d\n", std::string_view(upper), i);
     }
-    w.Format("\n#define NUM_MESHES %d\n\n", objects);
+    w.Format("\n#define %sNUM_MESHES %d\n\n", std::string_view(names.constantPrefix), objects);
     const Vec3& g = store.GroupCenter;
-    w.Format("float GroupCenter[3] = {%ff,  %ff,  %ff};\n\n", g.x, g.z, g.y);
+    w.Format("float %sGroupCenter[3] = {%ff,  %ff,  %ff};\n\n", std::string_view(names.prefix), g.x, g.z, g.y);
 }
 
 // The material constants, their number and the MatInfo table.
@@ -105,16 +105,17 @@ void RenderMaterials(TextWriter& w, const SceneStore& store, const IncludeNames&
     w.Format("\n/***********************************************\n");
     w.Format("                    MATERIALS\n");
     w.Format("***********************************************/\n\n");
-    w.Format("#define M_NULL 0\n");
+    const std::string_view p = names.prefix;
+    w.Format("#define %sM_NULL 0\n", std::string_view(names.constantPrefix));
     for (int m = 0; m < materials; ++m) w.Format("#define %s %d\n", std::string_view(names.materialConstants[m]), m);
-    w.Format("\nint NumMaterials = %d;\n\n", materials);
+    w.Format("\nint %sNumMaterials = %d;\n\n", p, materials);
     w.Format(
-        "struct TagMatInfo { char  *MatName;\n                    char  *MatFile;\n\t\t\t\t\tint   MatAlphaMap;\n"
+        "struct %sTagMatInfo { char  *MatName;\n                    char  *MatFile;\n\t\t\t\t\tint   MatAlphaMap;\n"
         "                    float MatAmbient[3];\n                    float MatDiffuse[3];\n"
         "                    float MatSpecular[3];\n                    float MatShininess;\n"
         "                    float MatTransparency;\n                    short MatShading;\n"
-        "                  } MatInfo[%d] = {\n",
-        materials + 1);
+        "                  } %sMatInfo[%d] = {\n",
+        p, p, materials + 1);
     for (int m = 0; m < materials; ++m) {
         const MaterialRecord& r = store.Materials[m];
         w.Format(
@@ -128,6 +129,24 @@ void RenderMaterials(TextWriter& w, const SceneStore& store, const IncludeNames&
     w.Format("NULL };\n");
 }
 
+// The lines of CreateMeshesArray that point element `i` of the Mesh table at the arrays of
+// the object named `n`; `p` is the prefix of every name.
+void RenderMeshAssignments(TextWriter& w, std::string_view p, std::string_view n, int i) {
+    w.Format(
+        "          %sMesh[%d].NumVertex = %sNumVertex_%s; \n          %sMesh[%d].NumFaces  = %sNumFaces_%s;\n"
+        "          %sMesh[%d].TexMap    = %sTexMap_%s;\n          %sMesh[%d].Material  = %sMaterial_%s;\n",
+        p, i, p, n, p, i, p, n, p, i, p, n, p, i, p, n);
+    w.Format(
+        "          %sMesh[%d].Center[0] = %sCenter_%s[0];\n          %sMesh[%d].Center[1] = %sCenter_%s[1];\n"
+        "          %sMesh[%d].Center[2] = %sCenter_%s[2];\n",
+        p, i, p, n, p, i, p, n, p, i, p, n);
+    w.Format(
+        "          %sMesh[%d].Vertex    = (float *)%sVertex_%s;\n          %sMesh[%d].UV        = (float *)%sUV_%s;\n"
+        "          %sMesh[%d].Normals   = (float *)%sNormals_%s;\n          %sMesh[%d].Faces     = (int "
+        "*)%sFaces_%s;\n\n",
+        p, i, p, n, p, i, p, n, p, i, p, n, p, i, p, n);
+}
+
 }  // namespace
 
 void RenderIncludeOpening(TextWriter& w, const SceneStore& store, const IncludeNames& names) {
@@ -137,31 +156,24 @@ void RenderIncludeOpening(TextWriter& w, const SceneStore& store, const IncludeN
 
 void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeNames& names) {
     const int objects = LiveObjectCount(store);
+    const std::string_view p = names.prefix;
     w.Format("\n/************************************************/\n");
     w.Format("/*             Structure of Meshes              */\n");
     w.Format("/************************************************/\n\n");
     w.Format(
-        " struct TagMeshes { int   NumVertex; \n                    int   NumFaces;\n"
+        " struct %sTagMeshes { int   NumVertex; \n                    int   NumFaces;\n"
         "                    int   TexMap;\n                    int   Material;\n"
         "                    float Center[3];\n                    float *Vertex;\n"
         "                    float *UV;\n                    float *Normals;\n"
-        "                    int   *Faces;\n                    } Mesh[%d];\n\n",
-        objects);
+        "                    int   *Faces;\n                    } %sMesh[%d];\n\n",
+        p, p, objects);
     w.Format("/*---------------------------------------------------------------------*/\n");
-    w.Format("void CreateMeshesArray (void) {\n\n");
+    w.Format("void %sCreateMeshesArray (void) {\n\n", p);
     for (int i = 0; i < objects; ++i) {
         if (store.Rows[i].Add == 0) continue;
-        const std::string_view n = names.objectNames[i];
-        w.Format(
-            "          Mesh[%d].NumVertex = NumVertex_%s; \n          Mesh[%d].NumFaces  = NumFaces_%s;\n"
-            "          Mesh[%d].TexMap    = TexMap_%s;\n          Mesh[%d].Material  = Material_%s;\n"
-            "          Mesh[%d].Center[0] = Center_%s[0];\n          Mesh[%d].Center[1] = Center_%s[1];\n"
-            "          Mesh[%d].Center[2] = Center_%s[2];\n          Mesh[%d].Vertex    = (float *)Vertex_%s;\n"
-            "          Mesh[%d].UV        = (float *)UV_%s;\n          Mesh[%d].Normals   = (float *)Normals_%s;\n"
-            "          Mesh[%d].Faces     = (int *)Faces_%s;\n\n",
-            i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n, i, n);
+        RenderMeshAssignments(w, p, names.objectNames[i], i);
     }
-    w.Format("} // End of CreateMeshesArray() \n");
+    w.Format("} // End of %sCreateMeshesArray() \n", p);
 }
 
 void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress) {

@@ -4,6 +4,7 @@
 #include "export/WritersInternal.h"
 #include "geometry/Geometry.h"
 #include "save/SaveInternal.h"
+#include "save/VertexCachePass.h"
 #include "scene/StoreQueries.h"
 
 namespace trivert {
@@ -26,7 +27,14 @@ void SplitObjectForSave(const ObjectRow& row, MeshObject& object) {
 void SplitWrapSeams(SceneStore& store, const WorkProgress* progress) {
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && (progress == nullptr || !progress->Cancelled()); ++i) {
-        SplitObjectForSave(store.Rows[i], store.Objects[i]);
+        MeshObject& object = store.Objects[i];
+        const int vertices = object.NumVertex;
+        SplitObjectForSave(store.Rows[i], object);
+        // A split moves corners only onto vertices it adds.
+        if (object.NumVertex != vertices) object.CacheOrdered = 0;
+    }
+    if (store.OptimizeOrder != 0 && (progress == nullptr || !progress->Cancelled())) {
+        OrderExportedObjects(store, progress);
     }
 }
 

@@ -2,7 +2,10 @@
 // --zeb do. A save records the output path in the store, then runs two steps, always in
 // this order:
 //   1. the texture seams of every object whose row has UVMap and Wrap set are split in the
-//      store (SplitWrapSeams; the split objects stay split until the next load);
+//      store (SplitWrapSeams; the split objects stay split until the next load); with the
+//      store's OptimizeOrder set, each exported object's faces and vertices are then put in
+//      vertex cache order (geometry/VertexCacheOrder.h) unless an earlier save did so and
+//      nothing changed since (they too stay so until the next load);
 //   2. the file is written from the store as it then stands (export/Writers.h).
 // Without a loaded object a save writes nothing and succeeds.
 #pragma once

@@ -36,6 +36,8 @@ enum class CliOption {
     NoSeams,
     Flat,
     Normals,
+    Optimize,
+    Prefix,
     Progress,
 };
 
@@ -133,6 +135,16 @@ inline constexpr OptionEntry CLI_OPTIONS[] = {
      "--render lights each face by its own plane instead of by the vertex normals the saves write", false},
     {CliOption::Normals, OptionForm::Flag, "--normals", "", "",
      "--render draws the vertex normals the saves write as short lines from their vertices", false},
+    // Settings of every save, which a switches file keeps with the scene too.
+    {CliOption::Optimize, OptionForm::Flag, "--optimize", "", "",
+     "Every save puts each written object's faces in the order a GPU's vertex cache draws fastest, then its "
+     "vertices in the order the faces first use them: the same triangles in another order",
+     true},
+    {CliOption::Prefix, OptionForm::Once, "--prefix", "", "NAME",
+     "Every include file save puts NAME in front of each name the file defines (upper-cased for the #define "
+     "constants), so that the include files of several scenes go into one program; NAME is the start of a C "
+     "identifier: a letter or _, then letters, digits and _",
+     true, std::nullopt, "a name"},
     {CliOption::Progress, OptionForm::Flag, "--progress", "", "",
      "Show on standard error how far the load and each save have come while they run, and at the end one line with "
      "the files read and written (bytes, objects) and the time taken",

@@ -69,6 +69,10 @@ struct MeshObject {
     // lists most scenes never use.
     StoreArray<int> SplitList;
     int SplitCount = 0;
+    // Set once a save has put the faces and vertices in vertex cache order; a later save
+    // reorders only what changed since (a seam split), so that every file written from the
+    // same store lists them alike.
+    int CacheOrdered = 0;
 
     // Entries that Vertex, Normals and UV can hold (POINT_ARRAY count + SPLIT_RESERVE),
     // 0 while they do not exist; FaceCapacity is the entry count of Faces.
@@ -135,6 +139,12 @@ struct SceneStore {
     // Output paths confirmed by the last save of each kind.
     char IncludeFileName[PATH_SIZE] = {};
     char BinaryFileName[PATH_SIZE] = {};
+
+    // Settings of every save, kept with the scene in its switches file: whether faces and
+    // vertices are put in vertex cache order, and the text in front of every name the
+    // include file defines (empty: the names as they are).
+    int OptimizeOrder = 0;
+    std::string IncludePrefix;
 
     // Releases every object slot (arrays freed, records back to their initial state).
     void ReleaseObjects();

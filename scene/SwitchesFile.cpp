@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "export/NamePrefix.h"
 #include "os/FileReplacement.h"
 #include "os/InputFile.h"
 #include "os/Path.h"
@@ -109,8 +110,12 @@ bool ReadStep(const std::vector<std::string>& words, SwitchStep& step, std::stri
         reason = "too many words after " + name + ": '" + values[needed] + "'";
         return false;
     }
+    if (option->option == CliOption::Prefix && !IsUsablePrefix(values[0])) {
+        reason = name + " " + PrefixRefusal(values[0]);
+        return false;
+    }
     step.action = option->option;
-    step.selection = values[0];
+    step.selection = needed > 0 ? values[0] : std::string();
     step.name = needed > 1 ? values[1] : std::string();
     return true;
 }
@@ -122,7 +127,20 @@ void JoinTo(std::string& text, const std::vector<std::string>& words, char separ
     }
 }
 
+// The lines of the save settings that differ from a load's: --optimize, --prefix NAME.
+std::string SaveSettingsText(const SceneStore& store) {
+    std::string text;
+    if (store.OptimizeOrder != 0) text += std::string(OptionName(CliOption::Optimize)) + "\n";
+    if (!store.IncludePrefix.empty())
+        text += std::string(OptionName(CliOption::Prefix)) + " " + QuoteWord(store.IncludePrefix) + "\n";
+    return text;
+}
+
 }  // namespace
+
+bool IsSaveSetting(CliOption action) {
+    return action == CliOption::Optimize || action == CliOption::Prefix;
+}
 
 bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, SwitchesError& error) {
     steps.clear();
@@ -148,6 +166,10 @@ bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, Switch
 
 bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vector<int>& objects,
                        std::string& reason) {
+    if (IsSaveSetting(step.action)) {
+        objects.clear();
+        return true;
+    }
     if (!ResolveSelection(store, step.selection, objects, reason)) return false;
     if (step.action == CliOption::Rename && objects.size() != 1) {
         reason = std::string(OptionName(step.action)) + " names one object, but '" + step.selection + "' selects " +
@@ -158,6 +180,8 @@ bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vec
 }
 
 void ApplySwitchStep(SceneStore& store, const SwitchStep& step, const std::vector<int>& objects) {
+    if (step.action == CliOption::Optimize) store.OptimizeOrder = 1;
+    if (step.action == CliOption::Prefix) store.IncludePrefix = step.selection;
     const OptionEntry& entry = EntryOf(step.action);
     for (int i : objects) {
         ObjectRow& row = store.Rows[i];
@@ -229,7 +253,7 @@ std::string SwitchesText(const SceneStore& store) {
         text += std::string(OptionName(CliOption::Rename)) + " " + QuoteWord(ObjectWord(store, static_cast<int>(i))) +
                 " " + QuoteWord(name) + "\n";
     }
-    return text;
+    return text + SaveSettingsText(store);
 }
 
 std::string SwitchesPathFor(std::string_view scenePath) {

@@ -6,6 +6,8 @@
 //   --no-uvmap all
 //   --skip LENS
 //   --rename HULL 'Main hull'
+//   --optimize
+//   --prefix ship_
 //
 // Words are split as a POSIX shell splits them ('single' and "double" quotes, backslashes);
 // a word that begins with # starts a comment; blank lines are passed by. trivert-cli and
@@ -21,6 +23,10 @@
 #include "scene/SceneStore.h"
 
 namespace trivert {
+
+// Whether `action` is a setting of every save rather than of objects: --optimize and
+// --prefix. Their steps select no object; --prefix's NAME is the step's `selection`.
+bool IsSaveSetting(CliOption action);
 
 // One switch option (an option a switches file may hold): its action, the objects it selects ("all", indices and
 // names), and for
@@ -47,7 +53,7 @@ bool ParseSwitches(std::string_view text, std::vector<SwitchStep>& steps, Switch
 // object the store does not hold, or a --rename selects other than one object.
 bool ResolveSwitchStep(const SceneStore& store, const SwitchStep& step, std::vector<int>& objects, std::string& reason);
 
-// Sets the switch (or the name) of each of `objects` as `step` asks.
+// Sets the switch (or the name) of each of `objects` as `step` asks, or the save setting.
 void ApplySwitchStep(SceneStore& store, const SwitchStep& step, const std::vector<int>& objects);
 
 // Resolves every step first, then applies them in order: a step that names no object leaves
@@ -67,7 +73,8 @@ std::vector<OptionLine> SwitchChanges(const SceneStore& store, const std::vector
                                       const std::vector<SwitchState>& to);
 
 // The switches file for the rows of `store` as they are now: a comment naming the scene,
-// then the options that turn the rows a load gives into these.
+// then the options that turn the rows a load gives into these, then the save settings that
+// are not as a load leaves them (--optimize, --prefix).
 std::string SwitchesText(const SceneStore& store);
 
 // The switches file of the scene at `scenePath`: the same folder and name, ".trivert" in

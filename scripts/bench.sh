@@ -16,12 +16,16 @@
 #   scripts/bench.sh models [model_bench options]
 #                                               load of a generated OBJ and glb file (default about
 #                                               6 M triangles) against `assimp info` (about 3 minutes)
+#   scripts/bench.sh optimize [optimize_bench options]
+#                                               --optimize: the average cache miss ratio of every
+#                                               real scene before and after, and the time the
+#                                               reorder adds to a save of the include file
 #   scripts/bench.sh model-files [model_files_bench options]
 #                                               the five largest real OBJ/glTF files and generated
 #                                               ones opened by `trivert-cli --info`, against
 #                                               `assimp info -r` and the floor of the job
 # `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 5), then
-# the conversion benchmark, followed by the model load comparison on files of
+# the --optimize table, the conversion benchmark, followed by the model load comparison on files of
 # BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each) and the model files table
 # (BENCH_MODEL_ROUNDS rounds, default 3, about three minutes); the generated files are kept in
 # $BENCH_DIR/models.
@@ -71,6 +75,16 @@ typical() {
   "$BENCH_DIR/bench/typical_bench" --cli "$BENCH_DIR/trivert-cli" --floor "$BENCH_DIR/bench/job_floor" \
     "${lib3ds[@]}" --testdata "${TRIVERT_TESTDATA:-../shared/testdata}" --work "$BENCH_DIR" "$@"
 }
+# --optimize's table: real scenes and a generated one of the conversion benchmark's shape.
+optimize() {
+  cmake --build "$BENCH_DIR" -j2 --target optimize_bench
+  "$BENCH_DIR/bench/optimize_bench" --testdata "${TRIVERT_TESTDATA:-../shared/testdata}" --dir "$BENCH_DIR" "$@"
+}
+if [ "${1:-}" = "optimize" ]; then
+  shift
+  optimize "$@"
+  exit
+fi
 if [ "${1:-}" = "typical" ]; then
   shift
   typical "$@"
@@ -79,6 +93,7 @@ fi
 cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
 status=0
 typical --runs "${BENCH_TYPICAL_RUNS:-5}" || status=$?
+optimize || status=$?
 # Two runs of each slow baseline (the peers, to_chars, snprintf) keep the whole within four
 # minutes; options given here come later and win.
 "$BENCH_DIR/bench/trivert_bench" --baseline-runs 2 "$@" || status=$?

@@ -26,6 +26,7 @@ case "$target" in
     # These start trivert-cli as a child process, which needs the emulator registered with
     # the kernel (binfmt_misc); the byte comparison runs trivert-cli instead.
     skip+='|^(Cli|CliFiles|CliManifest|RenderCli|CliTextures|CliReport)\.|^CliOptionTable\.Help|^OsTest\.Utf8PathsLoadAndSave$'
+    skip+='|^PrefixFiles\.Cli'
     # The address-space limit of the out-of-memory test leaves the emulator itself no room.
     skip+='|^LoadFailures\.NoMemoryLeavesNoObjects$'
     # Formatting against printf on millions of values takes minutes when emulated; the

@@ -122,7 +122,8 @@ check "example builds (-Werror) and runs against the package" example
 sed 's/^/     /' "$work/example.out" 2>/dev/null
 
 # consumer DIR EXPECTED CMAKE-ARGS...: configures and builds tests/cmake/consumer in DIR and
-# checks what its two programs print and that the binary file was written.
+# checks what its two counting programs print, that its program of two scenes runs and that
+# the binary file was written.
 consumer() {
   local dir="$1" expected="$2"; shift 2
   cmake -S "$root/tests/cmake/consumer" -B "$dir" -G Ninja -DCMAKE_C_FLAGS=-Werror \
@@ -131,7 +132,7 @@ consumer() {
 }
 rebuilt() {
   cmake --build "$1" >"$work/build.log" &&
-    [ "$("$1/count")" = "$2" ] && [ "$("$1/count_direct")" = "$2" ]
+    [ "$("$1/count")" = "$2" ] && [ "$("$1/count_direct")" = "$2" ] && "$1/two_scenes" >/dev/null
 }
 # The build's output goes to a file before grep reads it: grep -q stops at the first match,
 # and under pipefail the build it cut off (SIGPIPE) would fail the check.

@@ -185,6 +185,21 @@ TEST(CliOptionTable, SwitchesFilesWriteWhatTheyRead) {
     RowEdit renamed = loaded;
     renamed.Name = "Renamed";
     roundTrip(loaded, renamed);
+    // The save settings: written when they are not as a load leaves them, and read back so.
+    auto settings = testing::LoadedStore(TwoObjects());
+    EXPECT_EQ(SwitchesText(*settings).find("--optimize"), std::string::npos);
+    settings->OptimizeOrder = 1;
+    settings->IncludePrefix = "ship_";
+    const std::string text = SwitchesText(*settings);
+    std::vector<SwitchStep> steps;
+    SwitchesError error;
+    ASSERT_TRUE(ParseSwitches(text, steps, error)) << text << error.reason;
+    auto fresh = testing::LoadedStore(TwoObjects());
+    ASSERT_TRUE(ApplySwitchSteps(*fresh, steps, error)) << text << error.reason;
+    EXPECT_EQ(fresh->OptimizeOrder, 1);
+    EXPECT_EQ(fresh->IncludePrefix, "ship_");
+    EXPECT_EQ(SwitchesText(*fresh), text);
+    for (const SwitchStep& step : steps) written.push_back(step.action);
     for (const OptionEntry& entry : CLI_OPTIONS) {
         if (!entry.inSwitchesFile) continue;
         EXPECT_NE(std::find(written.begin(), written.end(), entry.option), written.end())

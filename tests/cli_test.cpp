@@ -318,7 +318,7 @@ TEST_F(CliFiles, BadSwitchesFilesStopBeforeAnySave) {
         {"--wrap 0\n\n--skip Nope\n", switches + ":3: no loaded object is named 'Nope'"},
         {"--skip 0 # fine\n--rename 0\n", switches + ":2: --rename needs an object and a name"},
         {"--include x.h\n", switches + ":1: --include is not a switch; a switches file holds only --wrap, --no-wrap, "
-                                       "--uvmap, --no-uvmap, --add, --skip and --rename"},
+                                       "--uvmap, --no-uvmap, --add, --skip, --rename, --optimize and --prefix"},
         {nullptr, "switches file " + switches + " cannot be opened for reading"},
     };
     const std::string out = (dir / "out.zeb").string();

@@ -1,6 +1,6 @@
 // The C include file of every real scene compiles as C99 without a warning, and a program
 // that includes it finds the meshes in Mesh[] after calling CreateMeshesArray(), with the
-// material indices that the binary file of the same scene gives.
+// material indices that the binary file of the same scene gives; so too in vertex cache order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -162,11 +162,12 @@ std::string ExpectedOutput(const SceneStore& store, const ZebMaterials& zeb) {
 
 struct SceneCase {
     std::string file;
-    bool firstLeftOut;  // else every object is exported
+    bool firstLeftOut;      // else every object is exported
+    bool optimize = false;  // faces and vertices in vertex cache order
 };
 
 void PrintTo(const SceneCase& c, std::ostream* os) {
-    *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported");
+    *os << c.file << (c.firstLeftOut ? ", first left out" : ", all exported") << (c.optimize ? ", optimized" : "");
 }
 
 class CompileFixture : public ::testing::Test {
@@ -180,7 +181,8 @@ protected:
     // Saves the include file of `store` with every switch on (but the first object's Add
     // where `firstLeftOut`), compiles it with a program that prints what it holds, and
     // compares that with the store and with the binary file of the same scene.
-    void ExpectCompilesAndAgrees(SceneStore& store, bool firstLeftOut) {
+    void ExpectCompilesAndAgrees(SceneStore& store, bool firstLeftOut, bool optimize = false) {
+        store.OptimizeOrder = optimize ? 1 : 0;
         // Texture coordinates and seam splitting on everywhere; where the first object is
         // left out, the indices of the others are not renumbered.
         for (int i = 0; i < store.ObjectCount; ++i) {
@@ -223,13 +225,15 @@ TEST_P(CompileInclude, CompilesAndAgreesWithTheBinaryFile) {
     if (std::string_view(TRIVERT_C_COMPILER).empty()) GTEST_SKIP() << "no C compiler for the machine the tests run on";
     auto store = std::make_unique<SceneStore>();
     ASSERT_TRUE(testing::LoadPath(*store, testing::TestDataPath(GetParam().file)).errors.empty());
-    ExpectCompilesAndAgrees(*store, GetParam().firstLeftOut);
+    ExpectCompilesAndAgrees(*store, GetParam().firstLeftOut, GetParam().optimize);
 }
 
-// Every real file with every switch on; some of them also with their first object left out.
+// Every real file with every switch on, and so in vertex cache order; some of them also with
+// their first object left out.
 std::vector<SceneCase> RealScenes() {
     std::vector<SceneCase> cases;
     for (const std::string& file : testing::LoadableScenes()) cases.push_back({file, false});
+    for (const std::string& file : testing::LoadableScenes()) cases.push_back({file, false, true});
     for (const char* file : {"assimp/test1.3ds", "assimp/cubes_with_alpha.3DS", "assimp/fels.3ds",
                              "assimp/testFormatDetection", "celestia/bacchus.3ds", "celestia/gemini.3ds",
                              "celestia/marsglobalsurvr.3ds", "online3dviewer/cube_hierarchy.3ds"}) {
@@ -245,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(RealScenes, CompileInclude, ::testing::ValuesIn(RealSce
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     }
     name += info.param.firstLeftOut ? "_first_left_out" : "_every_switch";
+    if (info.param.optimize) name += "_optimized";
     return name + "_" + std::to_string(info.index);
 });
 

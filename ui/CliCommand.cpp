@@ -102,6 +102,17 @@ SwitchSnapshot TakeSwitches(const SceneStore& store) {
     return snapshot;
 }
 
+// The settings of every save that are not as a load leaves them: --optimize, --prefix NAME.
+QStringList SaveSettingOptions(const SceneStore& store) {
+    QStringList words;
+    if (store.OptimizeOrder != 0) words << QString::fromLatin1(OptionName(CliOption::Optimize));
+    if (!store.IncludePrefix.empty()) {
+        words << QString::fromLatin1(OptionName(CliOption::Prefix))
+              << ShellQuote(QString::fromStdString(store.IncludePrefix));
+    }
+    return words;
+}
+
 CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
                            const SwitchesInPlay& switchesFile, const QString& program) {
     CliCommand result;
@@ -115,6 +126,7 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
     if (inPlay)
         words << QString::fromLatin1(OptionName(CliOption::Switches)) << ShellQuote(Absolute(switchesFile.path));
     words << SwitchOptions(store, inPlay ? switchesFile.switches : LoadedSwitches(store), used);
+    words << SaveSettingOptions(store);
     for (std::size_t k = 0; k < saves.size(); ++k) {
         const SaveRecord& save = saves[k];
         if (save.switches != used) {

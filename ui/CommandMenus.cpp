@@ -10,6 +10,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/CommandTable.h"
+#include "ui/SaveSettingsCommands.h"
 #include "ui/ObjectList.h"
 #include "ui/RecentFilesMenu.h"
 #include "ui/SaveTextures.h"
@@ -76,8 +77,14 @@ QAction* CommandMenus::MakeItem(const CommandRow& row, QMenu* menu, QUndoStack* 
         case ItemKind::RedoItem: action = undo->createRedoAction(menu, QString::fromLatin1(row.text)); break;
         default: {
             action = new QAction(QString::fromLatin1(row.text), menu);
-            action->setCheckable(row.kind == ItemKind::Switch || row.kind == ItemKind::SaveSetting);
+            action->setCheckable(row.kind == ItemKind::Switch || row.kind == ItemKind::SaveSetting ||
+                                 row.kind == ItemKind::Setting);
             if (row.kind == ItemKind::SaveSetting) action->setChecked(SaveSettingOn(row.id));
+            if (row.kind == ItemKind::Setting) {
+                // Checked as the shown scene has the setting whenever the menu opens.
+                connect(menu, &QMenu::aboutToShow, action,
+                        [this, action] { action->setChecked(OptimizeOrderOn(target_.Session())); });
+            }
             const int id = row.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(target_, id); });
         }

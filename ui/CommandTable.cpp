@@ -11,6 +11,7 @@
 #include "ui/ObjectListPanel.h"
 #include "ui/ObjectTableView.h"
 #include "ui/SaveTextures.h"
+#include "ui/SaveSettingsCommands.h"
 #include "ui/SceneSession.h"
 
 namespace trivert {
@@ -26,6 +27,7 @@ constexpr MenuPlace NO_MENU = MenuPlace::None;
 constexpr ItemKind PLAIN = ItemKind::Plain;
 constexpr ItemKind SWITCH = ItemKind::Switch;
 constexpr ItemKind LIST = ItemKind::ListCommand;
+constexpr ItemKind SETTING = ItemKind::Setting;
 constexpr int UNPLACED = NOT_PLACED;
 constexpr bool SEPARATED = true;
 
@@ -97,6 +99,15 @@ constexpr CommandRow COMMANDS[] = {
     {IDM_COPY_COMMAND_LINE, "Copy &Command Line", IN_OPTIONS, false, PLAIN, NO_KEY, "Ctrl+Shift+C",
      "Copy the trivert-cli command line that repeats the switches and the saves made since the last load", true,
      UNPLACED, 0, 11, false, [](CommandTarget& w) { w.Session().CopyCommandLine(); }},
+    // The settings of every save, which the switches file keeps too.
+    {IDM_OPTIMIZE, "&Optimize for GPU", IN_OPTIONS, SEPARATED, SETTING, NO_KEY, nullptr,
+     "Save each object's faces and vertices in the order a GPU's vertex cache draws fastest (trivert-cli "
+     "--optimize)", true,
+     UNPLACED, 0, UNPLACED, false, [](CommandTarget& w) { ToggleOptimizeOrder(w.Session()); }},
+    {IDM_INCLUDE_PREFIX, "Include &Prefix...", IN_OPTIONS, false, PLAIN, NO_KEY, nullptr,
+     "Set the text in front of every name the C include file defines, so that several scenes go into one "
+     "program (trivert-cli --prefix)", true,
+     UNPLACED, 0, UNPLACED, false, [](CommandTarget& w) { AskIncludePrefix(w.Session(), &w.Window()); }},
     {IDM_WRITE_TEXTURES, "Write Te&xtures Beside Saves", IN_OPTIONS, SEPARATED, ItemKind::SaveSetting, NO_KEY, nullptr,
      "Also write the pictures that the saved objects' materials name into the folder of each saved file", true,
      UNPLACED, 0, UNPLACED, false, [](CommandTarget&) { FlipSaveSetting(IDM_WRITE_TEXTURES); }},

@@ -45,6 +45,7 @@ enum class ItemKind {
     RecentSubmenu,  // the Open Recent submenu
     RecentClear,    // the last item of the Open Recent submenu
     Preview,        // the preview of the list's row: Enter in the list and the context menu
+    Setting,        // checkable; a setting of every save, checked as the shown scene has it
     SaveSetting,    // checkable; a setting of the saves, remembered (ui/SaveTextures.h)
 };
 

@@ -41,6 +41,8 @@ enum CommandId : int {
     IDM_SAVE_SWITCHES = 40110,
     IDM_RESET_SWITCHES = 40111,
     IDM_WRITE_TEXTURES = 40120,
+    IDM_OPTIMIZE = 40112,
+    IDM_INCLUDE_PREFIX = 40113,
 };
 
 // The toolbar strip (bitmap 108).

@@ -12,7 +12,7 @@ std::vector<std::string> IncludeNameNotes(const SceneStore& store) {
     std::vector<std::string> notes;
     for (std::size_t m = 0; m < names.materialConstants.size(); ++m) {
         const std::string_view name = TextView(store.Materials[m].MatName);
-        if (names.materialConstants[m].substr(2) != name) {
+        if (names.materialConstants[m].substr(names.constantPrefix.size() + 2) != name) {
             notes.push_back("material \"" + std::string(name) + "\" is " + names.materialConstants[m]);
         }
     }

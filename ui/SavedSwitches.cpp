@@ -68,6 +68,8 @@ QString SavedSwitches::ApplyBeside(SceneStore& loaded, const QString& scenePath,
 
 void SavedSwitches::SceneShown(const SceneStore& store) {
     savedEdits_ = TakeRowEdits(store);
+    savedOptimize_ = store.OptimizeOrder;
+    savedPrefix_ = store.IncludePrefix;
     stale_ = false;
 }
 
@@ -81,6 +83,8 @@ bool SavedSwitches::Save(const SceneStore& store, QString* kept) {
     if (keep && kept != nullptr) *kept = FromBytes(KeptSwitchesPathFor(path));
     refused_.clear();
     savedEdits_ = TakeRowEdits(store);
+    savedOptimize_ = store.OptimizeOrder;
+    savedPrefix_ = store.IncludePrefix;
     stale_ = false;
     file_ = shown;
     fileSwitches_ = TakeSwitches(store);
@@ -92,6 +96,8 @@ CarriedEdits SavedSwitches::CarryOver(const SceneStore& from, SceneStore& to, bo
     const CarriedEdits carried = CarryEditsByName(from, discarded ? savedEdits_ : TakeRowEdits(from), to);
     const CarriedEdits saved = CarryEditsByName(from, savedEdits_, to);
     for (std::size_t i = 0; i < carried.edits.size(); ++i) PutRowEdit(to, static_cast<int>(i), carried.edits[i]);
+    to.OptimizeOrder = discarded ? savedOptimize_ : from.OptimizeOrder;
+    to.IncludePrefix = discarded ? savedPrefix_ : from.IncludePrefix;
     savedEdits_ = saved.edits;
     // The switches file still names objects that are gone: it wants saving again.
     stale_ = !file_.isEmpty() && saved.vanishedEdited;
@@ -100,7 +106,8 @@ CarriedEdits SavedSwitches::CarryOver(const SceneStore& from, SceneStore& to, bo
 }
 
 bool SavedSwitches::HasUnsavedChanges(const SceneStore& store) const {
-    return store.FileLoaded != 0 && (stale_ || TakeRowEdits(store) != savedEdits_);
+    return store.FileLoaded != 0 && (stale_ || TakeRowEdits(store) != savedEdits_ ||
+                                     store.OptimizeOrder != savedOptimize_ || store.IncludePrefix != savedPrefix_);
 }
 
 SwitchesInPlay SavedSwitches::InPlay() const {

@@ -25,10 +25,11 @@ public:
     // save fails when it cannot be kept), so the user's lines are never lost.
     bool Save(const SceneStore& store, QString* kept = nullptr);
     // After a reload: the rows carried over by object name from `from` to `to`, the ones on
-    // screen or, when `discarded`, the saved ones. What counts as saved moves over too.
+    // screen or, when `discarded`, the saved ones, and so the settings of every save. What
+    // counts as saved moves over too.
     CarriedEdits CarryOver(const SceneStore& from, SceneStore& to, bool discarded);
-    // Whether switches or names changed since the switches file was last saved or applied,
-    // or else since the load.
+    // Whether switches, names or the settings of every save changed since the switches file
+    // was last saved or applied, or else since the load.
     bool HasUnsavedChanges(const SceneStore& store) const;
     // The switches file in play; empty when none.
     const QString& File() const { return file_; }
@@ -38,6 +39,9 @@ public:
 private:
     // The rows as the switches file was last saved or applied, or else as loaded.
     RowEdits savedEdits_;
+    // The settings of every save then: vertex cache order, and the include file's prefix.
+    int savedOptimize_ = 0;
+    std::string savedPrefix_;
     // A reload dropped objects that the switches file changes: the file needs saving again.
     bool stale_ = false;
     // The switches file in play and the switches it gives; an empty path: none.

@@ -1,5 +1,7 @@
 #include "ui/UserDialogs.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -104,6 +106,14 @@ void QtUserDialogs::ShowInformation(const QString& title, const QString& text) {
 
 void QtUserDialogs::ShowWarning(QWidget* owner, const QString& title, const QString& text) {
     QMessageBox::warning(owner, title, text);
+}
+
+std::optional<QString> QtUserDialogs::AskText(QWidget* owner, const QString& title, const QString& label,
+                                              const QString& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(owner, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
 }
 
 void QtUserDialogs::RunAboutBox(QWidget* owner) {

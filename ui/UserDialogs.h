@@ -64,6 +64,14 @@ public:
     // default button).
     virtual bool AskToGoOn(QWidget* owner, const QString& title, const QString& text, const QString& goOn,
                            const QString& keep) = 0;
+
+    // Asks, owned by `owner`, for one line of text, starting from `text`; the text given, or
+    // nothing when cancelled (what a dialog without a window answers).
+    virtual std::optional<QString> AskText(QWidget* owner, const QString& title, const QString& label,
+                                           const QString& text) {
+        (void)owner, (void)title, (void)label, (void)text;
+        return std::nullopt;
+    }
 };
 
 class QtUserDialogs : public UserDialogs {
@@ -77,6 +85,8 @@ public:
     UnsavedChoice AskUnsavedChanges(QWidget* owner, const QString& title, const QString& text) override;
     bool AskToGoOn(QWidget* owner, const QString& title, const QString& text, const QString& goOn,
                    const QString& keep) override;
+    std::optional<QString> AskText(QWidget* owner, const QString& title, const QString& label,
+                                   const QString& text) override;
 };
 
 // The file dialog used by QtUserDialogs, set up from a request. A save is refused while the

@@ -7,9 +7,9 @@
 
 #include "zeb_reader.h"
 
-/* The include file defines its data and CreateMeshesArray() itself, so exactly one source
- * file includes it. It uses TRUE and FALSE, and fills its material table without inner
- * braces, which is valid C that -Wall warns about. */
+/* The include file defines its data and surveyor_CreateMeshesArray() itself, so exactly one
+ * source file includes it. It uses TRUE and FALSE, and fills its material table without
+ * inner braces, which is valid C that -Wall warns about. */
 #define TRUE 1
 #define FALSE 0
 #if defined(__GNUC__)
@@ -27,17 +27,19 @@
 
 static void print_header_meshes(void) {
     int i;
-    printf("surveyor.h: %d meshes, %d materials\n", NUM_MESHES, NumMaterials);
-    for (i = 0; i < NUM_MESHES; ++i) {
-        if (Mesh[i].Vertex == NULL) {
+    printf("surveyor.h: %d meshes, %d materials\n", SURVEYOR_NUM_MESHES, surveyor_NumMaterials);
+    for (i = 0; i < SURVEYOR_NUM_MESHES; ++i) {
+        if (surveyor_Mesh[i].Vertex == NULL) {
             printf("  mesh %d: not exported\n", i);
             continue;
         }
-        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i, Mesh[i].NumVertex,
-               Mesh[i].NumFaces, Mesh[i].TexMap ? "yes" : "no", MatInfo[Mesh[i].Material].MatName);
+        printf("  mesh %d: %5d vertices %5d faces  texture coordinates %-3s  material %s\n", i,
+               surveyor_Mesh[i].NumVertex, surveyor_Mesh[i].NumFaces, surveyor_Mesh[i].TexMap ? "yes" : "no",
+               surveyor_MatInfo[surveyor_Mesh[i].Material].MatName);
     }
-    printf("  the solar panel (MGSSOLARPA = %d) has its centre at %.3f %.3f %.3f\n", MGSSOLARPA,
-           Mesh[MGSSOLARPA].Center[0], Mesh[MGSSOLARPA].Center[1], Mesh[MGSSOLARPA].Center[2]);
+    printf("  the solar panel (MGSSOLARPA = %d) has its centre at %.3f %.3f %.3f\n", SURVEYOR_MGSSOLARPA,
+           surveyor_Mesh[SURVEYOR_MGSSOLARPA].Center[0], surveyor_Mesh[SURVEYOR_MGSSOLARPA].Center[1],
+           surveyor_Mesh[SURVEYOR_MGSSOLARPA].Center[2]);
 }
 
 /* Reads the whole file into memory that the caller frees. */
@@ -60,26 +62,26 @@ static unsigned char* load_file(const char* path, size_t* size) {
 
 /* The next exported mesh of the include file from index *next on, or -1. */
 static int next_exported(int* next) {
-    while (*next < NUM_MESHES && Mesh[*next].Vertex == NULL) ++*next;
-    return *next < NUM_MESHES ? (*next)++ : -1;
+    while (*next < SURVEYOR_NUM_MESHES && surveyor_Mesh[*next].Vertex == NULL) ++*next;
+    return *next < SURVEYOR_NUM_MESHES ? (*next)++ : -1;
 }
 
 /* Counts, the first vertex and the last face of an object against its mesh in surveyor.h,
  * whose numbers carry six decimals. */
 static int agrees(const zeb_object* o, int mesh) {
-    const int nf = Mesh[mesh].NumFaces;
+    const int nf = surveyor_Mesh[mesh].NumFaces;
     float v[3];
     int32_t face[3];
     int k;
-    if (o->vertex_count != Mesh[mesh].NumVertex || o->face_count != nf) return 0;
+    if (o->vertex_count != surveyor_Mesh[mesh].NumVertex || o->face_count != nf) return 0;
     if (zeb_vertex(o, 0, v)) {
         for (k = 0; k < 3; ++k) {
-            if (fabs(v[k] - Mesh[mesh].Vertex[k]) > 1e-6 + 1e-6 * fabs(v[k])) return 0;
+            if (fabs(v[k] - surveyor_Mesh[mesh].Vertex[k]) > 1e-6 + 1e-6 * fabs(v[k])) return 0;
         }
     }
     if (zeb_face(o, nf - 1, face)) {
         for (k = 0; k < 3; ++k) {
-            if (face[k] != Mesh[mesh].Faces[3 * (nf - 1) + k]) return 0;
+            if (face[k] != surveyor_Mesh[mesh].Faces[3 * (nf - 1) + k]) return 0;
         }
     }
     return 1;
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     unsigned char* bytes;
     int ok;
 
-    CreateMeshesArray();
+    surveyor_CreateMeshesArray();
     print_header_meshes();
 
     bytes = load_file(path, &size);

@@ -102,6 +102,17 @@ public:
         return answer;
     }
 
+    // Without a scripted answer the user cancels.
+    std::optional<QString> AskText(QWidget*, const QString& title, const QString& label, const QString& text) override {
+        textQuestions.push_back({title, label});
+        textShown.push_back(text);
+        if (textAnswers.empty()) return std::nullopt;
+        const QString answer = textAnswers.front();
+        textAnswers.pop_front();
+        if (answer.isNull()) return std::nullopt;
+        return answer;
+    }
+
     std::deque<QString> fileAnswers;  // a null QString: the user cancels
     std::vector<FileDialogRequest> fileRequests;
     std::vector<QWidget*> owners;
@@ -120,7 +131,10 @@ public:
     std::vector<Info> unsavedQuestions;
     std::deque<bool> goOnAnswers;
     std::vector<Info> goOnQuestions;
-    std::vector<Info> goOnButtons;  // title: the button that goes on; text: the one that keeps
+    std::vector<Info> goOnButtons;    // title: the button that goes on; text: the one that keeps
+    std::deque<QString> textAnswers;  // a null QString: the user cancels
+    std::vector<Info> textQuestions;  // title and label
+    std::vector<QString> textShown;   // the text each question started from
 };
 
 // Waits until the load or save that `window` runs in the background has ended and what it

@@ -58,6 +58,8 @@ private slots:
                            IDM_RENAME,
                            IDM_SAVE_SWITCHES,
                            IDM_RESET_SWITCHES,
+                           IDM_OPTIMIZE,
+                           IDM_INCLUDE_PREFIX,
                            IDM_WRITE_TEXTURES};
         QCOMPARE(ids.size(), qsizetype(std::size(all)));
         for (int id : all) QVERIFY2(FindCommand(id) != nullptr, qPrintable(QString::number(id)));

@@ -112,6 +112,9 @@ private slots:
                                                         "Sa&ve Switches|",
                                                         "Copy &Command Line|Ctrl+Shift+C",
                                                         "-",
+                                                        "&Optimize for GPU|",
+                                                        "Include &Prefix...|",
+                                                        "-",
                                                         "Write Te&xtures Beside Saves|"}));
         QCOMPARE(shown(popups[2]->menu()), QStringList({"Help|F1", "-", "&About...|"}));
         QCOMPARE(shown(h.window->Commands().RecentMenu()),
