@@ -18,38 +18,45 @@ namespace trivert {
 
 namespace {
 
-// A face's corners in one number, which orders faces as their corners do.
-std::uint64_t CornerKey(unsigned a, unsigned b, unsigned c) {
-    return (std::uint64_t{a} << 32) | (std::uint64_t{b} << 16) | c;
-}
+// The cache the faces are ordered for: the FIFO of 16 vertices that the miss ratio is measured
+// with. The FIFO optimiser runs in linear time, several times faster than the table-driven one.
+constexpr unsigned VERTEX_CACHE_SIZE = 16;
 
 // The faces in the order `ordered` lists their corners: the optimiser moves whole triangles
-// and keeps their corners in turn, so each listed triangle is a face of `faces`; faces alike
-// are taken in their old order.
-std::vector<Face> FacesInOrder(const Face* faces, int count, const std::vector<unsigned>& ordered) {
-    std::vector<std::pair<std::uint64_t, int>> byCorners(static_cast<std::size_t>(count));
-    for (int f = 0; f < count; ++f) byCorners[f] = {CornerKey(faces[f].a, faces[f].b, faces[f].c), f};
-    std::sort(byCorners.begin(), byCorners.end());
-    std::vector<int> taken(static_cast<std::size_t>(count), 0);  // faces used from each run of equals
+// and keeps their corners in turn, so each listed triangle is a face of `faces`. The faces are
+// found through their first corner (a list of faces per vertex); faces alike are taken in
+// their old order.
+std::vector<Face> FacesInOrder(const Face* faces, int count, const std::vector<unsigned>& ordered, int vertices) {
+    std::vector<int> start(static_cast<std::size_t>(vertices) + 1, 0);
+    for (int f = 0; f < count; ++f) ++start[faces[f].a + 1u];
+    for (int v = 0; v < vertices; ++v) start[v + 1u] += start[v];
+    std::vector<int> byFirst(static_cast<std::size_t>(count));
+    std::vector<int> next(start.begin(), start.end() - 1);  // the next free place of each vertex's list
+    for (int f = 0; f < count; ++f) byFirst[static_cast<std::size_t>(next[faces[f].a]++)] = f;
     std::vector<Face> result;
     result.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
-        const std::uint64_t key = CornerKey(ordered[3 * t], ordered[3 * t + 1], ordered[3 * t + 2]);
-        const auto first = std::lower_bound(byCorners.begin(), byCorners.end(), std::pair<std::uint64_t, int>{key, -1});
-        const auto run = static_cast<std::size_t>(first - byCorners.begin());
-        result.push_back(faces[byCorners[run + static_cast<std::size_t>(taken[run]++)].second]);
+        const unsigned a = ordered[3 * t], b = ordered[3 * t + 1], c = ordered[3 * t + 2];
+        // A face found moves to the front of its vertex's list, which start[a] then skips; the
+        // others keep their order.
+        for (int i = start[a]; i < start[a + 1u]; ++i) {
+            const Face& face = faces[byFirst[static_cast<std::size_t>(i)]];
+            if (face.b != b || face.c != c) continue;
+            result.push_back(face);
+            std::rotate(byFirst.begin() + start[a], byFirst.begin() + i, byFirst.begin() + i + 1);
+            ++start[a];
+            break;
+        }
     }
     return result;
 }
 
-// New vertex numbers: in the order the faces first use them, then the unused ones.
-std::vector<unsigned> FetchOrder(const std::vector<Face>& faces, int vertices) {
-    std::vector<unsigned> indices;
-    indices.reserve(3 * faces.size());
-    for (const Face& f : faces) indices.insert(indices.end(), {f.a, f.b, f.c});
+// New vertex numbers: in the order the faces (corners `ordered`) first use them, then the
+// unused ones.
+std::vector<unsigned> FetchOrder(const std::vector<unsigned>& ordered, int vertices) {
     std::vector<unsigned> remap(static_cast<std::size_t>(vertices));
     unsigned next = static_cast<unsigned>(
-        meshopt_optimizeVertexFetchRemap(remap.data(), indices.data(), indices.size(), remap.size()));
+        meshopt_optimizeVertexFetchRemap(remap.data(), ordered.data(), ordered.size(), remap.size()));
     for (unsigned& to : remap) {
         if (to == ~0u) to = next++;
     }
@@ -71,9 +78,10 @@ bool Reorder(MeshObject& o, int vertices, int faces) {
         indices.insert(indices.end(), {face.a, face.b, face.c});
     }
     std::vector<unsigned> ordered(indices.size());
-    meshopt_optimizeVertexCache(ordered.data(), indices.data(), indices.size(), static_cast<std::size_t>(vertices));
-    std::vector<Face> newFaces = FacesInOrder(o.Faces.get(), faces, ordered);
-    const std::vector<unsigned> remap = FetchOrder(newFaces, vertices);
+    meshopt_optimizeVertexCacheFifo(ordered.data(), indices.data(), indices.size(), static_cast<std::size_t>(vertices),
+                                    VERTEX_CACHE_SIZE);
+    std::vector<Face> newFaces = FacesInOrder(o.Faces.get(), faces, ordered, vertices);
+    const std::vector<unsigned> remap = FetchOrder(ordered, vertices);
     for (Face& f : newFaces) {
         f.a = static_cast<std::uint16_t>(remap[f.a]);
         f.b = static_cast<std::uint16_t>(remap[f.b]);

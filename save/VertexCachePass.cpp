@@ -15,7 +15,7 @@ namespace {
 
 // Below this many faces to order the calling thread does them all: starting helpers costs
 // more than they save.
-constexpr long long HELPER_FACES = 100000;
+constexpr long long HELPER_FACES = 20000;
 
 // The objects to order, largest first, and their faces in all.
 std::vector<int> ObjectsToOrder(const SceneStore& store, long long& faces) {
