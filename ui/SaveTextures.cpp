@@ -37,17 +37,26 @@ QString TexturesWrittenText(int written, const QStringList& skipped, int failed)
     return text;
 }
 
-void AddTexturesBesideSave(const SceneStore& store, const QString& savedPath, StatusMessage& message) {
-    if (!SaveSettingOn(IDM_WRITE_TEXTURES)) return;
-    std::vector<TexturePicture> pictures = FindSavedTextures(store);
-    if (pictures.empty()) return;
+TexturesBesideSave PlanTexturesBesideSave(const QString& savedPath) {
+    TexturesBesideSave plan;
+    plan.on = SaveSettingOn(IDM_WRITE_TEXTURES);
     const QByteArray folder = QFile::encodeName(QFileInfo(savedPath).absolutePath());
-    WriteTextures(store, pictures,
-                  os::PathFromUtf8(std::string_view(folder.constData(), static_cast<std::size_t>(folder.size()))));
+    plan.folder = os::PathFromUtf8(std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));
+    return plan;
+}
+
+void WriteTexturesBesideSave(const SceneStore& store, TexturesBesideSave& plan) {
+    if (!plan.on) return;
+    plan.pictures = FindSavedTextures(store);
+    if (!plan.pictures.empty()) WriteTextures(store, plan.pictures, plan.folder);
+}
+
+void AddTexturesStatus(const TexturesBesideSave& plan, StatusMessage& message) {
+    if (!plan.on || plan.pictures.empty()) return;
     int written = 0;
     int failed = 0;
     QStringList skipped;
-    for (const TexturePicture& picture : pictures) {
+    for (const TexturePicture& picture : plan.pictures) {
         if (picture.outcome == TextureOutcome::Written) ++written;
         if (picture.outcome == TextureOutcome::CantWrite) ++failed;
         if (picture.outcome == TextureOutcome::Missing || picture.outcome == TextureOutcome::BadName)

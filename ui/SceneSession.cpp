@@ -225,11 +225,18 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
     }
     // The writing thread keeps the store it writes: one stuck in the system may outlive it here.
     std::shared_ptr<const SceneStore> store = store_;
+    // The pictures that go beside the file are written by the same thread, after it.
+    auto textures = std::make_shared<TexturesBesideSave>(PlanTexturesBesideSave(chosen));
     emit Status(WorkStartedStatus(QStringLiteral("Writing"), chosen));
     work_.Start(
         BackgroundWork::Kind::Writing, QFileInfo(chosen).fileName(),
-        [store, format](WorkProgress& progress) { return WritePreparedSave(*store, format, &progress); },
-        [this, kind, chosen, switches, timer](const IoResult& result) {
+        [store, format, textures](WorkProgress& progress) {
+        IoResult result = WritePreparedSave(*store, format, &progress);
+        if (result.Ok() && LiveObjectCount(*store) > 0 && !progress.Cancelled())
+            WriteTexturesBesideSave(*store, *textures);
+        return result;
+        },
+        [this, kind, chosen, switches, timer, textures](const IoResult& result) {
         if (result.Status() == IoStatus::Failed) dialogs_->ShowErrorBox(failure_.Take(result), QString());
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         if (LiveObjectCount(*store_) > 0) {
@@ -243,9 +250,9 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         const QFileInfo written(chosen);
         StatusMessage message =
             SaveStatus(*store_, {kind, chosen, elapsed, written.isFile(), written.size(), failure_.Text()}, result);
-        if (result.Ok() && LiveObjectCount(*store_) > 0) AddTexturesBesideSave(*store_, chosen, message);
+        if (result.Ok()) AddTexturesStatus(*textures, message);
         emit Status(message);
-        });
+    });
 }
 
 bool SceneSession::ConfirmUnsavedChanges(const QString& what, bool* discarded) {

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+
+#include "os/FileCallFaults.h"
 
 #include "UiTestSupport.h"
 #include "ui/SaveTextures.h"
@@ -25,6 +29,18 @@ build3ds::Bytes TexturedScene() {
     return File({Version(), Mdata({MatEntry({MatName("Wood"), TexMap({MapName("wood.png")})}),
                                    MatEntry({MatName("Gone"), TexMap({MapName("gone.png")})}), mesh("Plank", "Wood"),
                                    mesh("Ghost", "Gone")})});
+}
+
+// The files replaced on the window's thread and on others, counted by their renames.
+std::atomic<int> renamesOnWindowThread{0};
+std::atomic<int> renamesElsewhere{0};
+
+int CountRenames(os::FileCall call) {
+    if (call == os::FileCall::Rename) {
+        const bool window = QThread::currentThread() == QCoreApplication::instance()->thread();
+        ++(window ? renamesOnWindowThread : renamesElsewhere);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,6 +90,26 @@ private slots:
 
         item->trigger();
         QVERIFY(!SaveSettingOn(IDM_WRITE_TEXTURES));
+    }
+
+    // The pictures are written by the save's thread, after its file: a slow disk or a large
+    // picture never holds up the window.
+    void picturesAreWrittenOffTheWindowThread() {
+        Harness::KeepSettings keep;
+        ClearSettings();
+        QTemporaryDir out;
+        Harness h;
+        h.window->Commands().MenuAction(IDM_WRITE_TEXTURES)->trigger();
+        h.Open(scene_.filePath("scene.3ds"));
+        renamesOnWindowThread = 0;
+        renamesElsewhere = 0;
+        os::SetFileCallFault(&CountRenames);
+        h.dialogs->fileAnswers.push_back(out.filePath("scene.zeb"));
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        os::SetFileCallFault(nullptr);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"scene.zeb", "wood.png"}));
+        QCOMPARE(renamesElsewhere.load(), 2);
+        QCOMPARE(renamesOnWindowThread.load(), 0);
     }
 
 private:
