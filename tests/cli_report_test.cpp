@@ -117,7 +117,7 @@ TEST_F(CliReport, EveryRealScenesReportFollowsTheSchemaAndTheHeader) {
         const fs::path report = out / "report.json";
         const ProcessResult r = Cli({"--include", (out / "scene.h").string(), "--zeb", (out / "scene.zeb").string(),
                                      "--textures", (out / "textures").string(), "--report", report.string(), scene});
-        ASSERT_TRUE(fs::exists(report)) << scene << ": " << r.err;
+        ASSERT_TRUE(fs::exists(report)) << scene << ": exit status " << r.status << ", " << r.err;
         reports.push_back(report);
         const rapidjson::Document json = Parsed(report);
         ASSERT_TRUE(json.IsObject()) << scene;
