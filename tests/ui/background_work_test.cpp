@@ -1,7 +1,6 @@
 // Loads and saves in the background: the window goes on answering while a large scene is
 // saved, shows how far the work has come, and a cancel leaves the files and the scene on
 // screen as they were.
-#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include "support/LargeScene.h"
