@@ -2,7 +2,7 @@
 // lib3ds's bare load of the same file.
 //
 //   typical_bench --cli TRIVERT_CLI --floor JOB_FLOOR [--lib3ds LIB3DS_LOAD] [--testdata DIR]
-//                 [--work DIR] [--runs N] [--no-generated]
+//                 [--work DIR] [--runs N] [--passes N] [--no-generated]
 //
 // The generated scenes and the outputs go to a folder of this run's own inside DIR (default
 // the system's temporary folder), removed at the end.
@@ -15,9 +15,12 @@
 // turn, file by file, in an order that changes from round to round, after one round that is
 // not counted, so that every run replaces outputs of the same size left by the one before.
 // Files below 1 MB run three times a round: they take milliseconds, where noise weighs most.
-// Prints the median elapsed time of each, per file and in sum, and the targets with PASS or
-// FAIL: the conversions' sum at most 1.3 x the floors' sum, no file over 1.6 x its floor,
-// apollo.3ds at most 1.3 x its floor and faster than lib3ds's load of it.
+// The whole measurement is made --passes times (default 1), one after the other; each pass
+// has its own medians and its own verdict. Prints the median elapsed time of each, per file
+// and in sum (the median of the passes' medians), the spread of each file's ratio to its
+// floor over the passes, and the targets with each pass's figure: the conversions' sum at
+// most 1.3 x the floors' sum, no file over 1.6 x its floor, apollo.3ds at most 1.3 x its
+// floor and faster than lib3ds's load of it. A target passes when it holds in every pass.
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +52,7 @@ struct Options {
     std::string testdata = "../shared/testdata";
     std::string work;  // this run's own folder, made inside the one given
     int runs = 9;
+    int passes = 1;
     bool generated = true;
 };
 
@@ -64,7 +68,8 @@ struct Subject {
     std::uintmax_t includeBytes = 0;
     std::uintmax_t zebBytes = 0;
     bool lib3dsLoads = false;
-    std::array<std::vector<double>, COMMAND_COUNT> seconds = {};
+    // Per pass, the counted elapsed times of each command.
+    std::vector<std::array<std::vector<double>, COMMAND_COUNT>> seconds = {};
 };
 
 using trivert::bench::TimeProcess;
@@ -152,7 +157,7 @@ constexpr int SMALL_REPEATS = 3;
 
 // One round: every subject, its three commands in an order that turns with `round` (and
 // with each repeat of a small file).
-bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, bool counted) {
+bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, int pass, bool counted) {
     for (std::size_t k = 0; k < subjects.size(); ++k) {
         Subject& s = subjects[k];
         const int repeats = s.inputBytes < SMALL_INPUT_BYTES ? SMALL_REPEATS : 1;
@@ -165,7 +170,7 @@ bool RunRound(const Options& o, std::vector<Subject>& subjects, int round, bool 
                 std::fprintf(stderr, "typical_bench: a run on %s failed\n", s.name.c_str());
                 return false;
             }
-            if (counted) s.seconds[command].push_back(seconds);
+            if (counted) s.seconds[static_cast<std::size_t>(pass)][command].push_back(seconds);
         }
     }
     return true;
@@ -178,67 +183,128 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// One pass's figures: the medians of its rounds.
 struct Verdict {
     double conversions = 0, floors = 0, lib3ds = 0;  // sums of medians
     double worstRatio = 0;
     std::string worst;
-    const Subject* apollo = nullptr;
+    double apolloFloor = 0, apolloPeer = 0;  // apollo's ratios; 0 when not measured
 };
 
-Verdict PrintTable(const std::vector<Subject>& subjects) {
+double Ratio(const Subject& s, std::size_t pass, Command over) {
+    return Median(s.seconds[pass][CONVERSION]) / Median(s.seconds[pass][over]);
+}
+
+bool IsApollo(const Subject& s) {
+    return fs::path(s.name).filename() == "apollo.3ds";
+}
+
+Verdict Judge(const std::vector<Subject>& subjects, std::size_t pass) {
     Verdict v;
-    std::printf("%-44s %9s %9s %10s %10s %10s %7s %7s\n", "file", "input kB", "output kB", "trivert ms", "floor ms",
-                "lib3ds ms", "/floor", "/lib3ds");
     for (const Subject& s : subjects) {
-        const double ours = Median(s.seconds[CONVERSION]), floor = Median(s.seconds[FLOOR]);
-        const double peer = Median(s.seconds[LIB3DS]);
-        const double ratio = ours / floor;
-        char peerText[32] = "-", peerRatio[32] = "-";
-        if (s.lib3dsLoads) {
-            std::snprintf(peerText, sizeof peerText, "%.2f", peer * 1e3);
-            std::snprintf(peerRatio, sizeof peerRatio, "%.2f", ours / peer);
-            v.lib3ds += peer;
-        }
-        std::printf("%-44s %9.1f %9.1f %10.2f %10.2f %10s %7.2f %7s\n", s.name.c_str(), s.inputBytes / 1e3,
-                    (s.includeBytes + s.zebBytes) / 1e3, ours * 1e3, floor * 1e3, peerText, ratio, peerRatio);
-        v.conversions += ours;
-        v.floors += floor;
+        v.conversions += Median(s.seconds[pass][CONVERSION]);
+        v.floors += Median(s.seconds[pass][FLOOR]);
+        if (s.lib3dsLoads) v.lib3ds += Median(s.seconds[pass][LIB3DS]);
+        const double ratio = Ratio(s, pass, FLOOR);
         if (ratio > v.worstRatio) v.worstRatio = ratio, v.worst = s.name;
-        if (fs::path(s.name).filename() == "apollo.3ds") v.apollo = &s;
+        if (IsApollo(s)) {
+            v.apolloFloor = ratio;
+            if (s.lib3dsLoads) v.apolloPeer = Ratio(s, pass, LIB3DS);
+        }
     }
-    std::printf("%-44s %9s %9s %10.2f %10.2f %10.2f %7.2f\n", "sum of medians", "", "", v.conversions * 1e3,
-                v.floors * 1e3, v.lib3ds * 1e3, v.conversions / v.floors);
     return v;
 }
 
-void PrintTarget(const char* text, double value, const char* limit, bool pass) {
-    std::printf("  %-58s %7.2f %8s  %s\n", text, value, limit, pass ? "PASS" : "FAIL");
+// The median over the passes of `figure` of each pass.
+template <typename Figure>
+double OverPasses(std::size_t passes, Figure figure) {
+    std::vector<double> values;
+    for (std::size_t p = 0; p < passes; ++p) values.push_back(figure(p));
+    return Median(values);
 }
 
-// The targets; returns whether all hold.
-bool PrintTargets(const Verdict& v) {
-    std::printf("\nTargets (medians of elapsed times):\n");
-    bool pass = v.conversions <= SUM_TARGET * v.floors;
-    PrintTarget("sum of conversions / sum of floors", v.conversions / v.floors, "<= 1.3", pass);
-    const std::string worst = "worst file / its floor (" + v.worst + ")";
-    PrintTarget(worst.c_str(), v.worstRatio, "<= 1.6", v.worstRatio <= FILE_TARGET);
-    pass = pass && v.worstRatio <= FILE_TARGET;
-    if (v.apollo == nullptr) {
+void PrintTable(const std::vector<Subject>& subjects, std::size_t passes) {
+    std::printf("%-44s %9s %9s %10s %10s %10s %7s %11s %7s\n", "file", "input kB", "output kB", "trivert ms",
+                "floor ms", "lib3ds ms", "/floor", "spread", "/lib3ds");
+    double conversions = 0, floors = 0, peers = 0;
+    for (const Subject& s : subjects) {
+        const auto median = [&](Command c) {
+            return OverPasses(passes, [&](std::size_t p) { return Median(s.seconds[p][c]); });
+        };
+        const double ours = median(CONVERSION), floor = median(FLOOR), peer = median(LIB3DS);
+        double low = 1e9, high = 0;
+        for (std::size_t p = 0; p < passes; ++p) {
+            low = std::min(low, Ratio(s, p, FLOOR));
+            high = std::max(high, Ratio(s, p, FLOOR));
+        }
+        char peerText[32] = "-", peerRatio[32] = "-", spread[32];
+        if (s.lib3dsLoads) {
+            std::snprintf(peerText, sizeof peerText, "%.2f", peer * 1e3);
+            std::snprintf(peerRatio, sizeof peerRatio, "%.2f",
+                          OverPasses(passes, [&](std::size_t p) { return Ratio(s, p, LIB3DS); }));
+            peers += peer;
+        }
+        std::snprintf(spread, sizeof spread, "%.2f-%.2f", low, high);
+        std::printf("%-44s %9.1f %9.1f %10.2f %10.2f %10s %7.2f %11s %7s\n", s.name.c_str(), s.inputBytes / 1e3,
+                    (s.includeBytes + s.zebBytes) / 1e3, ours * 1e3, floor * 1e3, peerText,
+                    OverPasses(passes, [&](std::size_t p) { return Ratio(s, p, FLOOR); }), spread, peerRatio);
+        conversions += ours;
+        floors += floor;
+    }
+    std::printf("%-44s %9s %9s %10.2f %10.2f %10.2f %7.2f\n", "sum of medians", "", "", conversions * 1e3, floors * 1e3,
+                peers * 1e3, conversions / floors);
+}
+
+// One target's line: its figure in every pass; it passes when `holds` is true of each.
+template <typename Holds>
+bool PrintTarget(const std::string& text, const std::vector<double>& values, const char* limit, Holds holds) {
+    bool pass = true;
+    std::printf("  %-52s %8s ", text.c_str(), limit);
+    for (const double value : values) {
+        std::printf(" %6.2f", value);
+        pass = pass && holds(value);
+    }
+    std::printf("  %s\n", pass ? "PASS" : "FAIL");
+    return pass;
+}
+
+// The targets; returns whether all hold in every pass.
+bool PrintTargets(const std::vector<Subject>& subjects, std::size_t passes) {
+    std::vector<Verdict> verdicts;
+    for (std::size_t p = 0; p < passes; ++p) verdicts.push_back(Judge(subjects, p));
+    const auto figures = [&](auto figure) {
+        std::vector<double> values;
+        for (const Verdict& v : verdicts) values.push_back(figure(v));
+        return values;
+    };
+    std::printf("\nTargets (medians of elapsed times; one figure per pass):\n");
+    bool pass = PrintTarget("sum of conversions / sum of floors",
+                            figures([](const Verdict& v) { return v.conversions / v.floors; }), "<= 1.3",
+                            [](double x) { return x <= SUM_TARGET; });
+    std::string worst = "worst file / its floor";
+    for (std::size_t p = 0; p < passes; ++p) {
+        if (p == 0 || verdicts[p].worst != verdicts[p - 1].worst) worst += (p == 0 ? " (" : ", ") + verdicts[p].worst;
+    }
+    worst += ")";
+    pass = PrintTarget(worst, figures([](const Verdict& v) { return v.worstRatio; }), "<= 1.6",
+                       [](double x) { return x <= FILE_TARGET; }) &&
+           pass;
+    const bool apollo = std::any_of(subjects.begin(), subjects.end(), IsApollo);
+    if (!apollo) {
         std::printf("  celestia/apollo.3ds not found: its targets are not measured\n");
         return false;
     }
-    const Subject& a = *v.apollo;
-    const double floorRatio = Median(a.seconds[CONVERSION]) / Median(a.seconds[FLOOR]);
-    PrintTarget("apollo.3ds: conversion / floor", floorRatio, "<= 1.3", floorRatio <= APOLLO_TARGET);
-    pass = pass && floorRatio <= APOLLO_TARGET;
-    if (!a.lib3dsLoads) {
+    pass = PrintTarget("apollo.3ds: conversion / floor", figures([](const Verdict& v) { return v.apolloFloor; }),
+                       "<= 1.3", [](double x) { return x <= APOLLO_TARGET; }) &&
+           pass;
+    if (verdicts.front().apolloPeer == 0) {
         // Without lib3ds (Debian's lib3ds-dev) the bench still judges the other targets.
-        std::printf("  %-58s %7s %8s  %s\n", "apollo.3ds: conversion / lib3ds load", "-", "< 1", "NOT MEASURED");
+        std::printf("  %-52s %8s  %s\n", "apollo.3ds: conversion / lib3ds load", "< 1", "NOT MEASURED");
         return pass;
     }
-    const double peerRatio = Median(a.seconds[CONVERSION]) / Median(a.seconds[LIB3DS]);
-    PrintTarget("apollo.3ds: conversion / lib3ds load", peerRatio, "< 1", peerRatio < 1.0);
-    return pass && peerRatio < 1.0;
+    return PrintTarget("apollo.3ds: conversion / lib3ds load", figures([](const Verdict& v) { return v.apolloPeer; }),
+                       "< 1", [](double x) { return x < 1.0; }) &&
+           pass;
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -259,6 +325,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.work = argv[++k];
         } else if (arg == "--runs" && hasValue) {
             o.runs = std::max(1, std::atoi(argv[++k]));
+        } else if (arg == "--passes" && hasValue) {
+            o.passes = std::max(1, std::atoi(argv[++k]));
         } else {
             return false;
         }
@@ -273,7 +341,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s --cli TRIVERT_CLI --floor JOB_FLOOR [--lib3ds LIB3DS_LOAD] [--testdata DIR] "
-                     "[--work DIR] [--runs N] [--no-generated]\n",
+                     "[--work DIR] [--runs N] [--passes N] [--no-generated]\n",
                      argv[0]);
         return 2;
     }
@@ -296,14 +364,19 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "Typical files: %zu, each converted by trivert-cli with both writers and every switch on, "
-        "its floor and lib3ds's load, in turn; medians of %d rounds after one more (%d runs a round for "
-        "files below 1 MB)\n\n",
-        subjects.size(), o.runs, SMALL_REPEATS);
+        "its floor and lib3ds's load, in turn; %d pass%s, each the medians of %d rounds after one more (%d "
+        "runs a round for files below 1 MB)\n\n",
+        subjects.size(), o.passes, o.passes == 1 ? "" : "es", o.runs, SMALL_REPEATS);
     std::fflush(stdout);
-    for (int round = 0; round <= o.runs; ++round) {
-        if (!RunRound(o, subjects, round, round > 0)) return 1;
+    const auto passes = static_cast<std::size_t>(o.passes);
+    for (Subject& s : subjects) s.seconds.resize(passes);
+    for (int pass = 0; pass < o.passes; ++pass) {
+        for (int round = 0; round <= o.runs; ++round) {
+            if (!RunRound(o, subjects, round, pass, round > 0)) return 1;
+        }
     }
-    const bool pass = PrintTargets(PrintTable(subjects));
+    PrintTable(subjects, passes);
+    const bool pass = PrintTargets(subjects, passes);
     std::printf("\nTypical files elapsed: %.0f s\n", std::chrono::duration<double>(Clock::now() - start).count());
     fs::remove_all(o.work, error);
     return pass ? 0 : 1;

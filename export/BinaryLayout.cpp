@@ -155,7 +155,7 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink) {
 
 bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes,
                                 std::size_t* handedOver, WorkProgress* progress) {
-    return RenderBesideWriting(sink, blockBytes, handedOver,
+    return RenderBesideWriting(sink, blockBytes, PIPELINE_BLOCKS, handedOver,
                                [&](BufferedSink& out) { RenderBinary(store, out, progress); });
 }
 

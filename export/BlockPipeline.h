@@ -80,12 +80,13 @@ private:
 };
 
 // Runs `render(BufferedSink&)` on this thread while a writer thread writes each finished
-// block of `blockBytes` (0: the saves' size) to `sink`; `handedOver`, when given, receives
-// the number of bytes passed on for writing. Without memory for the blocks it renders
-// straight into the sink. Returns whether every write succeeded.
+// block of `blockBytes` (0: the saves' size) to `sink`, through `blocks` blocks in turn;
+// `handedOver`, when given, receives the number of bytes passed on for writing. Without
+// memory for the blocks it renders straight into the sink. Returns whether every write
+// succeeded.
 template <typename Render>
-bool RenderBesideWriting(ByteSink& sink, std::size_t blockBytes, std::size_t* handedOver, Render&& render) {
-    BlockPipeline pipeline(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES, PIPELINE_BLOCKS);
+bool RenderBesideWriting(ByteSink& sink, std::size_t blockBytes, int blocks, std::size_t* handedOver, Render&& render) {
+    BlockPipeline pipeline(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES, blocks);
     if (!pipeline.Ready()) {
         BufferedSink out(sink);
         render(out);

@@ -137,7 +137,7 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
     OrderedBlocks blocks(sink, blockBytes != 0 ? blockBytes : PIPELINE_BLOCK_BYTES,
                          2 * threads + OrderedBlocks::RESERVE, 2 * threads, static_cast<int>(pieces.size()));
     if (!blocks.Ready() || !blocks.StartWriter()) {
-        return RenderBesideWriting(sink, blockBytes, handedOver,
+        return RenderBesideWriting(sink, blockBytes, PIPELINE_BLOCKS, handedOver,
                                    [&](BufferedSink& out) { RenderInclude(store, out, progress); });
     }
     const IncludeJob job{store, names, pieces, blocks, progress};

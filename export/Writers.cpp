@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "export/BlockPipeline.h"
 #include "export/IncludeLayout.h"
 #include "export/WritersInternal.h"
 #include "os/FileReplacement.h"
@@ -57,9 +58,14 @@ bool WriteFile(const std::string& path, const FileRenderer& render, std::size_t 
 
 // How a save writes a file, chosen by the size of the work. Below THREADED_SAVE_BYTES of
 // output the file is formatted and written on the calling thread through one buffer no
-// larger than the file: starting threads and allocating their blocks costs more there
-// than overlapping formatting with writing saves. Larger files keep the overlapped and
-// parallel writers.
+// larger than the file; from there on several threads format the include file beside a
+// writer thread, and one writer thread writes the binary file's blocks beside its
+// formatting. Timed as whole processes on a two-core virtual machine (bench/
+// save_strategy_bench), other threads cost 5 to 45 % more than they saved up to 4 MB of
+// output, broke even about 8 to 16 MB, and saved 10 to 20 % from there on. A writer
+// thread beside the formatting alone never paid clearly: the system's copy of a block into
+// the file takes a fraction of the time its formatting does, and waking a thread on the
+// other core costs more than that.
 constexpr std::size_t THREADED_SAVE_BYTES = std::size_t{16} << 20;
 
 // The output's size, closely enough to choose the strategy and size the buffer: per
@@ -107,37 +113,71 @@ IoResult WriteRenderedFile(std::string_view path, const FileRenderer& render, st
     return IoResult::Failure(IoError::CantWrite, systemError);
 }
 
+SaveStrategy StrategyFor(std::size_t estimatedBytes) {
+    return estimatedBytes < THREADED_SAVE_BYTES ? SaveStrategy::OneThread : SaveStrategy::Threaded;
+}
+
 namespace {
 
-// Writes `path` as the size of the work calls for: `render` on this thread through one
-// buffer, or `overlapped` beside its writer thread; `progress` counts the objects to write.
-IoResult WriteBySize(const SceneStore& store, std::string_view path, std::size_t bytes, WorkProgress* progress,
-                     void (*render)(const SceneStore&, BufferedSink&, WorkProgress*),
-                     bool (*overlapped)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*)) {
+// The blocks of a writer thread beside the formatting alone: together within one shared
+// chunk's largest block (os/Memory), so that this way brings in no more fresh memory than
+// the one buffer of the calling thread does.
+constexpr std::size_t BESIDE_BLOCK_BYTES = std::size_t{112} << 10;
+constexpr int BESIDE_BLOCKS = 4;
+
+using Renderer = void (*)(const SceneStore&, BufferedSink&, WorkProgress*);
+using ThreadedRenderer = bool (*)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*);
+
+// Writes `path` in the way `strategy` names: `render` on this thread through one buffer of
+// about `bytes`, `render` beside a writer thread, or `threaded`; `progress` counts the
+// objects to write.
+IoResult WriteWith(const SceneStore& store, std::string_view path, SaveStrategy strategy, std::size_t bytes,
+                   WorkProgress* progress, Renderer render, ThreadedRenderer threaded) {
     if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
-    if (bytes < THREADED_SAVE_BYTES) {
-        const auto onThisThread = [&](BufferedSink& out) {
-            render(store, out, progress);
-            return out.Ok();
-        };
-        return WriteRenderedFile(path, onThisThread, BufferFor(bytes), progress);
+    switch (strategy) {
+        case SaveStrategy::OneThread:
+            return WriteRenderedFile(
+                path,
+                [&](BufferedSink& out) {
+                render(store, out, progress);
+                return out.Ok();
+                },
+                BufferFor(bytes), progress);
+        case SaveStrategy::BesideWriter: {
+            // The blocks pass the file's own buffer by, whole.
+            const auto beside = [&](BufferedSink& file) {
+                return RenderBesideWriting(file, BESIDE_BLOCK_BYTES, BESIDE_BLOCKS, nullptr,
+                                           [&](BufferedSink& out) { render(store, out, progress); });
+            };
+            return WriteRenderedFile(path, beside, BufferedSink::MIN_BUFFER_SIZE, progress);
+        }
+        case SaveStrategy::Threaded: break;
     }
-    // The threads hand over whole blocks, which pass the file's buffer by.
     return WriteRenderedFile(
-        path, [&](ByteSink& out) { return overlapped(store, out, 0, nullptr, progress); },
-        BufferedSink::MIN_BUFFER_SIZE, progress);
+        path, [&](ByteSink& out) { return threaded(store, out, 0, nullptr, progress); }, BufferedSink::MIN_BUFFER_SIZE,
+        progress);
 }
 
 }  // namespace
 
+IoResult WriteIncludeFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
+                              WorkProgress* progress) {
+    return WriteWith(store, path, strategy, EstimateSaveWork(store).includeBytes, progress, RenderInclude,
+                     RenderIncludeFileOverlapped);
+}
+
+IoResult WriteBinaryFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
+                             WorkProgress* progress) {
+    return WriteWith(store, path, strategy, EstimateSaveWork(store).binaryBytes, progress, RenderBinary,
+                     RenderBinaryFileOverlapped);
+}
+
 IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return WriteBySize(store, path, EstimateSaveWork(store).includeBytes, progress, RenderInclude,
-                       RenderIncludeFileOverlapped);
+    return WriteIncludeFileWith(store, path, StrategyFor(EstimateSaveWork(store).includeBytes), progress);
 }
 
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return WriteBySize(store, path, EstimateSaveWork(store).binaryBytes, progress, RenderBinary,
-                       RenderBinaryFileOverlapped);
+    return WriteBinaryFileWith(store, path, StrategyFor(EstimateSaveWork(store).binaryBytes), progress);
 }
 
 }  // namespace trivert

@@ -54,6 +54,23 @@ bool RenderIncludeFileParallel(const SceneStore& store, ByteSink& sink, int thre
 bool RenderBinaryFileOverlapped(const SceneStore& store, ByteSink& sink, std::size_t blockBytes = 0,
                                 std::size_t* handedOver = nullptr, WorkProgress* progress = nullptr);
 
+// The ways a save can write a file: on the calling thread through one buffer; formatted on
+// the calling thread while one writer thread writes the finished blocks; or formatted by
+// several threads beside a writer thread (the binary file: beside a writer thread with
+// larger blocks). WriteIncludeFile and WriteBinaryFile choose by the size of the output
+// (StrategyFor); save_strategy_bench times all three.
+enum class SaveStrategy { OneThread, BesideWriter, Threaded };
+
+// The way the file writers take for an output of about `estimatedBytes`.
+SaveStrategy StrategyFor(std::size_t estimatedBytes);
+
+// WriteIncludeFile and WriteBinaryFile, each in the way given rather than the one its size
+// chooses: the same bytes every way.
+IoResult WriteIncludeFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
+                              WorkProgress* progress = nullptr);
+IoResult WriteBinaryFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
+                             WorkProgress* progress = nullptr);
+
 // Header of one chunk of the binary file: the id, then the chunk's whole length, which is
 // `payloadLength` plus the 8 header bytes. Returns false when the sink failed.
 bool WriteChunkHeader(std::int32_t id, std::int32_t payloadLength, ByteSink& out);

@@ -20,11 +20,17 @@
 #                                               --optimize: the average cache miss ratio of every
 #                                               real scene before and after, and the time the
 #                                               reorder adds to a save of the include file
+#   scripts/bench.sh save-strategy [save_strategy_bench options]
+#                                               generated scenes of 0.25 to 220 MB of output saved
+#                                               on one thread, beside a writer thread and with
+#                                               threaded formatting, as whole processes: where
+#                                               overlapping formatting with writing starts to pay
 #   scripts/bench.sh model-files [model_files_bench options]
 #                                               the five largest real OBJ/glTF files and generated
 #                                               ones opened by `trivert-cli --info`, against
 #                                               `assimp info -r` and the floor of the job
-# `make bench` runs the typical files first (BENCH_TYPICAL_RUNS runs each, default 5), then
+# `make bench` runs the typical files first (BENCH_TYPICAL_PASSES passes, default 3, of
+# BENCH_TYPICAL_RUNS rounds each, default 5), then
 # the --optimize table, the conversion benchmark, followed by the model load comparison on files of
 # BENCH_MODEL_TRIANGLES triangles (default 2,000,000, one run each) and the model files table
 # (BENCH_MODEL_ROUNDS rounds, default 3, about three minutes); the generated files are kept in
@@ -80,6 +86,11 @@ optimize() {
   cmake --build "$BENCH_DIR" -j2 --target optimize_bench
   "$BENCH_DIR/bench/optimize_bench" --testdata "${TRIVERT_TESTDATA:-../shared/testdata}" --dir "$BENCH_DIR" "$@"
 }
+if [ "${1:-}" = "save-strategy" ]; then
+  shift
+  cmake --build "$BENCH_DIR" -j2 --target save_strategy_bench
+  exec "$BENCH_DIR/bench/save_strategy_bench" --dir "$BENCH_DIR/save-strategy" "$@"
+fi
 if [ "${1:-}" = "optimize" ]; then
   shift
   optimize "$@"
@@ -92,7 +103,7 @@ if [ "${1:-}" = "typical" ]; then
 fi
 cmake --build "$BENCH_DIR" -j2 --target trivert_bench model_bench
 status=0
-typical --runs "${BENCH_TYPICAL_RUNS:-5}" || status=$?
+typical --runs "${BENCH_TYPICAL_RUNS:-5}" --passes "${BENCH_TYPICAL_PASSES:-3}" || status=$?
 optimize || status=$?
 # Two runs of each slow baseline (the peers, to_chars, snprintf) keep the whole within four
 # minutes; options given here come later and win.

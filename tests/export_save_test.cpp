@@ -20,10 +20,12 @@
 #include <locale.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "export/WritersInternal.h"
 #include "os/ProcessId.h"
@@ -402,14 +404,21 @@ TEST_F(SaveTest, WriteFailingMidwayKeepsTheExistingTarget) {
 }
 
 // Saves each file of `store` whole, then again under a file size limit that cuts it short.
-void SaveWholeOrNothing(SceneStore& store, const fs::path& dir) {
+// Saves the file of `kind` as the save chooses by its size, or in the way given.
+void SaveIn(std::optional<SaveStrategy> way, Kind kind, SceneStore& store, const std::string& path, ErrorLog& log) {
+    if (!way) return Save(kind, store, path, log);
+    log.Record(kind == Kind::Include ? WriteIncludeFileWith(store, path, *way)
+                                     : WriteBinaryFileWith(store, path, *way));
+}
+
+void SaveWholeOrNothing(SceneStore& store, const fs::path& dir, std::optional<SaveStrategy> way = std::nullopt) {
     const std::size_t limitBytes = 5000000;
     for (Kind kind : {Kind::Include, Kind::Binary}) {
         const std::string expected = kind == Kind::Include ? RenderInclude(store) : RenderBinary(store);
         ASSERT_GT(expected.size(), limitBytes);
         const fs::path target = dir / (kind == Kind::Include ? "big.h" : "big.zeb");
         ErrorLog log;
-        Save(kind, store, target.string(), log);
+        SaveIn(way, kind, store, target.string(), log);
         EXPECT_TRUE(log.errors.empty());
         EXPECT_TRUE(ReadAll(target) == expected);
 
@@ -417,7 +426,7 @@ void SaveWholeOrNothing(SceneStore& store, const fs::path& dir) {
         {
             FileSizeLimit limit(limitBytes);
             ASSERT_TRUE(limit.ok);
-            Save(kind, store, target.string(), log);
+            SaveIn(way, kind, store, target.string(), log);
         }
         EXPECT_EQ(log.errors, std::vector<std::string>{WRITE_ERROR});
         EXPECT_EQ(ReadAll(target), "earlier contents");
@@ -434,6 +443,19 @@ TEST_F(SaveTest, FilesOfSeveralBlocksAreWrittenWholeOrNotAtAll) {
         SCOPED_TRACE(std::to_string(vertices) + " vertices");
         auto store = LargeStore(vertices);
         SaveWholeOrNothing(*store, dir);
+    }
+}
+
+// The same in each way a save can write a file, whatever its size would choose: on the
+// saving thread, beside a writer thread, and formatted by several threads.
+TEST_F(SaveTest, EveryWayOfWritingWritesWholeOrNotAtAll) {
+    auto store = LargeStore(120000);
+    const std::pair<const char*, SaveStrategy> ways[] = {{"one thread", SaveStrategy::OneThread},
+                                                         {"beside a writer thread", SaveStrategy::BesideWriter},
+                                                         {"threaded", SaveStrategy::Threaded}};
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        SaveWholeOrNothing(*store, dir, way);
     }
 }
 
