@@ -10,7 +10,7 @@ BlockPipeline::BlockPipeline(ByteSink& target, std::size_t blockBytes, int block
     const int count = std::max(blocks, 2);
     // From the system's own pages (large ones where it has them): new pages written at once
     // come in far faster that way than faulted in one by one from the heap.
-    storage_.reset(static_cast<char*>(os::AllocateZeroedBytes(static_cast<std::size_t>(count), blockBytes_)));
+    storage_.reset(static_cast<char*>(os::AllocateBytesToFill(static_cast<std::size_t>(count), blockBytes_)));
     if (!storage_) return;
     // The last block is the first one filled.
     for (int b = 0; b < count; ++b) empty_.push_back(storage_.get() + blockBytes_ * static_cast<std::size_t>(b));

@@ -15,7 +15,7 @@ OrderedBlocks::OrderedBlocks(ByteSink& target, std::size_t blockBytes, int block
     const int count = std::max(blocks, RESERVE + 1);
     // From the system's own pages (large ones where it has them): new pages written at once
     // come in far faster that way than faulted in one by one from the heap.
-    storage_.reset(static_cast<char*>(os::AllocateZeroedBytes(static_cast<std::size_t>(count), blockBytes_)));
+    storage_.reset(static_cast<char*>(os::AllocateBytesToFill(static_cast<std::size_t>(count), blockBytes_)));
     if (!storage_) return;
     used_.assign(static_cast<std::size_t>(count), 0);
     link_.assign(static_cast<std::size_t>(count), -1);

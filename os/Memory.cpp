@@ -108,8 +108,10 @@ namespace {
 // one large page each: a scene's many small and middle-sized arrays, and the buffers of its
 // saves, then come in a few large pages rather than page by page. On a virtual machine a
 // large page costs about as much as fifteen small pages that fault in one by one, and a
-// small scene already writes more than that. A chunk is cut front to back and never reused,
-// so that every block is still zero; it is given back when its last block is.
+// small scene already writes more than that. Where the system gives no large page, the
+// arrays would fault in a small page at a time: each cut block is made present in one call
+// (CutFromChunk). A chunk is cut front to back and
+// never reused, so that every block is still zero; it is given back when its last block is.
 constexpr std::size_t CHUNK_BYTES = LARGE_PAGE;
 constexpr std::size_t CHUNK_BLOCK_LIMIT = CHUNK_BYTES / 4;
 
@@ -145,17 +147,29 @@ void UnmapChunk(ChunkHeader* chunk) noexcept {
 
 // `bytes` (a multiple of 64, at most CHUNK_BLOCK_LIMIT) of zero memory cut from a chunk.
 void* CutFromChunk(std::size_t bytes) noexcept {
-    std::lock_guard<std::mutex> lock(g_chunkMutex);
-    if (g_openChunk == nullptr || CHUNK_BYTES - g_openChunk->used < bytes) {
-        ChunkHeader* fresh = MapChunk();
-        if (fresh == nullptr) return nullptr;
-        // The chunk given up stays until its last block is given back.
-        if (g_openChunk != nullptr && g_openChunk->live == 0) UnmapChunk(g_openChunk);
-        g_openChunk = fresh;
+    char* block = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_chunkMutex);
+        if (g_openChunk == nullptr || CHUNK_BYTES - g_openChunk->used < bytes) {
+            ChunkHeader* fresh = MapChunk();
+            if (fresh == nullptr) return nullptr;
+            // The chunk given up stays until its last block is given back.
+            if (g_openChunk != nullptr && g_openChunk->live == 0) UnmapChunk(g_openChunk);
+            g_openChunk = fresh;
+        }
+        block = reinterpret_cast<char*>(g_openChunk) + g_openChunk->used;
+        g_openChunk->used += bytes;
+        ++g_openChunk->live;
     }
-    char* block = reinterpret_cast<char*>(g_openChunk) + g_openChunk->used;
-    g_openChunk->used += bytes;
-    ++g_openChunk->live;
+    // The block's pages made present in one call: where the chunk got its large page this
+    // finds them there already, and where the system gave none (large pages turned off, or
+    // memory too fragmented for one) it maps the small pages at a fraction of the cost of a
+    // fault each. A scene's arrays are written whole soon after they are cut.
+#ifdef MADV_POPULATE_WRITE
+    const auto first = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t{4095};
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes + 4095) & ~std::uintptr_t{4095};
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
     return block;
 }
 
@@ -205,7 +219,10 @@ constexpr std::size_t MAP_THRESHOLD = std::size_t{16} << 10;
 
 }  // namespace
 
-void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
+namespace {
+
+// AllocateZeroedBytes, and with `fill` AllocateBytesToFill.
+void* AllocateBlock(std::size_t count, std::size_t size, bool fill) noexcept {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 4096 - HEADER - TAIL) / size) return nullptr;
     const std::size_t bytes = HEADER + count * size + TAIL;
     BlockHeader* header = nullptr;
@@ -219,7 +236,7 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
 #endif
     if (bytes >= MAP_THRESHOLD) {
         const std::size_t mapped = (bytes + 4095) & ~std::size_t{4095};
-        void* base = AllocateZeroedPages(mapped);
+        void* base = fill ? AllocatePagesToFill(mapped) : AllocateZeroedPages(mapped);
         if (base == nullptr) return nullptr;
         header = static_cast<BlockHeader*>(base);
         header->mappedBytes = mapped;
@@ -229,6 +246,16 @@ void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
         header->mappedBytes = 0;
     }
     return reinterpret_cast<char*>(header) + HEADER;
+}
+
+}  // namespace
+
+void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept {
+    return AllocateBlock(count, size, false);
+}
+
+void* AllocateBytesToFill(std::size_t count, std::size_t size) noexcept {
+    return AllocateBlock(count, size, true);
 }
 
 void ReleaseZeroedBytes(void* p) noexcept {

@@ -27,7 +27,11 @@ void ReleasePages(void* base, std::size_t bytes) noexcept;
 // under AddressSanitizer those up to 512 KiB, come from the heap. 16 more zero bytes follow
 // the block, so that a 16-byte vector load of its last entry reads only memory of the block.
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
-// Gives back a block from AllocateZeroedBytes; null is ignored.
+// The same, for a block written whole over and over (the saves' pools of blocks): its pages
+// are made present now, large or small, rather than as they are first written, so that it
+// costs one call where large pages are not to be had.
+void* AllocateBytesToFill(std::size_t count, std::size_t size) noexcept;
+// Gives back a block from AllocateZeroedBytes or AllocateBytesToFill; null is ignored.
 void ReleaseZeroedBytes(void* p) noexcept;
 
 // For std::unique_ptr of a block from AllocateZeroedBytes.

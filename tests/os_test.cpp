@@ -154,18 +154,33 @@ TEST(OsMemory, ZeroedBlocksOfEverySizeAndOverflow) {
          {std::size_t{1}, std::size_t{342}, std::size_t{343}, std::size_t{1000}, std::size_t{1362}, std::size_t{1363},
           std::size_t{21845}, std::size_t{43688}, std::size_t{43689}, std::size_t{66035}}) {
         SCOPED_TRACE(count);
-        auto* bytes = static_cast<unsigned char*>(os::AllocateZeroedBytes(count, ENTRY));
+        // Both ways of taking a block give the same: zero bytes, aligned, given back alike.
+        for (auto allocate : {os::AllocateZeroedBytes, os::AllocateBytesToFill}) {
+            auto* bytes = static_cast<unsigned char*>(allocate(count, ENTRY));
+            ASSERT_NE(bytes, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 16, 0u);
+            // The entries and the 16-byte tail after them, which vector loads of the last entry read.
+            std::size_t nonzero = 0;
+            for (std::size_t i = 0; i < count * ENTRY + 16; ++i) nonzero += bytes[i] != 0;
+            EXPECT_EQ(nonzero, 0u);
+            std::memset(bytes, 0xFF, count * ENTRY);
+            os::ReleaseZeroedBytes(bytes);
+        }
+    }
+    // Blocks of a large page and more, mapped on their own.
+    for (auto allocate : {os::AllocateZeroedBytes, os::AllocateBytesToFill}) {
+        constexpr std::size_t LARGE = (std::size_t{5} << 20) + 123;
+        auto* bytes = static_cast<unsigned char*>(allocate(LARGE, 1));
         ASSERT_NE(bytes, nullptr);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 16, 0u);
-        // The entries and the 16-byte tail after them, which vector loads of the last entry read.
         std::size_t nonzero = 0;
-        for (std::size_t i = 0; i < count * ENTRY + 16; ++i) nonzero += bytes[i] != 0;
+        for (std::size_t i = 0; i < LARGE + 16; i += 511) nonzero += bytes[i] != 0;
         EXPECT_EQ(nonzero, 0u);
-        std::memset(bytes, 0xFF, count * ENTRY);
+        std::memset(bytes, 0xFF, LARGE);
         os::ReleaseZeroedBytes(bytes);
     }
     EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX / 8, 16), nullptr);
     EXPECT_EQ(os::AllocateZeroedBytes(SIZE_MAX, 1), nullptr);
+    EXPECT_EQ(os::AllocateBytesToFill(SIZE_MAX / 8, 16), nullptr);
     os::ReleaseZeroedBytes(nullptr);
 }
 
