@@ -40,6 +40,9 @@ cd "$(dirname "$0")/.."
 BENCH_DIR=${BENCH_DIR:-build-bench}
 
 scripts/install-deps.sh core bench
+# The decoders and the vertex cache optimiser that the build compiles from Debian's sources:
+# without them the benchmarks would time a build that lacks them (and --optimize).
+scripts/fetch-sources.sh
 cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVERT_BUILD_BENCH=ON \
       -DTRIVERT_BUILD_UI=OFF -DTRIVERT_BUILD_TESTS=OFF
 
