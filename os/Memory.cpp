@@ -110,8 +110,8 @@ namespace {
 // large page costs about as much as fifteen small pages that fault in one by one, and a
 // small scene already writes more than that. Where the system gives no large page, the
 // arrays would fault in a small page at a time: each cut block is made present in one call
-// (CutFromChunk). A chunk is cut front to back and
-// never reused, so that every block is still zero; it is given back when its last block is.
+// (CutFromChunk). A chunk is cut front to back and never reused, so that every block is
+// still zero; it is given back when its last block is.
 constexpr std::size_t CHUNK_BYTES = LARGE_PAGE;
 constexpr std::size_t CHUNK_BLOCK_LIMIT = CHUNK_BYTES / 4;
 

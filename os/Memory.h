@@ -22,10 +22,11 @@ void ReleasePages(void* base, std::size_t bytes) noexcept;
 // `count` * `size` bytes of zero-filled memory, 16-byte aligned; null when it cannot be had
 // (or count * size overflows). Blocks of a page or less come from the heap; larger ones up
 // to 512 KiB are cut from shared chunks that come in large pages where the system offers
-// them; larger ones still come from AllocateZeroedPages, already zero, with their pages
-// mapped in one call instead of one page fault per page. On Windows blocks below 16 KiB, and
-// under AddressSanitizer those up to 512 KiB, come from the heap. 16 more zero bytes follow
-// the block, so that a 16-byte vector load of its last entry reads only memory of the block.
+// them, each block's pages made present when it is cut; larger ones still come from
+// AllocateZeroedPages, already zero, with their pages mapped in one call instead of one page
+// fault per page. On Windows blocks below 16 KiB, and under AddressSanitizer those up to
+// 512 KiB, come from the heap. 16 more zero bytes follow the block, so that a 16-byte vector
+// load of its last entry reads only memory of the block.
 void* AllocateZeroedBytes(std::size_t count, std::size_t size) noexcept;
 // The same, for a block written whole over and over (the saves' pools of blocks): its pages
 // are made present now, large or small, rather than as they are first written, so that it
