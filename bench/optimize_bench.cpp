@@ -1,7 +1,8 @@
 // What --optimize gives and costs: for every real scene (every switch on) the average cache
-// miss ratio of the written faces (a cache of 16) before and after, and the time the reorder
-// adds to a save of the include file, against that save; last a generated scene of the
-// conversion benchmark's shape (cylinders of 64,770 vertices and 65,535 faces).
+// miss ratio of the written faces (a cache of 16) before and after, the time of the reorder
+// on its own, and the time it adds to a save of the include file (the save with it less the
+// save without, each a median), against that save; last a generated scene of the conversion
+// benchmark's shape (cylinders of 64,770 vertices and 65,535 faces).
 //
 //   optimize_bench [--testdata DIR] [--dir WORK] [--runs N] [--objects N]
 //
@@ -39,7 +40,8 @@ struct Row {
     std::string name;
     int faces = 0;
     double before = 0, after = 0;  // average cache miss ratio
-    double saveMs = 0, reorderMs = 0;
+    double saveMs = 0, reorderMs = 0, optimizedSaveMs = 0;
+    double AddedMs() const { return std::max(0.0, optimizedSaveMs - saveMs); }
 };
 
 using Clock = std::chrono::steady_clock;
@@ -75,15 +77,20 @@ double ReorderMs(SceneStore& store) {
 
 bool Measure(const std::string& name, const std::string& path, const Options& o, Row& row) {
     const std::string output = (fs::path(o.dir) / "optimize_bench.h").string();
-    std::vector<double> saves, reorders;
+    std::vector<double> saves, reorders, optimizedSaves;
     for (int r = 0; r < o.runs; ++r) {
         auto plain = Loaded(path);
         auto optimized = Loaded(path);
-        if (!plain || !optimized) return false;
-        const Clock::time_point start = Clock::now();
-        if (!trivert::SaveIncludeFile(*plain, output).Ok()) return false;
-        saves.push_back(Since(start));
-        reorders.push_back(ReorderMs(*optimized));
+        auto alone = Loaded(path);
+        if (!plain || !optimized || !alone) return false;
+        optimized->OptimizeOrder = 1;
+        // Each run starts with the other save, so that neither gains from going second.
+        for (const bool first : {r % 2 == 0, r % 2 != 0}) {
+            const Clock::time_point start = Clock::now();
+            if (!trivert::SaveIncludeFile(first ? *plain : *optimized, output).Ok()) return false;
+            (first ? saves : optimizedSaves).push_back(Since(start));
+        }
+        reorders.push_back(ReorderMs(*alone));
         if (r == 0) {
             row.before = trivert::testing::MeasureVertexCache(*plain).Ratio();
             row.after = trivert::testing::MeasureVertexCache(*optimized).Ratio();
@@ -95,6 +102,7 @@ bool Measure(const std::string& name, const std::string& path, const Options& o,
     row.name = name;
     row.saveMs = Median(saves);
     row.reorderMs = Median(reorders);
+    row.optimizedSaveMs = Median(optimizedSaves);
     fs::remove(output);
     return true;
 }
@@ -114,8 +122,8 @@ std::vector<std::string> RealScenes(const std::string& testdata) {
 }
 
 void Print(const Row& r) {
-    std::printf("%-58s %8d %7.3f %7.3f %10.2f %10.2f %6.1f %%\n", r.name.c_str(), r.faces, r.before, r.after, r.saveMs,
-                r.reorderMs, r.saveMs > 0 ? 100.0 * r.reorderMs / r.saveMs : 0.0);
+    std::printf("%-58s %8d %7.3f %7.3f %10.2f %10.2f %10.2f %6.1f %%\n", r.name.c_str(), r.faces, r.before, r.after,
+                r.saveMs, r.reorderMs, r.AddedMs(), r.saveMs > 0 ? 100.0 * r.AddedMs() / r.saveMs : 0.0);
     std::fflush(stdout);
 }
 
@@ -148,11 +156,12 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(o.dir);
     std::printf(
-        "--optimize: average cache miss ratio (cache of 16) of the written faces, every switch on, and the\n"
-        "time the reorder adds to a save of the include file (median of %d runs)\n\n",
+        "--optimize: average cache miss ratio (cache of 16) of the written faces, every switch on; the reorder\n"
+        "on its own; and the time it adds to a save of the include file, which orders each object while the\n"
+        "ones before it are written (medians of %d runs)\n\n",
         o.runs);
-    std::printf("%-58s %8s %7s %7s %10s %10s %8s\n", "scene", "faces", "before", "after", "save ms", "reorder ms",
-                "added");
+    std::printf("%-58s %8s %7s %7s %10s %10s %10s %8s\n", "scene", "faces", "before", "after", "save ms", "reorder ms",
+                "added ms", "added");
     Row largest;
     for (const std::string& file : RealScenes(o.testdata)) {
         Row row;

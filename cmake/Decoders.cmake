@@ -51,7 +51,9 @@ if(EXISTS "${TRIVERT_MESHOPT_SOURCE}/vertexcodec.cpp")
     ${TRIVERT_MESHOPT_SOURCE}/vertexfilter.cpp
     # The vertex cache and fetch order of --optimize, and the cache's measurement.
     ${TRIVERT_MESHOPT_SOURCE}/vcacheoptimizer.cpp ${TRIVERT_MESHOPT_SOURCE}/vfetchoptimizer.cpp
-    ${TRIVERT_MESHOPT_SOURCE}/vcacheanalyzer.cpp)
+    ${TRIVERT_MESHOPT_SOURCE}/vcacheanalyzer.cpp
+    # Its working memory comes from the objects' scratch blocks (geometry/VertexCacheOrder.cpp).
+    ${TRIVERT_MESHOPT_SOURCE}/allocator.cpp)
   target_include_directories(trivert_meshopt SYSTEM PUBLIC ${TRIVERT_MESHOPT_SOURCE})
   target_compile_options(trivert_meshopt PRIVATE -w)  # the library's code is its own
   set_target_properties(trivert_meshopt PROPERTIES POSITION_INDEPENDENT_CODE ON)

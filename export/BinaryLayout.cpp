@@ -117,7 +117,7 @@ void RenderObjectChunks(const SceneStore& store, const MeshObject& o, BufferedSi
 
 }  // namespace
 
-void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress) {
+void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress, ObjectGate* gate) {
     out.Write(zeb::MAGIC, 4);
     WriteChunkHeader(zeb::VERSION, 5, out);
     out.Write(zeb::VERSION_TEXT, 5);
@@ -136,6 +136,7 @@ void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* prog
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && out.Ok(); ++i) {
         if (store.Rows[i].Add == 0) continue;
+        if (gate != nullptr) gate->Await(i);
         RenderObjectChunks(store, store.Objects[i], out);
         if (progress != nullptr) progress->ObjectWritten();
     }

@@ -176,13 +176,14 @@ void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeN
     w.Format("} // End of %sCreateMeshesArray() \n", p);
 }
 
-void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress) {
+void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress, ObjectGate* gate) {
     TextWriter w(out);
     const IncludeNames names = PickIncludeNames(store);
     RenderIncludeOpening(w, store, names);
     const int objects = LiveObjectCount(store);
     for (int i = 0; i < objects && out.Ok(); ++i) {
         if (store.Rows[i].Add == 0) continue;
+        if (gate != nullptr) gate->Await(i);
         RenderObjectBlock(w, store, names, i);
         if (progress != nullptr) progress->ObjectWritten();
     }

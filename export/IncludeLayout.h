@@ -5,6 +5,7 @@
 #pragma once
 
 #include "export/IdentifierNames.h"
+#include "export/ObjectGate.h"
 #include "export/Sinks.h"
 #include "export/TextWriter.h"
 #include "scene/SceneStore.h"
@@ -34,7 +35,9 @@ void RenderArrayPart(TextWriter& w, const SceneStore& store, const IncludeNames&
 // The Mesh table and CreateMeshesArray, which points it at the exported objects' arrays.
 void RenderIncludeClosing(TextWriter& w, const SceneStore& store, const IncludeNames& names);
 
-// The whole file, in order, on this thread; `progress`, when given, counts each object written.
-void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr);
+// The whole file, in order, on this thread; `progress`, when given, counts each object
+// written; `gate`, when given, is awaited before each exported object is read.
+void RenderInclude(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr,
+                   ObjectGate* gate = nullptr);
 
 }  // namespace trivert

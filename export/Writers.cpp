@@ -125,21 +125,22 @@ namespace {
 constexpr std::size_t BESIDE_BLOCK_BYTES = std::size_t{112} << 10;
 constexpr int BESIDE_BLOCKS = 4;
 
-using Renderer = void (*)(const SceneStore&, BufferedSink&, WorkProgress*);
+using Renderer = void (*)(const SceneStore&, BufferedSink&, WorkProgress*, ObjectGate*);
 using ThreadedRenderer = bool (*)(const SceneStore&, ByteSink&, std::size_t, std::size_t*, WorkProgress*);
 
 // Writes `path` in the way `strategy` names: `render` on this thread through one buffer of
 // about `bytes`, `render` beside a writer thread, or `threaded`; `progress` counts the
-// objects to write.
+// objects to write. With a `gate`, `render` awaits each object as it comes to it, and
+// `threaded` starts once every object has been awaited.
 IoResult WriteWith(const SceneStore& store, std::string_view path, SaveStrategy strategy, std::size_t bytes,
-                   WorkProgress* progress, Renderer render, ThreadedRenderer threaded) {
+                   WorkProgress* progress, ObjectGate* gate, Renderer render, ThreadedRenderer threaded) {
     if (progress != nullptr) progress->StartWriting(ExportedObjectCount(store));
     switch (strategy) {
         case SaveStrategy::OneThread:
             return WriteRenderedFile(
                 path,
                 [&](BufferedSink& out) {
-                render(store, out, progress);
+                render(store, out, progress, gate);
                 return out.Ok();
                 },
                 BufferFor(bytes), progress);
@@ -147,11 +148,14 @@ IoResult WriteWith(const SceneStore& store, std::string_view path, SaveStrategy 
             // The blocks pass the file's own buffer by, whole.
             const auto beside = [&](BufferedSink& file) {
                 return RenderBesideWriting(file, BESIDE_BLOCK_BYTES, BESIDE_BLOCKS, nullptr,
-                                           [&](BufferedSink& out) { render(store, out, progress); });
+                                           [&](BufferedSink& out) { render(store, out, progress, gate); });
             };
             return WriteRenderedFile(path, beside, BufferedSink::MIN_BUFFER_SIZE, progress);
         }
         case SaveStrategy::Threaded: break;
+    }
+    for (int i = 0; gate != nullptr && i < LiveObjectCount(store); ++i) {
+        if (store.Rows[i].Add != 0) gate->Await(i);
     }
     return WriteRenderedFile(
         path, [&](ByteSink& out) { return threaded(store, out, 0, nullptr, progress); }, BufferedSink::MIN_BUFFER_SIZE,
@@ -162,13 +166,13 @@ IoResult WriteWith(const SceneStore& store, std::string_view path, SaveStrategy 
 
 IoResult WriteIncludeFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
                               WorkProgress* progress) {
-    return WriteWith(store, path, strategy, EstimateSaveWork(store).includeBytes, progress, RenderInclude,
+    return WriteWith(store, path, strategy, EstimateSaveWork(store).includeBytes, progress, nullptr, RenderInclude,
                      RenderIncludeFileOverlapped);
 }
 
 IoResult WriteBinaryFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
                              WorkProgress* progress) {
-    return WriteWith(store, path, strategy, EstimateSaveWork(store).binaryBytes, progress, RenderBinary,
+    return WriteWith(store, path, strategy, EstimateSaveWork(store).binaryBytes, progress, nullptr, RenderBinary,
                      RenderBinaryFileOverlapped);
 }
 
@@ -178,6 +182,19 @@ IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkPr
 
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
     return WriteBinaryFileWith(store, path, StrategyFor(EstimateSaveWork(store).binaryBytes), progress);
+}
+
+IoResult WriteIncludeFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
+                               WorkProgress* progress) {
+    const std::size_t bytes = EstimateSaveWork(store).includeBytes;
+    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, &gate, RenderInclude,
+                     RenderIncludeFileOverlapped);
+}
+
+IoResult WriteBinaryFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
+                              WorkProgress* progress) {
+    const std::size_t bytes = EstimateSaveWork(store).binaryBytes;
+    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, &gate, RenderBinary, RenderBinaryFileOverlapped);
 }
 
 }  // namespace trivert

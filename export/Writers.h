@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "export/ObjectGate.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
 #include "scene/WorkProgress.h"
@@ -20,5 +21,13 @@ IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkPr
 
 // Writes the binary chunk file to `path`, with the same rules.
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress = nullptr);
+
+// The same, for a save that still prepares objects while the file is written: each exported
+// object is read only after `gate` lets it, in file order. A file written by several threads
+// awaits every object first.
+IoResult WriteIncludeFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
+                               WorkProgress* progress = nullptr);
+IoResult WriteBinaryFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
+                              WorkProgress* progress = nullptr);
 
 }  // namespace trivert

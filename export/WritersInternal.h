@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/ObjectGate.h"
 #include "export/Sinks.h"
 #include "scene/IoResult.h"
 #include "scene/SceneStore.h"
@@ -34,8 +35,9 @@ bool RenderBinaryFile(const SceneStore& store, ByteSink& sink);
 
 // The binary file's bytes into `out`, on this thread (the include file's: RenderInclude of
 // IncludeLayout.h). Failures show in out.Ok(). `progress`, when given, counts each object
-// written.
-void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr);
+// written; `gate`, when given, is awaited before each exported object is read.
+void RenderBinary(const SceneStore& store, BufferedSink& out, WorkProgress* progress = nullptr,
+                  ObjectGate* gate = nullptr);
 
 // The same bytes, formatted on this thread while a second thread writes each finished
 // block of `blockBytes` (0: the saves' size) to the sink, as the file writers do. A failed

@@ -37,12 +37,19 @@ std::vector<int> ObjectsToOrder(const SceneStore& store, long long& faces) {
 void OrderExportedObjects(SceneStore& store, const WorkProgress* progress) {
     long long faces = 0;
     const std::vector<int> objects = ObjectsToOrder(store, faces);
+    // Each hand's working memory fits the largest object, so that it is taken once.
+    int vertices = 0, mostFaces = 0;
+    for (int i : objects) {
+        vertices = std::max(vertices, UsableVertexCount(store.Objects[i]));
+        mostFaces = std::max(mostFaces, UsableFaceCount(store.Objects[i]));
+    }
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        VertexCacheScratch scratch(vertices, mostFaces);
         for (std::size_t k = next++; k < objects.size() && (progress == nullptr || !progress->Cancelled());
              k = next++) {
             MeshObject& object = store.Objects[objects[k]];
-            object.CacheOrdered = OrderForVertexCache(object) ? 1 : 0;
+            object.CacheOrdered = OrderForVertexCache(object, scratch) ? 1 : 0;
         }
     };
     std::vector<std::thread> helpers;
@@ -59,6 +66,67 @@ void OrderExportedObjects(SceneStore& store, const WorkProgress* progress) {
     }
     work();
     for (std::thread& helper : helpers) helper.join();
+}
+
+OrderBesideWriting::OrderBesideWriting(SceneStore& store, const WorkProgress* progress)
+    : store_(store), progress_(progress), positionOf_(static_cast<std::size_t>(LiveObjectCount(store)), -1) {
+    long long faces = 0;
+    for (int i = 0; i < LiveObjectCount(store); ++i) {
+        const MeshObject& o = store.Objects[i];
+        if (store.Rows[i].Add == 0 || o.CacheOrdered != 0) continue;
+        positionOf_[static_cast<std::size_t>(i)] = static_cast<int>(objects_.size());
+        objects_.push_back(i);
+        faces += UsableFaceCount(o);
+        vertices_ = std::max(vertices_, UsableVertexCount(o));
+        faces_ = std::max(faces_, UsableFaceCount(o));
+    }
+    done_ = std::make_unique<std::atomic<bool>[]>(objects_.size());
+    if (faces < HELPER_FACES || std::thread::hardware_concurrency() < 2) return;
+    try {
+        helper_ = std::thread([this] { Help(); });
+    } catch (const std::exception&) {
+        // no thread to be had: the writer orders every object itself
+    }
+}
+
+OrderBesideWriting::~OrderBesideWriting() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (helper_.joinable()) helper_.join();
+}
+
+void OrderBesideWriting::Order(std::size_t k, VertexCacheScratch& scratch) {
+    MeshObject& object = store_.Objects[objects_[k]];
+    object.CacheOrdered = OrderForVertexCache(object, scratch) ? 1 : 0;
+    done_[k].store(true, std::memory_order_release);
+    done_[k].notify_all();
+}
+
+void OrderBesideWriting::Help() {
+    VertexCacheScratch scratch(vertices_, faces_);
+    while (!stop_.load(std::memory_order_relaxed) && (progress_ == nullptr || !progress_->Cancelled())) {
+        const std::size_t k = next_.fetch_add(1);
+        if (k >= objects_.size()) break;
+        Order(k, scratch);
+    }
+}
+
+void OrderBesideWriting::Await(int object) {
+    const int place = object >= 0 && object < static_cast<int>(positionOf_.size())
+                          ? positionOf_[static_cast<std::size_t>(object)]
+                          : -1;
+    if (place < 0) return;
+    const auto k = static_cast<std::size_t>(place);
+    // Objects are taken in file order, so this one is done or taken before any later one:
+    // while the helper finishes it, the writer orders the next one nobody has taken.
+    while (!done_[k].load(std::memory_order_acquire)) {
+        const std::size_t mine = next_.fetch_add(1);
+        if (mine >= objects_.size()) {
+            done_[k].wait(false, std::memory_order_acquire);
+            continue;
+        }
+        if (!writerScratch_) writerScratch_.emplace(vertices_, faces_);
+        Order(mine, *writerScratch_);
+    }
 }
 
 }  // namespace trivert

@@ -1,6 +1,14 @@
 // The vertex cache order of a save (the store's OptimizeOrder) over the whole scene.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "export/ObjectGate.h"
+#include "geometry/VertexCacheOrder.h"
 #include "scene/SceneStore.h"
 #include "scene/WorkProgress.h"
 
@@ -10,5 +18,35 @@ namespace trivert {
 // cache order (geometry/VertexCacheOrder.h), largest first, on helper threads as well when
 // the work is large; stops taking objects when `progress` asks to stop.
 void OrderExportedObjects(SceneStore& store, const WorkProgress* progress = nullptr);
+
+// The same order while a file is written: a helper thread orders the objects in file order,
+// and the writer awaits each one as it comes to it, ordering it itself when the helper has
+// not taken it yet. A scene with little to order has no helper: the writer orders each
+// object on its way. Destroying it stops the helper at its next object; objects not ordered
+// by then keep CacheOrdered clear.
+class OrderBesideWriting final : public ObjectGate {
+public:
+    OrderBesideWriting(SceneStore& store, const WorkProgress* progress);
+    ~OrderBesideWriting();
+    OrderBesideWriting(const OrderBesideWriting&) = delete;
+    OrderBesideWriting& operator=(const OrderBesideWriting&) = delete;
+
+    void Await(int object) override;
+
+private:
+    void Order(std::size_t k, VertexCacheScratch& scratch);
+    void Help();
+
+    SceneStore& store_;
+    const WorkProgress* progress_;
+    std::vector<int> objects_;     // the objects to order, in file order
+    std::vector<int> positionOf_;  // each object's place in objects_, or -1
+    std::unique_ptr<std::atomic<bool>[]> done_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    int vertices_ = 0, faces_ = 0;  // the largest object's, for the scratch blocks
+    std::optional<VertexCacheScratch> writerScratch_;
+    std::thread helper_;
+};
 
 }  // namespace trivert

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,12 +18,15 @@
 
 #include "export/WritersInternal.h"
 #include "geometry/VertexCacheOrder.h"
+#include "save/Save.h"
 #include "save/SaveInternal.h"
 #include "load/LoadScene.h"
 #include "scene/StoreQueries.h"
 #include "support/LargeScene.h"
+#include "support/FileHelpers.h"
 #include "support/LoadHelpers.h"
 #include "support/Manifest.h"
+#include "support/TestFolder.h"
 
 // A build without meshoptimizer leaves the order as it is (geometry/VertexCacheOrder.h).
 #ifdef TRIVERT_HAVE_MESHOPT
@@ -179,6 +183,58 @@ TEST(OptimizedSave, LargeSceneOnHelperThreads) {
     EXPECT_LT(testing::MeasureVertexCache(*optimized).transformed, testing::MeasureVertexCache(*plain).transformed);
 }
 
+// A save to a file orders the objects while it writes them: every file it writes, with few
+// objects or many, on one thread or several, is the one written after ordering them all
+// first. A save that fails part-way leaves each object either ordered or marked as not, so
+// that the next save writes the same file again.
+class OrderWhileWriting : public testing::TestFolder {
+protected:
+    OrderWhileWriting() : TestFolder("trivert_order_") {}
+};
+
+TEST_F(OrderWhileWriting, WritesWhatOrderingFirstWrites) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<SceneStore>()> load;
+    };
+    const build3ds::Bytes helper = testing::LargeScene(6, 20000), threaded = testing::LargeScene(9, 20000);
+    const Case cases[] =
+        {
+            {"few faces, no helper",
+             [] {
+        auto store = std::make_unique<SceneStore>();
+        EXPECT_TRUE(LoadSceneFile(*store, testing::TestDataPath("celestia/gemini.3ds")).Ok());
+        return store;
+             }},
+            {"a helper thread, one object left out",
+             [&] {
+        auto store = testing::LoadedStore(helper);
+        store->Rows[2].Add = 0;
+        return store;
+             }},
+               {"formatted by several threads", [&] { return testing::LoadedStore(threaded); }},
+               };
+    for (const Case& c : cases) {
+        for (const bool include : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (include ? ", include file" : ", binary file"));
+            const auto first = c.load();
+            const auto reference = c.load();
+            first->OptimizeOrder = reference->OptimizeOrder = 1;
+            StringSink expected;
+            ASSERT_TRUE(include ? SaveIncludeInto(*reference, expected) : SaveBinaryInto(*reference, expected));
+            const auto save = include ? SaveIncludeFile : SaveBinaryFile;
+            EXPECT_FALSE(save(*first, (dir / "missing" / "out").string(), nullptr).Ok());
+            const fs::path path = dir / (include ? "out.h" : "out.zeb");
+            ASSERT_TRUE(save(*first, path.string(), nullptr).Ok());
+            EXPECT_TRUE(testing::ReadAll(path) == expected.text) << "the file differs";
+            const auto fresh = c.load();
+            fresh->OptimizeOrder = 1;
+            ASSERT_TRUE(save(*fresh, path.string(), nullptr).Ok());
+            EXPECT_TRUE(testing::ReadAll(path) == expected.text) << "the file differs";
+        }
+    }
+}
+
 // An object built from the vertices and faces given, with room for exactly them.
 struct SmallObject {
     std::vector<Vec3> vertices;
@@ -248,6 +304,12 @@ TEST(VertexCacheOrder, SmallObjects) {
         const std::vector<Face> faces(o->Faces.get(), o->Faces.get() + o->NumFaces);
         const std::vector<Vec3> vertices(o->Vertex.get(), o->Vertex.get() + o->NumVertex);
         EXPECT_EQ(OrderForVertexCache(*o), c.reordered);
+        // Working memory made for a smaller object takes the rest from the heap, alike.
+        const auto other = c.object.Make();
+        VertexCacheScratch small(1, 1);
+        EXPECT_EQ(OrderForVertexCache(*other, small), c.reordered);
+        EXPECT_EQ(0, std::memcmp(o->Faces.get(), other->Faces.get(), sizeof(Face) * o->NumFaces));
+        EXPECT_EQ(0, std::memcmp(o->Vertex.get(), other->Vertex.get(), sizeof(Vec3) * o->NumVertex));
         EXPECT_EQ(o->NumVertex, static_cast<int>(c.object.vertices.size()));
         EXPECT_EQ(o->NumFaces, static_cast<int>(c.object.faces.size()));
         if (!c.reordered) {
