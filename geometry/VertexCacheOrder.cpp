@@ -135,18 +135,25 @@ void Renumber(T* values, const unsigned* remap, int count, void* copy) {
     for (int v = 0; v < count; ++v) values[remap[v]] = old[v];
 }
 
-bool Reorder(MeshObject& o, int vertices, int faces, VertexCacheScratch& scratch) {
-    const std::size_t corners = 3 * static_cast<std::size_t>(faces);
-    unsigned* indices = Take<unsigned>(scratch, corners);
-    unsigned* ordered = Take<unsigned>(scratch, corners);
-    for (int f = 0; f < faces; ++f) {
-        const Face& face = o.Faces[f];
+// The corners of the faces into `indices`; false when a corner lies beyond the vertices.
+// `oneFlag` tells whether every face carries the same flags.
+bool CornerList(const Face* faces, int count, int vertices, unsigned* indices, bool& oneFlag) {
+    oneFlag = true;
+    for (int f = 0; f < count; ++f) {
+        const Face& face = faces[f];
         if (!CornersBelow(face, vertices)) return false;
+        oneFlag = oneFlag && face.flags == faces[0].flags;
         indices[3 * f] = face.a;
         indices[3 * f + 1] = face.b;
         indices[3 * f + 2] = face.c;
     }
-    VertexCacheScratch::Mark mark = scratch.Here();
+    return true;
+}
+
+// meshoptimizer's cache order of the corners, its working memory taken from `scratch`.
+void CacheOrder(unsigned* ordered, const unsigned* indices, std::size_t corners, int vertices,
+                VertexCacheScratch& scratch) {
+    const VertexCacheScratch::Mark mark = scratch.Here();
     tScratch = &scratch;
     try {
         meshopt_optimizeVertexCacheFifo(ordered, indices, corners, static_cast<std::size_t>(vertices),
@@ -157,18 +164,34 @@ bool Reorder(MeshObject& o, int vertices, int faces, VertexCacheScratch& scratch
     }
     tScratch = nullptr;
     scratch.Rewind(mark);
-    Face* newFaces = Take<Face>(scratch, static_cast<std::size_t>(faces));
-    mark = scratch.Here();
-    FacesInOrder(o.Faces.get(), faces, ordered, vertices, newFaces, scratch);
-    scratch.Rewind(mark);
+}
+
+bool Reorder(MeshObject& o, int vertices, int faces, VertexCacheScratch& scratch) {
+    const std::size_t corners = 3 * static_cast<std::size_t>(faces);
+    unsigned* indices = Take<unsigned>(scratch, corners);
+    unsigned* ordered = Take<unsigned>(scratch, corners);
+    bool oneFlag = true;
+    if (!CornerList(o.Faces.get(), faces, vertices, indices, oneFlag)) return false;
+    CacheOrder(ordered, indices, corners, vertices, scratch);
+    // Faces that differ only in their corners are the ordered triangles themselves; others
+    // are found to keep each one's flags.
+    Face* newFaces = nullptr;
+    if (!oneFlag) {
+        newFaces = Take<Face>(scratch, static_cast<std::size_t>(faces));
+        const VertexCacheScratch::Mark mark = scratch.Here();
+        FacesInOrder(o.Faces.get(), faces, ordered, vertices, newFaces, scratch);
+        scratch.Rewind(mark);
+    }
     unsigned* remap = Take<unsigned>(scratch, static_cast<std::size_t>(vertices));
     void* copy = scratch.Take(static_cast<std::size_t>(vertices) * sizeof(Vec3));
     // Every change is made after the last allocation: without memory the object stays as it was.
     FetchOrder(ordered, corners, vertices, remap);
+    const std::uint16_t flags = o.Faces[0].flags;
     for (int f = 0; f < faces; ++f) {
-        Face& face = newFaces[f];
-        o.Faces[f] = {static_cast<std::uint16_t>(remap[face.a]), static_cast<std::uint16_t>(remap[face.b]),
-                      static_cast<std::uint16_t>(remap[face.c]), face.flags};
+        const unsigned* t = ordered + 3 * f;
+        const Face face = newFaces != nullptr ? newFaces[f] : Face{0, 0, 0, flags};
+        o.Faces[f] = {static_cast<std::uint16_t>(remap[t[0]]), static_cast<std::uint16_t>(remap[t[1]]),
+                      static_cast<std::uint16_t>(remap[t[2]]), face.flags};
     }
     Renumber(o.Vertex.get(), remap, vertices, copy);
     Renumber(o.Normals.get(), remap, vertices, copy);
