@@ -67,7 +67,23 @@ cmake -S . -B "$dir" -G Ninja "${options[@]}" -DCMAKE_BUILD_TYPE=Release -DTRIVE
 cmake --build "$dir" -j "$jobs" --target trivert-cli trivert_tests
 built=$SECONDS
 
-ctest --test-dir "$dir" -R "$only" -E "$skip" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
+# True when every failed test of the last run printed nothing at all: under Wine a test
+# process now and then ends before its first line (the emulator's start, not the test).
+only_silent_failures() {
+  awk '/ Testing: /{lines=0} /^Output:$/{counting=1; lines=0; next}
+       /^<end of output>$/{counting=0} counting{lines++}
+       /^Test Failed\.$/{failed++; if (lines > 1) loud++}
+       END{exit !(failed > 0 && loud == 0)}' "$dir/Testing/Temporary/LastTest.log"
+}
+
+if ! ctest --test-dir "$dir" -R "$only" -E "$skip" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error; then
+  if [ "$target" = windows ] && only_silent_failures; then
+    echo "cross-test windows: the failed tests printed nothing (Wine's start); running them once more" >&2
+    ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600
+  else
+    exit 1
+  fi
+fi
 # A test whose filter selects nothing passes; that happens when the discovered names are
 # not the runner's own (line ends, an emulator's messages).
 if grep -q 'Running 0 tests from 0 test suites' "$dir/Testing/Temporary/LastTest.log"; then
