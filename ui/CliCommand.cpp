@@ -85,6 +85,28 @@ QString Absolute(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absoluteFilePath();
 }
 
+// The folders that the saves the command repeats wrote their pictures into, each once, the
+// last save's last.
+QStringList TextureFolders(const std::vector<SaveRecord>& saves, const SwitchSnapshot& used) {
+    QStringList folders;
+    for (const SaveRecord& save : saves) {
+        if (save.failed || save.switches != used || save.texturesFolder.empty()) continue;
+        const QString folder = QString::fromStdString(save.texturesFolder);
+        folders.removeAll(folder);
+        folders << folder;
+    }
+    return folders;
+}
+
+// What the command says of pictures written into more than one folder.
+QString TextureFoldersNote(const QStringList& folders) {
+    if (folders.size() < 2) return QString();
+    return QStringLiteral(
+               "trivert-cli writes the pictures into one folder: the command writes them into %1, not "
+               "also into %2.")
+        .arg(folders.back(), folders.mid(0, folders.size() - 1).join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 QString ShellQuote(const QString& text) {
@@ -137,6 +159,8 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
         words << QString::fromLatin1(OptionName(save.kind == OutputKind::Include ? CliOption::Include : CliOption::Zeb))
               << ShellQuote(QString::fromStdString(save.path));
     }
+    const QStringList folders = TextureFolders(saves, used);
+    if (!folders.isEmpty()) words << QString::fromLatin1(OptionName(CliOption::Textures)) << ShellQuote(folders.back());
     // Absolute, so that the command works from any folder (a file named on the program's
     // command line may have been given relative).
     words << ShellQuote(QFileInfo(QString::fromUtf8(TextView(store.LoadedFileName))).absoluteFilePath());
@@ -150,11 +174,16 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
                              QStringLiteral("\n\nThe command line sets the current switches and leaves out %1.")
                                  .arg(result.notRepeated.join(QStringLiteral(", ")));
     } else if (!saves.empty() && current != used) {
+        result.changedAfterSaves = true;
         result.explanation = QStringLiteral(
                                  "The command line makes the saves again; these changes made after the "
                                  "last save are not in it:\n\n") +
                              Changes(store, used, current).join(QLatin1Char('\n'));
     }
+    result.texturesLeftOut = folders.mid(0, std::max<qsizetype>(folders.size() - 1, 0));
+    const QString note = TextureFoldersNote(folders);
+    if (!note.isEmpty())
+        result.explanation += (result.explanation.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
     return result;
 }
 

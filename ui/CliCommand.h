@@ -24,6 +24,9 @@ struct SaveRecord {
     std::string path;
     bool failed = false;
     SwitchSnapshot switches;
+    // The folder the save wrote the pictures of its objects into (Write Textures Beside
+    // Saves); empty when it wrote none.
+    std::string texturesFolder;
 };
 
 // The switches file the scene's switches come from: the one applied when the scene was
@@ -43,6 +46,10 @@ struct CliCommand {
     QString explanation;
     // The saves left out, as "save 1 (a.h)".
     QStringList notRepeated;
+    // The command repeats the saves, but not switch changes made after the last of them.
+    bool changedAfterSaves = false;
+    // Folders the saves wrote pictures into that the command's --textures does not.
+    QStringList texturesLeftOut;
 };
 
 // The command for the store as loaded from store.LoadedFileName and the saves made since.
@@ -53,8 +60,10 @@ struct CliCommand {
 // the current switches and saves nothing. With a switches file in play the command applies
 // it (--switches) and sets only the switches that differ from it. Failed saves are left out
 // of the command (their switches still count). The input path and the switches file are
-// made absolute. Objects are named by their name where that is unambiguous, else by index;
-// every word is quoted for a POSIX shell.
+// made absolute. Saves that wrote their pictures beside them add --textures with the folder
+// of the last of them; trivert-cli writes them into one folder, so pictures written into
+// other folders as well are named in the explanation. Objects are named by their name where
+// that is unambiguous, else by index; every word is quoted for a POSIX shell.
 CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord>& saves,
                            const SwitchesInPlay& switchesFile = {},
                            const QString& program = QStringLiteral("trivert-cli"));

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <string>
 
+#include "os/Path.h"
 #include "save/Save.h"
 #include "scene/RowEdits.h"
 #include "scene/StoreQueries.h"
@@ -241,7 +242,8 @@ void SceneSession::WriteFile(OutputKind kind, const QString& chosen) {
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         if (LiveObjectCount(*store_) > 0) {
             const char* field = kind == OutputKind::Include ? store_->IncludeFileName : store_->BinaryFileName;
-            saves_.push_back({kind, std::string(field), !result.Ok(), switches});
+            saves_.push_back({kind, std::string(field), !result.Ok(), switches,
+                              textures->on ? os::Utf8FromPath(textures->folder) : std::string()});
             if (result.Ok()) {
                 WriteSetting(SettingKey::SaveSourceFolder, QFileInfo(LoadedPath(*store_)).absolutePath());
                 RememberFolder(SettingKey::SaveFolder, chosen);

@@ -166,7 +166,14 @@ StatusMessage CopiedStatus(const CliCommand& command) {
                 .arg(command.notRepeated.join(QStringLiteral(", "))),
             true};
     }
-    return {QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
+    if (command.changedAfterSaves) {
+        return {
+            QStringLiteral("Copied the command line of the saves; the switch changes made after them are not in it."),
+            true};
+    }
+    return {QStringLiteral("Copied the command line of the saves; it writes the pictures into one folder, not also "
+                           "into %1.")
+                .arg(command.texturesLeftOut.join(QStringLiteral(", "))),
             true};
 }
 

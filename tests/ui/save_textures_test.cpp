@@ -1,6 +1,8 @@
 // Write Textures Beside Saves: the checkable item of the Options menu, its setting remembered by
 // the next run of the program, and the pictures each save then writes beside its file.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -9,6 +11,7 @@
 #include "os/FileCallFaults.h"
 
 #include "UiTestSupport.h"
+#include "ui/CliCommand.h"
 #include "ui/SaveTextures.h"
 #include "ui/StatusArea.h"
 
@@ -110,6 +113,42 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"scene.zeb", "wood.png"}));
         QCOMPARE(renamesElsewhere.load(), 2);
         QCOMPARE(renamesOnWindowThread.load(), 0);
+    }
+
+    // Copy Command Line repeats the pictures with --textures: the folder the saves wrote them
+    // into, and when they went into two folders the last one, saying which one it leaves out.
+    void copyCommandLineRepeatsThePictures() {
+        Harness::KeepSettings keep;
+        ClearSettings();
+        QTemporaryDir first, second;
+        Harness h;
+        h.Open(scene_.filePath("scene.3ds"));
+        h.dialogs->fileAnswers.push_back(first.filePath("plain.zeb"));
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        QVERIFY(h.window->RunCommand(IDM_COPY_COMMAND_LINE));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains("--textures"));
+
+        h.window->Commands().MenuAction(IDM_WRITE_TEXTURES)->trigger();
+        h.dialogs->fileAnswers.push_back(first.filePath("scene.zeb"));
+        RunAndWait(*h.window, IDM_SAVE_ZEB);
+        QVERIFY(h.window->RunCommand(IDM_COPY_COMMAND_LINE));
+        const QString once = QGuiApplication::clipboard()->text();
+        QVERIFY2(once.contains(" --textures " + ShellQuote(first.path()) + " "), qPrintable(once));
+        QVERIFY(h.dialogs->warnings.empty());
+
+        h.dialogs->fileAnswers.push_back(second.filePath("scene.h"));
+        RunAndWait(*h.window, IDM_SAVE_INCLUDE);
+        QVERIFY(h.window->RunCommand(IDM_COPY_COMMAND_LINE));
+        const QString twice = QGuiApplication::clipboard()->text();
+        QVERIFY2(twice.contains(" --textures " + ShellQuote(second.path()) + " "), qPrintable(twice));
+        QCOMPARE(twice.count("--textures"), 1);
+        QVERIFY2(h.window->Status().Line().contains("it writes the pictures into one folder, not also into " +
+                                                    first.path() + "."),
+                 qPrintable(h.window->Status().Line()));
+        QCOMPARE(h.dialogs->warnings.size(), std::size_t{1});
+        QVERIFY2(h.dialogs->warnings.back().text.contains("writes them into " + second.path() + ", not also into " +
+                                                          first.path() + "."),
+                 qPrintable(h.dialogs->warnings.back().text));
     }
 
 private:

@@ -118,7 +118,12 @@ private slots:
         command.reproducible = true;
         QCOMPARE(CopiedStatus(command).text, QString("Copied: trivert-cli a.3ds -o a.h"));
         QVERIFY(!CopiedStatus(command).warning);
+        command.explanation = "pictures beside two saves";
+        command.texturesLeftOut = QStringList{"/out/one"};
+        QCOMPARE(CopiedStatus(command).text, QString("Copied the command line of the saves; it writes the pictures "
+                                                     "into one folder, not also into /out/one."));
         command.explanation = "changed after the saves";
+        command.changedAfterSaves = true;
         QCOMPARE(CopiedStatus(command).text,
                  QString("Copied the command line of the saves; the switch changes made after them are not in it."));
         command.reproducible = false;
