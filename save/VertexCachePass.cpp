@@ -17,35 +17,32 @@ namespace {
 // more than they save.
 constexpr long long HELPER_FACES = 20000;
 
-// The objects to order, largest first, and their faces in all.
-std::vector<int> ObjectsToOrder(const SceneStore& store, long long& faces) {
-    std::vector<int> objects;
-    faces = 0;
+}  // namespace
+
+OrderWork ObjectsToOrder(const SceneStore& store) {
+    OrderWork work;
     for (int i = 0; i < LiveObjectCount(store); ++i) {
-        if (store.Rows[i].Add == 0 || store.Objects[i].CacheOrdered != 0) continue;
-        objects.push_back(i);
-        faces += UsableFaceCount(store.Objects[i]);
+        const MeshObject& o = store.Objects[i];
+        if (store.Rows[i].Add == 0 || o.CacheOrdered != 0) continue;
+        work.objects.push_back(i);
+        work.faces += UsableFaceCount(o);
+        work.largestVertices = std::max(work.largestVertices, UsableVertexCount(o));
+        work.largestFaces = std::max(work.largestFaces, UsableFaceCount(o));
     }
+    return work;
+}
+
+void OrderExportedObjects(SceneStore& store, const WorkProgress* progress) {
+    OrderWork order = ObjectsToOrder(store);
+    std::vector<int>& objects = order.objects;
     std::stable_sort(objects.begin(), objects.end(), [&](int x, int y) {
         return UsableFaceCount(store.Objects[x]) > UsableFaceCount(store.Objects[y]);
     });
-    return objects;
-}
-
-}  // namespace
-
-void OrderExportedObjects(SceneStore& store, const WorkProgress* progress) {
-    long long faces = 0;
-    const std::vector<int> objects = ObjectsToOrder(store, faces);
-    // Each hand's working memory fits the largest object, so that it is taken once.
-    int vertices = 0, mostFaces = 0;
-    for (int i : objects) {
-        vertices = std::max(vertices, UsableVertexCount(store.Objects[i]));
-        mostFaces = std::max(mostFaces, UsableFaceCount(store.Objects[i]));
-    }
+    const long long faces = order.faces;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        VertexCacheScratch scratch(vertices, mostFaces);
+        // Each hand's working memory fits the largest object, so that it is taken once.
+        VertexCacheScratch scratch(order.largestVertices, order.largestFaces);
         for (std::size_t k = next++; k < objects.size() && (progress == nullptr || !progress->Cancelled());
              k = next++) {
             MeshObject& object = store.Objects[objects[k]];
@@ -69,19 +66,14 @@ void OrderExportedObjects(SceneStore& store, const WorkProgress* progress) {
 }
 
 OrderBesideWriting::OrderBesideWriting(SceneStore& store, const WorkProgress* progress)
-    : store_(store), progress_(progress), positionOf_(static_cast<std::size_t>(LiveObjectCount(store)), -1) {
-    long long faces = 0;
-    for (int i = 0; i < LiveObjectCount(store); ++i) {
-        const MeshObject& o = store.Objects[i];
-        if (store.Rows[i].Add == 0 || o.CacheOrdered != 0) continue;
-        positionOf_[static_cast<std::size_t>(i)] = static_cast<int>(objects_.size());
-        objects_.push_back(i);
-        faces += UsableFaceCount(o);
-        vertices_ = std::max(vertices_, UsableVertexCount(o));
-        faces_ = std::max(faces_, UsableFaceCount(o));
-    }
-    done_ = std::make_unique<std::atomic<bool>[]>(objects_.size());
-    if (faces < HELPER_FACES || std::thread::hardware_concurrency() < 2) return;
+    : store_(store),
+      progress_(progress),
+      order_(ObjectsToOrder(store)),
+      positionOf_(static_cast<std::size_t>(LiveObjectCount(store)), -1) {
+    for (std::size_t k = 0; k < order_.objects.size(); ++k)
+        positionOf_[static_cast<std::size_t>(order_.objects[k])] = static_cast<int>(k);
+    done_ = std::make_unique<std::atomic<bool>[]>(order_.objects.size());
+    if (order_.faces < HELPER_FACES || std::thread::hardware_concurrency() < 2) return;
     try {
         helper_ = std::thread([this] { Help(); });
     } catch (const std::exception&) {
@@ -95,17 +87,17 @@ OrderBesideWriting::~OrderBesideWriting() {
 }
 
 void OrderBesideWriting::Order(std::size_t k, VertexCacheScratch& scratch) {
-    MeshObject& object = store_.Objects[objects_[k]];
+    MeshObject& object = store_.Objects[order_.objects[k]];
     object.CacheOrdered = OrderForVertexCache(object, scratch) ? 1 : 0;
     done_[k].store(true, std::memory_order_release);
     done_[k].notify_all();
 }
 
 void OrderBesideWriting::Help() {
-    VertexCacheScratch scratch(vertices_, faces_);
+    VertexCacheScratch scratch(order_.largestVertices, order_.largestFaces);
     while (!stop_.load(std::memory_order_relaxed) && (progress_ == nullptr || !progress_->Cancelled())) {
         const std::size_t k = next_.fetch_add(1);
-        if (k >= objects_.size()) break;
+        if (k >= order_.objects.size()) break;
         Order(k, scratch);
     }
 }
@@ -120,11 +112,11 @@ void OrderBesideWriting::Await(int object) {
     // while the helper finishes it, the writer orders the next one nobody has taken.
     while (!done_[k].load(std::memory_order_acquire)) {
         const std::size_t mine = next_.fetch_add(1);
-        if (mine >= objects_.size()) {
+        if (mine >= order_.objects.size()) {
             done_[k].wait(false, std::memory_order_acquire);
             continue;
         }
-        if (!writerScratch_) writerScratch_.emplace(vertices_, faces_);
+        if (!writerScratch_) writerScratch_.emplace(order_.largestVertices, order_.largestFaces);
         Order(mine, *writerScratch_);
     }
 }

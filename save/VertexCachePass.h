@@ -14,6 +14,15 @@
 
 namespace trivert {
 
+// The exported objects that no earlier save ordered (CacheOrdered clear), in file order, with
+// their faces in all and the largest one's counts (for the working memory).
+struct OrderWork {
+    std::vector<int> objects;
+    long long faces = 0;
+    int largestVertices = 0, largestFaces = 0;
+};
+OrderWork ObjectsToOrder(const SceneStore& store);
+
 // Puts every exported object that no earlier save ordered (CacheOrdered clear) in vertex
 // cache order (geometry/VertexCacheOrder.h), largest first, on helper threads as well when
 // the work is large; stops taking objects when `progress` asks to stop.
@@ -39,12 +48,11 @@ private:
 
     SceneStore& store_;
     const WorkProgress* progress_;
-    std::vector<int> objects_;     // the objects to order, in file order
-    std::vector<int> positionOf_;  // each object's place in objects_, or -1
+    const OrderWork order_;
+    std::vector<int> positionOf_;  // each object's place in order_.objects, or -1
     std::unique_ptr<std::atomic<bool>[]> done_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
-    int vertices_ = 0, faces_ = 0;  // the largest object's, for the scratch blocks
     std::optional<VertexCacheScratch> writerScratch_;
     std::thread helper_;
 };
