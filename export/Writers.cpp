@@ -162,6 +162,18 @@ IoResult WriteWith(const SceneStore& store, std::string_view path, SaveStrategy 
         progress);
 }
 
+// The file written in the way the size of its output chooses.
+IoResult WriteIncludeBySize(const SceneStore& store, std::string_view path, WorkProgress* progress, ObjectGate* gate) {
+    const std::size_t bytes = EstimateSaveWork(store).includeBytes;
+    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, gate, RenderInclude,
+                     RenderIncludeFileOverlapped);
+}
+
+IoResult WriteBinaryBySize(const SceneStore& store, std::string_view path, WorkProgress* progress, ObjectGate* gate) {
+    const std::size_t bytes = EstimateSaveWork(store).binaryBytes;
+    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, gate, RenderBinary, RenderBinaryFileOverlapped);
+}
+
 }  // namespace
 
 IoResult WriteIncludeFileWith(const SceneStore& store, std::string_view path, SaveStrategy strategy,
@@ -177,24 +189,21 @@ IoResult WriteBinaryFileWith(const SceneStore& store, std::string_view path, Sav
 }
 
 IoResult WriteIncludeFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return WriteIncludeFileWith(store, path, StrategyFor(EstimateSaveWork(store).includeBytes), progress);
+    return WriteIncludeBySize(store, path, progress, nullptr);
 }
 
 IoResult WriteBinaryFile(const SceneStore& store, std::string_view path, WorkProgress* progress) {
-    return WriteBinaryFileWith(store, path, StrategyFor(EstimateSaveWork(store).binaryBytes), progress);
+    return WriteBinaryBySize(store, path, progress, nullptr);
 }
 
 IoResult WriteIncludeFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
                                WorkProgress* progress) {
-    const std::size_t bytes = EstimateSaveWork(store).includeBytes;
-    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, &gate, RenderInclude,
-                     RenderIncludeFileOverlapped);
+    return WriteIncludeBySize(store, path, progress, &gate);
 }
 
 IoResult WriteBinaryFileAfter(const SceneStore& store, std::string_view path, ObjectGate& gate,
                               WorkProgress* progress) {
-    const std::size_t bytes = EstimateSaveWork(store).binaryBytes;
-    return WriteWith(store, path, StrategyFor(bytes), bytes, progress, &gate, RenderBinary, RenderBinaryFileOverlapped);
+    return WriteBinaryBySize(store, path, progress, &gate);
 }
 
 }  // namespace trivert

@@ -98,13 +98,13 @@ QStringList TextureFolders(const std::vector<SaveRecord>& saves, const SwitchSna
     return folders;
 }
 
-// What the command says of pictures written into more than one folder.
-QString TextureFoldersNote(const QStringList& folders) {
-    if (folders.size() < 2) return QString();
+// What the command says of pictures it writes into `kept` but not into `leftOut` as well.
+QString TextureFoldersNote(const QString& kept, const QStringList& leftOut) {
+    if (leftOut.isEmpty()) return QString();
     return QStringLiteral(
                "trivert-cli writes the pictures into one folder: the command writes them into %1, not "
                "also into %2.")
-        .arg(folders.back(), folders.mid(0, folders.size() - 1).join(QStringLiteral(", ")));
+        .arg(kept, leftOut.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ CliCommand BuildCliCommand(const SceneStore& store, const std::vector<SaveRecord
                                  "last save are not in it:\n\n") +
                              Changes(store, used, current).join(QLatin1Char('\n'));
     }
-    result.texturesLeftOut = folders.mid(0, std::max<qsizetype>(folders.size() - 1, 0));
-    const QString note = TextureFoldersNote(folders);
+    if (folders.size() > 1) result.texturesLeftOut = folders.mid(0, folders.size() - 1);
+    const QString note = TextureFoldersNote(folders.isEmpty() ? QString() : folders.back(), result.texturesLeftOut);
     if (!note.isEmpty())
         result.explanation += (result.explanation.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
     return result;
